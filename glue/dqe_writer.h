@@ -1,0 +1,43 @@
+// The code-generation record writer: settings checked and handed to the host's
+// writer services.
+#ifndef MELQUARVENT_GLUE_DQE_WRITER_H
+#define MELQUARVENT_GLUE_DQE_WRITER_H
+
+#include <cstdint>
+
+#include "block_record.h"
+
+// Kinds of value (SSWRITE_VALUE_type).
+constexpr int32_t SSWRITE_VALUE_TEXT = 0;
+constexpr int32_t SSWRITE_VALUE_TEXT_ALT = 1;
+constexpr int32_t SSWRITE_VALUE_LIST = 2;
+constexpr int32_t SSWRITE_VALUE_DOUBLE = 3;
+constexpr int32_t SSWRITE_VALUE_DOUBLE_VECTOR = 4;
+constexpr int32_t SSWRITE_VALUE_DOUBLE_MATRIX = 5;
+constexpr int32_t SSWRITE_VALUE_TYPED = 6;
+constexpr int32_t SSWRITE_VALUE_TYPED_VECTOR = 7;
+constexpr int32_t SSWRITE_VALUE_TYPED_MATRIX = 8;
+constexpr int32_t SSWRITE_VALUE_SPLIT_VECTOR = 9;
+constexpr int32_t SSWRITE_VALUE_SPLIT_MATRIX = 10;
+
+// The value of kinds 9 and 10: real and imaginary parts in separate arrays.
+struct SplitValue {
+  const void* realParts;
+  const void* imagParts;  // needed only when the data type word has COMPLEX_TYPE_BIT
+};
+
+// Result of the three operations: 1 success; 0 a failure the writer found
+// (message in the root record); any other value a host failure passed on.
+int32_t ssWriteDQEText(BlockRecord* S, const char* text);
+// After value, the kind's further arguments (int32 each): 2: length; 3, 6:
+// data type word; 4, 7, 9: data type word, length; 5, 8, 10: data type word,
+// rows, cols.
+int32_t ssWriteDQENameValuePair(BlockRecord* S, int32_t kind, const char* name, const void* value,
+                                ...);
+// count settings, each: kind, name, then 0, 1: text; 2: pointer, length; 3:
+// double; 4: pointer, length; 5: pointer, rows, cols; 6: pointer, word; 7:
+// pointer, length, word; 8: pointer, rows, cols, word; 9: real, imag, length,
+// word; 10: real, imag, rows, cols, word.
+int32_t ssWriteDQEParamSettings(BlockRecord* S, int32_t count, ...);
+
+#endif  // MELQUARVENT_GLUE_DQE_WRITER_H

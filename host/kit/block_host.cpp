@@ -1,0 +1,490 @@
+#include "block_host.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace plenvask::kit {
+
+namespace {
+
+constexpr int SERVICE_COUNT = 7;
+
+struct FreeDeleter {
+  void operator()(void* block) const { std::free(block); }
+};
+using AlignedBuffer = std::unique_ptr<void, FreeDeleter>;
+
+AlignedBuffer allocateZeroed(size_t bytes) {
+  const size_t rounded = std::max<size_t>(64, (bytes + 63) / 64 * 64);
+  void* block = std::aligned_alloc(64, rounded);
+  if (block == nullptr) throw std::bad_alloc();
+  std::memset(block, 0, rounded);
+  return AlignedBuffer(block);
+}
+
+Dims dimsOf(const PortDimsDesc* desc) {
+  Dims dims{desc->width, desc->numDims, {}};
+  if (desc->numDims > 0 && desc->dims != nullptr) dims.dims.assign(desc->dims, desc->dims + desc->numDims);
+  return dims;
+}
+
+// A descriptor the host accepts: open, or numDims known sizes whose product
+// is the width (any of them may still be DYN_SIZED).
+bool acceptableDims(const Dims& dims) {
+  if (dims.numDims == DYN_SIZED) return true;
+  if (dims.numDims < 1 || static_cast<int32_t>(dims.dims.size()) != dims.numDims) return false;
+  int64_t product = 1;
+  bool open = false;
+  for (int32_t size : dims.dims) {
+    if (size == DYN_SIZED) open = true;
+    else if (size < 0) return false;
+    else product *= size;
+    if (product > INT32_MAX) return false;
+  }
+  return open ? dims.width == DYN_SIZED || dims.width >= 0 : dims.width == product;
+}
+
+void initInputPort(InputPortRecord& port) {
+  port = InputPortRecord{};
+  port.width = DYN_SIZED;
+  port.numDims = DYN_SIZED;
+  port.dataType = DTYPE_DOUBLE;
+  port.complexSignal = CPLX_NO;
+  port.sampleTime = INHERITED_ST;
+}
+
+void initOutputPort(OutputPortRecord& port) {
+  port = OutputPortRecord{};
+  port.width = DYN_SIZED;
+  port.numDims = DYN_SIZED;
+  port.dataType = DTYPE_DOUBLE;
+  port.complexSignal = CPLX_NO;
+  port.sampleTime = INHERITED_ST;
+}
+
+}  // namespace
+
+struct BlockHost::State {
+  BlockHost* host = nullptr;
+  std::string sfcnName;
+  std::string blockPath = "model/block";
+  HostServiceTable services{};
+  AuxMethodTable aux{};
+  std::vector<Array> params;
+  std::vector<ArrayHandle> paramHandles;
+  std::vector<int32_t> paramAttributes;
+  std::vector<InputPortRecord> inputs;
+  std::vector<OutputPortRecord> outputs;
+  std::vector<std::vector<int32_t>> inputDims, outputDims;
+  std::vector<WorkVectorRecord> workVectors;
+  std::vector<AlignedBuffer> inputBuffers, outputBuffers, workBuffers;
+  struct Behaviour {
+    bool present = true;
+    int32_t result = 1;
+  } behaviour[SERVICE_COUNT];
+
+  Behaviour& of(Service service) { return behaviour[static_cast<int>(service)]; }
+  ServiceCall& log(Service service) {
+    host->calls_.push_back(ServiceCall{});
+    host->calls_.back().service = service;
+    return host->calls_.back();
+  }
+  BlockRecord* record() { return host->record_.get(); }
+
+  void resizeInputs(int32_t count) {
+    inputs.resize(count);
+    inputDims.assign(count, {});
+    for (InputPortRecord& port : inputs) initInputPort(port);
+    record()->inputPorts = count > 0 ? inputs.data() : nullptr;
+    record()->sizes.numInputPorts = count;
+  }
+  void resizeOutputs(int32_t count) {
+    outputs.resize(count);
+    outputDims.assign(count, {});
+    for (OutputPortRecord& port : outputs) initOutputPort(port);
+    record()->outputPorts = count > 0 ? outputs.data() : nullptr;
+    record()->sizes.numOutputPorts = count;
+  }
+  template <class Port>
+  void applyDims(Port& port, std::vector<int32_t>& storage, const Dims& dims) {
+    storage = dims.dims;
+    port.width = dims.width;
+    port.numDims = dims.numDims;
+    port.dims = storage.empty() ? nullptr : storage.data();
+  }
+
+  static State* from(BlockRecord* S) { return static_cast<State*>(S->hostInstance); }
+
+  // The services the plug-in calls. None lets an exception out.
+  static int32_t setNumInputPorts(void* context, int32_t count) noexcept;
+  static int32_t setNumOutputPorts(void* context, int32_t count) noexcept;
+  static int32_t setNumWorkVectors(BlockRecord* S, int32_t count) noexcept;
+  static int32_t setInputDims(BlockRecord* S, int32_t port, const PortDimsDesc* desc) noexcept;
+  static int32_t setOutputDims(BlockRecord* S, int32_t port, const PortDimsDesc* desc) noexcept;
+  static int32_t writeText(void* context, const char* text) noexcept;
+  static int32_t writeNameValue(void* context, int32_t kind, const char* name, const void* value,
+                                int32_t dataTypeWord, int32_t rows, int32_t cols) noexcept;
+  void installServices();
+};
+
+int32_t BlockHost::State::setNumInputPorts(void* context, int32_t count) noexcept try {
+  State* state = static_cast<State*>(context);
+  ServiceCall& call = state->log(Service::SetNumInputPorts);
+  call.count = count;
+  call.result = count < 0 ? 0 : state->of(Service::SetNumInputPorts).result;
+  if (call.result != 0) state->resizeInputs(count);
+  return call.result;
+} catch (...) {
+  return 0;
+}
+
+int32_t BlockHost::State::setNumOutputPorts(void* context, int32_t count) noexcept try {
+  State* state = static_cast<State*>(context);
+  ServiceCall& call = state->log(Service::SetNumOutputPorts);
+  call.count = count;
+  call.result = count < 0 ? 0 : state->of(Service::SetNumOutputPorts).result;
+  if (call.result != 0) state->resizeOutputs(count);
+  return call.result;
+} catch (...) {
+  return 0;
+}
+
+int32_t BlockHost::State::setNumWorkVectors(BlockRecord* S, int32_t count) noexcept try {
+  State* state = from(S);
+  ServiceCall& call = state->log(Service::SetNumWorkVectors);
+  call.count = count;
+  call.result = count < DYN_SIZED ? 0 : state->of(Service::SetNumWorkVectors).result;
+  if (call.result != 0) {
+    state->workVectors.assign(std::max(count, 0), WorkVectorRecord{});
+    state->workBuffers.clear();
+    S->workVectors = count > 0 ? state->workVectors.data() : nullptr;
+    S->numWorkVectors = count;
+  }
+  return call.result;
+} catch (...) {
+  return 0;
+}
+
+int32_t BlockHost::State::setInputDims(BlockRecord* S, int32_t port,
+                                       const PortDimsDesc* desc) noexcept try {
+  State* state = from(S);
+  ServiceCall& call = state->log(Service::SetInputDims);
+  call.port = port;
+  call.dims = dimsOf(desc);
+  const bool valid = port >= 0 && port < S->sizes.numInputPorts && acceptableDims(call.dims);
+  call.result = valid ? state->of(Service::SetInputDims).result : 0;
+  if (call.result != 0) state->applyDims(state->inputs[port], state->inputDims[port], call.dims);
+  return call.result;
+} catch (...) {
+  return 0;
+}
+
+int32_t BlockHost::State::setOutputDims(BlockRecord* S, int32_t port,
+                                        const PortDimsDesc* desc) noexcept try {
+  State* state = from(S);
+  ServiceCall& call = state->log(Service::SetOutputDims);
+  call.port = port;
+  call.dims = dimsOf(desc);
+  const bool valid = port >= 0 && port < S->sizes.numOutputPorts && acceptableDims(call.dims);
+  call.result = valid ? state->of(Service::SetOutputDims).result : 0;
+  if (call.result != 0) state->applyDims(state->outputs[port], state->outputDims[port], call.dims);
+  return call.result;
+} catch (...) {
+  return 0;
+}
+
+int32_t BlockHost::State::writeText(void* context, const char* text) noexcept try {
+  State* state = static_cast<State*>(context);
+  ServiceCall& call = state->log(Service::WriteText);
+  call.text = text != nullptr ? text : "";
+  call.result = state->of(Service::WriteText).result;
+  return call.result;
+} catch (...) {
+  return 0;
+}
+
+int32_t BlockHost::State::writeNameValue(void* context, int32_t kind, const char* name,
+                                         const void* value, int32_t dataTypeWord, int32_t rows,
+                                         int32_t cols) noexcept try {
+  State* state = static_cast<State*>(context);
+  ServiceCall& call = state->log(Service::WriteNameValue);
+  call.text = name != nullptr ? name : "";
+  call.kind = kind;
+  call.value = value;
+  call.dataTypeWord = dataTypeWord;
+  call.rows = rows;
+  call.cols = cols;
+  call.valueCopy = copySettingValue(kind, value, dataTypeWord, rows, cols);
+  call.result = state->of(Service::WriteNameValue).result;
+  return call.result;
+} catch (...) {
+  return 0;
+}
+
+void BlockHost::State::installServices() {
+  BlockRecord* S = record();
+  S->hostSetNumInputPorts = of(Service::SetNumInputPorts).present ? setNumInputPorts : nullptr;
+  S->hostSetNumOutputPorts = of(Service::SetNumOutputPorts).present ? setNumOutputPorts : nullptr;
+  S->hostSetNumWorkVectors = of(Service::SetNumWorkVectors).present ? setNumWorkVectors : nullptr;
+  services.hostSetInputDims = of(Service::SetInputDims).present ? setInputDims : nullptr;
+  services.hostSetOutputDims = of(Service::SetOutputDims).present ? setOutputDims : nullptr;
+  services.hostWriteText = of(Service::WriteText).present ? writeText : nullptr;
+  services.hostWriteNameValue = of(Service::WriteNameValue).present ? writeNameValue : nullptr;
+}
+
+const char* serviceName(Service service) {
+  static const char* const names[SERVICE_COUNT] = {
+      "hostSetNumInputPorts", "hostSetNumOutputPorts", "hostSetNumWorkVectors",
+      "hostSetInputDims",     "hostSetOutputDims",     "hostWriteText",
+      "hostWriteNameValue"};
+  return names[static_cast<int>(service)];
+}
+
+Dims Dims::matrix(int32_t rows, int32_t cols) {
+  const bool open = rows == DYN_SIZED || cols == DYN_SIZED;
+  return {open ? DYN_SIZED : rows * cols, 2, {rows, cols}};
+}
+
+std::string toString(const Dims& dims) {
+  std::string text = "width " + std::to_string(dims.width) + ", dims [";
+  for (size_t i = 0; i < dims.dims.size(); ++i)
+    text += (i > 0 ? " x " : "") + std::to_string(dims.dims[i]);
+  return text + "] (numDims " + std::to_string(dims.numDims) + ")";
+}
+
+size_t dataTypeSize(int32_t dtype) {
+  switch (dtype) {
+    case DTYPE_SINGLE:
+    case DTYPE_INT32:
+    case DTYPE_UINT32:
+      return 4;
+    case DTYPE_INT16:
+    case DTYPE_UINT16:
+      return 2;
+    case DTYPE_INT8:
+    case DTYPE_UINT8:
+    case DTYPE_BOOLEAN:
+      return 1;
+    default:
+      return 8;
+  }
+}
+
+BlockHost::BlockHost(KobEntry entry, std::string sfcnName)
+    : entry_(entry), record_(std::make_unique<BlockRecord>()), state_(std::make_unique<State>()) {
+  State& state = *state_;
+  state.host = this;
+  state.sfcnName = std::move(sfcnName);
+  BlockRecord* S = record_.get();
+  *S = BlockRecord{};
+  S->sfcnName = state.sfcnName.c_str();
+  S->blockPath = state.blockPath.c_str();
+  S->hostInstance = &state;
+  S->rootRecord = S;
+  S->hostSetNumInputPortsCtx = &state;
+  S->hostSetNumOutputPortsCtx = &state;
+  S->auxMethods = &state.aux;
+  S->services = &state.services;
+  S->sampleTimes = blockSampleTimes_;
+  state.services.writerContext = &state;
+  state.installServices();
+}
+
+BlockHost::~BlockHost() = default;
+
+void BlockHost::setParams(std::vector<Array> params) {
+  State& state = *state_;
+  state.params = std::move(params);
+  state.paramHandles.clear();
+  for (const Array& param : state.params) state.paramHandles.push_back(param.get());
+  state.paramAttributes.assign(state.params.size(), 0);
+  record_->numParamsGiven = static_cast<int32_t>(state.params.size());
+  record_->params = state.paramHandles.empty() ? nullptr : state.paramHandles.data();
+  record_->paramAttributes = state.paramAttributes.empty() ? nullptr : state.paramAttributes.data();
+}
+
+void BlockHost::setParamValues(std::initializer_list<double> values) {
+  std::vector<Array> params;
+  for (double value : values) params.push_back(makeScalar(value));
+  setParams(std::move(params));
+}
+
+void BlockHost::setService(Service service, bool present, int32_t result) {
+  state_->of(service) = {present, result};
+  state_->installServices();
+}
+
+void BlockHost::setNumInputPorts(int32_t count) { state_->resizeInputs(count); }
+void BlockHost::setNumOutputPorts(int32_t count) { state_->resizeOutputs(count); }
+void BlockHost::setInputDims(int32_t port, const Dims& dims) {
+  state_->applyDims(state_->inputs.at(port), state_->inputDims.at(port), dims);
+}
+void BlockHost::setOutputDims(int32_t port, const Dims& dims) {
+  state_->applyDims(state_->outputs.at(port), state_->outputDims.at(port), dims);
+}
+
+Dims BlockHost::inputDims(int32_t port) const {
+  const InputPortRecord& record = state_->inputs.at(port);
+  return {record.width, record.numDims, state_->inputDims.at(port)};
+}
+Dims BlockHost::outputDims(int32_t port) const {
+  const OutputPortRecord& record = state_->outputs.at(port);
+  return {record.width, record.numDims, state_->outputDims.at(port)};
+}
+
+std::vector<ServiceCall> BlockHost::serviceCalls(Service service) const {
+  std::vector<ServiceCall> selected;
+  for (const ServiceCall& call : calls_)
+    if (call.service == service) selected.push_back(call);
+  return selected;
+}
+
+namespace {
+
+// Captures warnings for the duration of one entry call.
+class WarningCapture {
+ public:
+  explicit WarningCapture(std::vector<std::string>& sink) : sink_(sink) {
+    kobSetWarningHandler(&WarningCapture::receive, this, &previous_, &previousContext_);
+  }
+  ~WarningCapture() { kobSetWarningHandler(previous_, previousContext_, nullptr, nullptr); }
+  WarningCapture(const WarningCapture&) = delete;
+  WarningCapture& operator=(const WarningCapture&) = delete;
+
+ private:
+  static void receive(void* context, const char* text) {
+    try {
+      static_cast<WarningCapture*>(context)->sink_.emplace_back(text);
+    } catch (...) {
+    }
+  }
+  std::vector<std::string>& sink_;
+  KobWarningHandler previous_ = nullptr;
+  void* previousContext_ = nullptr;
+};
+
+// A memory scope open for the lifetime of the object.
+class MemoryScope {
+ public:
+  MemoryScope() : scope_(qyOpenScope()) {}
+  ~MemoryScope() { qyCloseScope(scope_); }
+  MemoryScope(const MemoryScope&) = delete;
+  MemoryScope& operator=(const MemoryScope&) = delete;
+
+ private:
+  QyScope* scope_;
+};
+
+void copySizes(InitOutcome& outcome, const QyArray* sizes) {
+  if (sizes == nullptr) return;
+  outcome.sizesRows = qyGetM(sizes);
+  outcome.sizesCols = qyGetN(sizes);
+  const double* values = qyGetPr(sizes);
+  if (values != nullptr) outcome.sizes.assign(values, values + qyGetNumberOfElements(sizes));
+}
+
+}  // namespace
+
+InitOutcome invokeEntry(KobEntry entry, int32_t numLeftArgs, int32_t numRightArgs,
+                        const std::vector<const QyArray*>& rightArgs) {
+  InitOutcome outcome;
+  std::vector<ArrayHandle> right(std::max<size_t>(rightArgs.size(), 4), nullptr);
+  for (size_t i = 0; i < rightArgs.size(); ++i) right[i] = const_cast<QyArray*>(rightArgs[i]);
+  ArrayHandle left[2] = {nullptr, nullptr};
+  char text[KOB_MAX_ERROR_TEXT];
+  MemoryScope scope;
+  WarningCapture warnings(outcome.warnings);
+  outcome.raised =
+      kobCallEntry(entry, numLeftArgs, left, numRightArgs, right.data(), text, sizeof text) != 0;
+  if (outcome.raised) outcome.raisedText = text;
+  copySizes(outcome, left[0]);
+  return outcome;
+}
+
+InitOutcome BlockHost::initialise(int32_t numLeftArgs) {
+  Array address = makeDoubleMatrix(
+      2, 1,
+      {static_cast<double>(reinterpret_cast<uintptr_t>(record_.get())),
+       static_cast<double>(BLOCK_RECORD_VERSION)});
+  Array flag = makeScalar(0.0);
+  InitOutcome outcome = invokeEntry(entry_, numLeftArgs, 4, {nullptr, address.get(), nullptr, flag.get()});
+  outcome.hasErrorMessage = record_->errorMessage != nullptr;
+  outcome.errorMessage = outcome.hasErrorMessage ? record_->errorMessage : "";
+  return outcome;
+}
+
+CallOutcome BlockHost::callEntry(double flag) {
+  CallOutcome outcome;
+  Array flagArray = makeScalar(flag);
+  ArrayHandle left[2] = {nullptr, reinterpret_cast<ArrayHandle>(record_.get())};
+  ArrayHandle right[4] = {nullptr, nullptr, nullptr, flagArray.get()};
+  char text[KOB_MAX_ERROR_TEXT];
+  {
+    MemoryScope scope;
+    WarningCapture warnings(outcome.warnings);
+    outcome.raised = kobCallEntry(entry_, -1, left, 4, right, text, sizeof text) != 0;
+  }
+  if (outcome.raised) outcome.raisedText = text;
+  outcome.hasErrorMessage = record_->errorMessage != nullptr;
+  outcome.errorMessage = outcome.hasErrorMessage ? record_->errorMessage : "";
+  return outcome;
+}
+
+CallOutcome BlockHost::call(double flag, int32_t callArg) {
+  record_->sizes.callArg = callArg;
+  return callEntry(flag);
+}
+
+CallOutcome BlockHost::callWithValue(int32_t flag, int32_t port, int32_t value) {
+  state_->services.portValueArg = value;
+  return call(flag, port);
+}
+
+CallOutcome BlockHost::callWithDims(int32_t flag, int32_t port, const Dims& dims) {
+  PortDimsDesc desc{dims.width, dims.numDims, dims.dims.empty() ? nullptr : dims.dims.data(),
+                    nullptr};
+  state_->services.portDimsArg = &desc;
+  CallOutcome outcome = call(flag, port);
+  state_->services.portDimsArg = nullptr;
+  return outcome;
+}
+
+CallOutcome BlockHost::callWithSampleTime(int32_t flag, int32_t port, double sampleTime,
+                                          double offsetTime) {
+  state_->services.portSampleTimeArg = sampleTime;
+  state_->services.portOffsetTimeArg = offsetTime;
+  return call(flag, port);
+}
+
+void BlockHost::allocateSignals() {
+  State& state = *state_;
+  state.inputBuffers.clear();
+  state.outputBuffers.clear();
+  for (InputPortRecord& port : state.inputs) {
+    const size_t parts = port.complexSignal == CPLX_YES ? 2 : 1;
+    state.inputBuffers.push_back(
+        allocateZeroed(std::max(port.width, 0) * parts * dataTypeSize(port.dataType)));
+    port.signal = state.inputBuffers.back().get();
+  }
+  for (OutputPortRecord& port : state.outputs) {
+    const size_t parts = port.complexSignal == CPLX_YES ? 2 : 1;
+    state.outputBuffers.push_back(
+        allocateZeroed(std::max(port.width, 0) * parts * dataTypeSize(port.dataType)));
+    port.signal = state.outputBuffers.back().get();
+  }
+}
+
+void BlockHost::allocateWorkVectors() {
+  State& state = *state_;
+  state.workBuffers.clear();
+  for (WorkVectorRecord& vector : state.workVectors) {
+    const size_t parts = vector.complexSignal == CPLX_YES ? 2 : 1;
+    state.workBuffers.push_back(
+        allocateZeroed(std::max(vector.width, 0) * parts * dataTypeSize(vector.dataType)));
+    vector.data = state.workBuffers.back().get();
+  }
+}
+
+}  // namespace plenvask::kit

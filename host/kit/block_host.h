@@ -1,0 +1,157 @@
+// The host kit: builds a block record the way the Plenvask host does, offers
+// every host service (each can be left out or made to refuse), records the
+// calls the plug-in makes to them, and calls the plug-in's entry by flag with
+// the port index and values set as the host sets them.
+#ifndef PLENVASK_KIT_BLOCK_HOST_H
+#define PLENVASK_KIT_BLOCK_HOST_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "block_record.h"
+#include "host_constants.h"
+#include "host_arrays.h"
+#include "kob.h"
+#include "setting_value.h"
+
+namespace plenvask::kit {
+
+enum class Service {
+  SetNumInputPorts,
+  SetNumOutputPorts,
+  SetNumWorkVectors,
+  SetInputDims,
+  SetOutputDims,
+  WriteText,
+  WriteNameValue,
+};
+const char* serviceName(Service service);
+
+// A port shape as the host's dimension services and methods see it.
+struct Dims {
+  int32_t width = DYN_SIZED;
+  int32_t numDims = DYN_SIZED;
+  std::vector<int32_t> dims;
+
+  static Dims dynamic() { return {}; }
+  static Dims vector(int32_t width) { return {width, 1, {width}}; }
+  static Dims matrix(int32_t rows, int32_t cols);
+  bool operator==(const Dims&) const = default;
+};
+std::string toString(const Dims& dims);
+
+// One call of a host service by the plug-in, with copies of its arguments.
+struct ServiceCall {
+  Service service{};
+  int32_t port = 0;   // dimension services: the port index
+  int32_t count = 0;  // port and work-vector counts
+  Dims dims;          // dimension services: the descriptor received
+  std::string text;   // WriteText: the text; WriteNameValue: the name
+  int32_t kind = 0, dataTypeWord = 0, rows = 0, cols = 0;  // WriteNameValue
+  const void* value = nullptr;  // WriteNameValue: the pointer received (valid only during the call)
+  SettingValue valueCopy;       // WriteNameValue: what the value held
+  int32_t result = 0;           // what the service returned
+};
+
+// The outcome of one call of the entry.
+struct CallOutcome {
+  bool raised = false;       // the plug-in raised kobErrMsgTxt
+  std::string raisedText;    // its text
+  std::string errorMessage;  // the root record's errorMessage after the call ("" if null)
+  bool hasErrorMessage = false;
+  std::vector<std::string> warnings;  // texts passed to kobWarnMsgTxt during the call
+};
+
+// The outcome of an initialisation call.
+struct InitOutcome : CallOutcome {
+  std::vector<double> sizes;  // the returned vector's elements; empty if none came back
+  size_t sizesRows = 0, sizesCols = 0;
+};
+
+// Calls entry once with the given arguments inside a memory scope of its own
+// and with warnings captured; leftArgs[0], if the entry filled it, is copied
+// into the outcome's sizes.
+InitOutcome invokeEntry(KobEntry entry, int32_t numLeftArgs, int32_t numRightArgs,
+                        const std::vector<const QyArray*>& rightArgs);
+
+class BlockHost {
+ public:
+  explicit BlockHost(KobEntry entry, std::string sfcnName = "melquarvent");
+  BlockHost(const BlockHost&) = delete;
+  BlockHost& operator=(const BlockHost&) = delete;
+  ~BlockHost();
+
+  BlockRecord* record() { return record_.get(); }
+  const BlockRecord* record() const { return record_.get(); }
+
+  // Dialog parameters handed to the block (numParamsGiven, params, paramAttributes).
+  void setParams(std::vector<Array> params);
+  void setParamValues(std::initializer_list<double> values);  // each a 1 x 1 real double
+
+  // Leave a service out (present false) or make it answer result (0 refuses).
+  void setService(Service service, bool present, int32_t result = 1);
+
+  // Host-side port set-up, as the port-count and dimension services do it, not recorded.
+  void setNumInputPorts(int32_t count);
+  void setNumOutputPorts(int32_t count);
+  void setInputDims(int32_t port, const Dims& dims);
+  void setOutputDims(int32_t port, const Dims& dims);
+  InputPortRecord& input(int32_t port) { return record_->inputPorts[port]; }
+  OutputPortRecord& output(int32_t port) { return record_->outputPorts[port]; }
+  Dims inputDims(int32_t port) const;
+  Dims outputDims(int32_t port) const;
+  void setBlockSampleTime(double sampleTime) { blockSampleTimes_[0] = sampleTime; }
+
+  // The initialisation call, as the host makes it (numLeftArgs 1 unless given).
+  InitOutcome initialise(int32_t numLeftArgs = 1);
+  // A method call: FLAG holds flag, callArg holds callArg.
+  CallOutcome call(double flag, int32_t callArg = 0);
+  CallOutcome callWithValue(int32_t flag, int32_t port, int32_t value);
+  CallOutcome callWithDims(int32_t flag, int32_t port, const Dims& dims);
+  CallOutcome callWithSampleTime(int32_t flag, int32_t port, double sampleTime, double offsetTime);
+
+  const char* errorMessage() const { return record_->errorMessage; }
+  void clearErrorMessage() { record_->errorMessage = nullptr; }
+  const std::vector<ServiceCall>& serviceCalls() const { return calls_; }
+  std::vector<ServiceCall> serviceCalls(Service service) const;
+  void clearServiceCalls() { calls_.clear(); }
+
+  // Storage, once the attributes are settled: each port's signal (width
+  // elements of its type, pairs when complex) and each declared work vector.
+  // Zero-filled, 64-byte aligned; reallocated on every call.
+  void allocateSignals();
+  void allocateWorkVectors();
+  template <class T>
+  T* inputSignal(int32_t port) {
+    return static_cast<T*>(const_cast<void*>(record_->inputPorts[port].signal));
+  }
+  template <class T>
+  T* outputSignal(int32_t port) {
+    return static_cast<T*>(record_->outputPorts[port].signal);
+  }
+  template <class T>
+  T* workVector(int32_t index) {
+    return static_cast<T*>(record_->workVectors[index].data);
+  }
+
+  struct State;  // the host's storage behind the record
+
+ private:
+  CallOutcome callEntry(double flag);
+
+  KobEntry entry_;
+  std::unique_ptr<BlockRecord> record_;
+  std::unique_ptr<State> state_;
+  std::vector<ServiceCall> calls_;
+  double blockSampleTimes_[1] = {1.0};
+};
+
+// Bytes of one element (one part) of a host data type id; 8 for unknown ids.
+size_t dataTypeSize(int32_t dtype);
+
+}  // namespace plenvask::kit
+
+#endif  // PLENVASK_KIT_BLOCK_HOST_H
