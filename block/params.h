@@ -24,12 +24,16 @@ inline int32_t fcnParam(const BlockRecord* S) {
   return static_cast<int32_t>(paramValue(S, ARG_FCN));
 }
 // ARG_RUNNING compared with 0.0: unequal means running.
-inline bool isRunningParam(const BlockRecord* S) { return paramValue(S, ARG_RUNNING) != 0.0; }
+inline bool isRunningParam(const BlockRecord* S) {
+  return paramValue(S, ARG_RUNNING) != 0.0;
+}
 // ARG_RESET_PORT truncated toward zero, non-zero.
 inline bool resetPortParam(const BlockRecord* S) {
   return static_cast<int32_t>(paramValue(S, ARG_RESET_PORT)) != 0;
 }
 // The block has a reset input: running mode with the reset flag set.
-inline bool hasResetPort(const BlockRecord* S) { return isRunningParam(S) && resetPortParam(S); }
+inline bool hasResetPort(const BlockRecord* S) {
+  return isRunningParam(S) && resetPortParam(S);
+}
 
 #endif  // MELQUARVENT_BLOCK_PARAMS_H

@@ -9,6 +9,8 @@ inline void setErrorMessage(BlockRecord* S, const char* text) {
   S->rootRecord->errorMessage = text;
 }
 
-inline bool hasErrorMessage(const BlockRecord* S) { return S->rootRecord->errorMessage != nullptr; }
+inline bool hasErrorMessage(const BlockRecord* S) {
+  return S->rootRecord->errorMessage != nullptr;
+}
 
 #endif  // MELQUARVENT_GLUE_ERROR_REPORT_H

@@ -43,7 +43,7 @@ inline void setOutputFrameData(OutputPortRecord& port, int32_t frame) {
 static_assert(readFrameData(writeFrameData(0, INPUT_FRAME_DATA_SHIFT, FRAMES_INHERITED),
                             INPUT_FRAME_DATA_SHIFT) == FRAMES_INHERITED);
 static_assert(writeFrameData(0xFFu, INPUT_FRAME_DATA_SHIFT, FRAMES_YES) == 0xEFu);
-static_assert(readFrameData(writeFrameData(0, OUTPUT_FRAME_DATA_SHIFT, 2), OUTPUT_FRAME_DATA_SHIFT) ==
-              FRAMES_NO);
+static_assert(readFrameData(writeFrameData(0, OUTPUT_FRAME_DATA_SHIFT, 2),
+                            OUTPUT_FRAME_DATA_SHIFT) == FRAMES_NO);
 
 #endif  // MELQUARVENT_GLUE_FRAME_DATA_H

@@ -26,29 +26,28 @@ using HostWriteNameValueFn = int32_t (*)(void* writerContext, int32_t kind, cons
                                          int32_t cols);
 
 struct HostServiceTable {
-  int32_t hostTableKind;              // host: which host filled the table; 1 in a private record
-  int32_t hostTableFlags;             // host field
-  const PortDimsDesc* portDimsArg;    // host, before flags 126/127: the proposed dimensions
-  void* hostModel;                    // host field
-  HostWriteTextFn hostWriteText;      // host: always present
+  int32_t hostTableKind;            // host: which host filled the table; 1 in a private record
+  int32_t hostTableFlags;           // host field
+  const PortDimsDesc* portDimsArg;  // host, before flags 126/127: the proposed dimensions
+  void* hostModel;                  // host field
+  HostWriteTextFn hostWriteText;    // host: always present
   HostWriteNameValueFn hostWriteNameValue;  // host: always present
-  void* hostWriterState;              // host field
-  void* writerContext;                // host: first argument of both writer services
-  int32_t hostStepCount;              // host field
-  int32_t portValueArg;               // host, before flags 113-116, 120, 121, 128: proposed value
-  void* hostPortState;                // host field
+  void* hostWriterState;                    // host field
+  void* writerContext;                      // host: first argument of both writer services
+  int32_t hostStepCount;                    // host field
+  int32_t portValueArg;                 // host, before flags 113-116, 120, 121, 128: proposed value
+  void* hostPortState;                  // host field
   HostSetPortDimsFn hostSetInputDims;   // host: may be null
   HostSetPortDimsFn hostSetOutputDims;  // host: may be null
-  double hostTime;                    // host field
-  double portSampleTimeArg;           // host, before flags 122/123: proposed sample time
-  double portOffsetTimeArg;           // host, before flags 122/123: proposed offset time
-  void* hostReserved;                 // host field
+  double hostTime;                      // host field
+  double portSampleTimeArg;             // host, before flags 122/123: proposed sample time
+  double portOffsetTimeArg;             // host, before flags 122/123: proposed offset time
+  void* hostReserved;                   // host field
 };
 
 static_assert(offsetof(HostServiceTable, hostTableKind) == 0);
 static_assert(offsetof(HostServiceTable, portDimsArg) < offsetof(HostServiceTable, hostWriteText));
-static_assert(offsetof(HostServiceTable, writerContext) <
-              offsetof(HostServiceTable, portValueArg));
+static_assert(offsetof(HostServiceTable, writerContext) < offsetof(HostServiceTable, portValueArg));
 static_assert(offsetof(HostServiceTable, hostSetOutputDims) <
               offsetof(HostServiceTable, portSampleTimeArg));
 static_assert(offsetof(HostServiceTable, portSampleTimeArg) % alignof(double) == 0);

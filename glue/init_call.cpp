@@ -13,5 +13,9 @@ BlockRecord* createPrivateBlockRecord(int32_t /*numRightArgs*/, const ArrayHandl
   return nullptr;
 }
 
-int32_t privateSetNumInputPorts(void* /*context*/, int32_t /*count*/) { return 0; }
-int32_t privateSetNumOutputPorts(void* /*context*/, int32_t /*count*/) { return 0; }
+int32_t privateSetNumInputPorts(void* /*context*/, int32_t /*count*/) {
+  return 0;
+}
+int32_t privateSetNumOutputPorts(void* /*context*/, int32_t /*count*/) {
+  return 0;
+}

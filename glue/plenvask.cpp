@@ -24,8 +24,12 @@ bool dimsMethodsInUse(const BlockRecord* S) {
   return (S->sizes.portFlags & PORT_FLAG_DIMS_METHODS) != 0;
 }
 
-int32_t callArg(const BlockRecord* S) { return S->sizes.callArg; }
-int32_t portValueArg(const BlockRecord* S) { return S->services->portValueArg; }
+int32_t callArg(const BlockRecord* S) {
+  return S->sizes.callArg;
+}
+int32_t portValueArg(const BlockRecord* S) {
+  return S->services->portValueArg;
+}
 
 // Calls a port-value slot, or stores message when it is empty.
 void callPortValueSlot(BlockRecord* S, PortValueMethodFn slot, const char* message) {
@@ -140,7 +144,9 @@ extern "C" void kobFunction(int32_t numLeftArgs, ArrayHandle leftArgs[], int32_t
   dispatchMethod(S, flag);
 }
 
-int32_t outputTask(int32_t callArg) { return callArg == -2 ? -2 : 0; }
+int32_t outputTask(int32_t callArg) {
+  return callArg == -2 ? -2 : 0;
+}
 
 void mdlFinish(BlockRecord* /*S*/) {}
 

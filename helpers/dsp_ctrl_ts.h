@@ -11,8 +11,7 @@
 enum class PortSide { Input, Output };
 
 void mdlSetInputPortSampleTime(BlockRecord* S, int32_t port, double sampleTime, double offsetTime);
-void mdlSetOutputPortSampleTime(BlockRecord* S, int32_t port, double sampleTime,
-                                double offsetTime);
+void mdlSetOutputPortSampleTime(BlockRecord* S, int32_t port, double sampleTime, double offsetTime);
 void setPortSampleTime(BlockRecord* S, PortSide side, int32_t port, double sampleTime,
                        double offsetTime);
 void setRates(BlockRecord* S, PortSide side, int32_t port);

@@ -23,19 +23,22 @@ std::vector<SlotCall> slotCalls;
 
 template <int N>
 void recordMethod(BlockRecord*) {
-  static const char* const names[] = {"mdlSetWorkWidths", "mdlCheckParameters", "mdlDQE",
+  static const char* const names[] = {"mdlSetWorkWidths",
+                                      "mdlCheckParameters",
+                                      "mdlDQE",
                                       "mdlSetDefaultPortDimensionInfo",
                                       "mdlSetDefaultPortDataTypes",
-                                      "mdlSetDefaultPortComplexSignals", "mdlInitializeConditions",
+                                      "mdlSetDefaultPortComplexSignals",
+                                      "mdlInitializeConditions",
                                       "mdlStart"};
   slotCalls.push_back({names[N]});
 }
 template <int N>
 void recordValue(BlockRecord*, int32_t port, int32_t value) {
-  static const char* const names[] = {"mdlSetInputPortDataType",      "mdlSetOutputPortDataType",
-                                      "inputSizing(width)",           "outputSizing(width)",
-                                      "mdlSetInputPortComplexSignal", "mdlSetOutputPortComplexSignal",
-                                      "mdlSetInputPortFrameData"};
+  static const char* const names[] = {
+      "mdlSetInputPortDataType", "mdlSetOutputPortDataType",     "inputSizing(width)",
+      "outputSizing(width)",     "mdlSetInputPortComplexSignal", "mdlSetOutputPortComplexSignal",
+      "mdlSetInputPortFrameData"};
   slotCalls.push_back({names[N], port, value});
 }
 template <int N>
@@ -112,7 +115,7 @@ enum class Args { None, Value, Dims, SampleTime };
 // the condition fails.
 struct FlagRow {
   int flag;
-  const char* slot;          // recorded slot name, or "" for direct / invalid flags
+  const char* slot;  // recorded slot name, or "" for direct / invalid flags
   Args args;
   const char* emptyMessage;  // stored when the slot is empty or the bit is wrong; null: none
   int needsDimsBit;          // 1: needs bit 0 set; 0: needs it clear; -1: bit ignored
@@ -159,8 +162,8 @@ const FlagRow FLAG_ROWS[] = {
     {130, "", Args::None, INVALID, -1, INVALID},
     {131, "mdlSetDefaultPortDimensionInfo", Args::None,
      "Unexpected call to mdlSetDefaultPortDimensionInfo", -1},
-    {132, "mdlSetDefaultPortDataTypes", Args::None,
-     "Unexpected call to mdlSetDefaultPortDataTypes", -1},
+    {132, "mdlSetDefaultPortDataTypes", Args::None, "Unexpected call to mdlSetDefaultPortDataTypes",
+     -1},
     {133, "mdlSetDefaultPortComplexSignals", Args::None,
      "Unexpected call to mdlSetDefaultPortComplexSignals", -1},
     {134, "", Args::None, INVALID, -1, INVALID},
@@ -202,7 +205,8 @@ TEST_P(FlagTable, DispatchesOrStoresTheRowsMessage) {
 
   const bool directFlag = std::string(row.slot).empty();
   const bool bitOk = row.needsDimsBit < 0 || row.needsDimsBit == (c.dimsBit ? 1 : 0);
-  const bool conditionHolds = (c.slotsFilled || (directFlag && row.flag != 102 && row.flag != 117)) && bitOk;
+  const bool conditionHolds =
+      (c.slotsFilled || (directFlag && row.flag != 102 && row.flag != 117)) && bitOk;
   const std::string label = "flag " + std::to_string(row.flag) +
                             (c.slotsFilled ? ", slots filled" : ", slots empty") +
                             (c.dimsBit ? ", bit 0 set" : ", bit 0 clear");
@@ -258,8 +262,7 @@ TEST_P(FlagValues, AreTruncatedTowardZero) {
 
 INSTANTIATE_TEST_SUITE_P(Truncation, FlagValues,
                          testing::Values(FlagValueCase{104.9, ""}, FlagValueCase{-101.0, INVALID},
-                                         FlagValueCase{0.5, INVALID},
-                                         FlagValueCase{107.99, ""},
+                                         FlagValueCase{0.5, INVALID}, FlagValueCase{107.99, ""},
                                          FlagValueCase{1e300, INVALID}));
 
 TEST(OutputTask, IsMinusTwoOnlyForCallArgMinusTwo) {

@@ -40,15 +40,16 @@ TEST_P(ArrayQuestions, AnswerFromShapeClassAndFlags) {
 
 INSTANTIATE_TEST_SUITE_P(
     Classes, ArrayQuestions,
-    testing::Values(ArrayQuestionCase{"double", 2, 3, QY_CLASS_DOUBLE, false, false, true, true, true},
-                    ArrayQuestionCase{"complex", 1, 1, QY_CLASS_DOUBLE, true, false, true, true, true},
-                    ArrayQuestionCase{"sparse", 1, 1, QY_CLASS_DOUBLE, false, true, true, true, true},
-                    ArrayQuestionCase{"empty", 0, 0, QY_CLASS_DOUBLE, false, false, true, true, false},
-                    ArrayQuestionCase{"single", 1, 1, QY_CLASS_SINGLE, false, false, true, false, false},
-                    ArrayQuestionCase{"int8", 1, 1, QY_CLASS_INT8, false, false, true, false, false},
-                    ArrayQuestionCase{"uint32", 1, 1, QY_CLASS_UINT32, false, false, true, false, false},
-                    ArrayQuestionCase{"logical", 1, 1, QY_CLASS_LOGICAL, false, false, false, false, false},
-                    ArrayQuestionCase{"char", 1, 4, QY_CLASS_CHAR, false, false, false, false, false}),
+    testing::Values(
+        ArrayQuestionCase{"double", 2, 3, QY_CLASS_DOUBLE, false, false, true, true, true},
+        ArrayQuestionCase{"complex", 1, 1, QY_CLASS_DOUBLE, true, false, true, true, true},
+        ArrayQuestionCase{"sparse", 1, 1, QY_CLASS_DOUBLE, false, true, true, true, true},
+        ArrayQuestionCase{"empty", 0, 0, QY_CLASS_DOUBLE, false, false, true, true, false},
+        ArrayQuestionCase{"single", 1, 1, QY_CLASS_SINGLE, false, false, true, false, false},
+        ArrayQuestionCase{"int8", 1, 1, QY_CLASS_INT8, false, false, true, false, false},
+        ArrayQuestionCase{"uint32", 1, 1, QY_CLASS_UINT32, false, false, true, false, false},
+        ArrayQuestionCase{"logical", 1, 1, QY_CLASS_LOGICAL, false, false, false, false, false},
+        ArrayQuestionCase{"char", 1, 4, QY_CLASS_CHAR, false, false, false, false, false}),
     [](const testing::TestParamInfo<ArrayQuestionCase>& p) { return p.param.name; });
 
 TEST(ArrayValues, DoubleMatrixHoldsValuesColumnByColumn) {

@@ -42,7 +42,8 @@ std::vector<std::string> definedDynamicSymbols(const std::string& path) {
 }
 
 TEST(Module, ExportsExactlyKobFunction) {
-  EXPECT_EQ(definedDynamicSymbols(MELQUARVENT_MODULE_PATH), std::vector<std::string>{"kobFunction"});
+  EXPECT_EQ(definedDynamicSymbols(MELQUARVENT_MODULE_PATH),
+            std::vector<std::string>{"kobFunction"});
 }
 
 TEST(Module, LoadsWithDlopenAndAnswersAMethodCall) {

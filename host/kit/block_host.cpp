@@ -26,7 +26,8 @@ AlignedBuffer allocateZeroed(size_t bytes) {
 
 Dims dimsOf(const PortDimsDesc* desc) {
   Dims dims{desc->width, desc->numDims, {}};
-  if (desc->numDims > 0 && desc->dims != nullptr) dims.dims.assign(desc->dims, desc->dims + desc->numDims);
+  if (desc->numDims > 0 && desc->dims != nullptr)
+    dims.dims.assign(desc->dims, desc->dims + desc->numDims);
   return dims;
 }
 
@@ -38,9 +39,12 @@ bool acceptableDims(const Dims& dims) {
   int64_t product = 1;
   bool open = false;
   for (int32_t size : dims.dims) {
-    if (size == DYN_SIZED) open = true;
-    else if (size < 0) return false;
-    else product *= size;
+    if (size == DYN_SIZED)
+      open = true;
+    else if (size < 0)
+      return false;
+    else
+      product *= size;
     if (product > INT32_MAX) return false;
   }
   return open ? dims.width == DYN_SIZED || dims.width >= 0 : dims.width == product;
@@ -236,9 +240,8 @@ void BlockHost::State::installServices() {
 
 const char* serviceName(Service service) {
   static const char* const names[SERVICE_COUNT] = {
-      "hostSetNumInputPorts", "hostSetNumOutputPorts", "hostSetNumWorkVectors",
-      "hostSetInputDims",     "hostSetOutputDims",     "hostWriteText",
-      "hostWriteNameValue"};
+      "hostSetNumInputPorts", "hostSetNumOutputPorts", "hostSetNumWorkVectors", "hostSetInputDims",
+      "hostSetOutputDims",    "hostWriteText",         "hostWriteNameValue"};
   return names[static_cast<int>(service)];
 }
 
@@ -316,8 +319,12 @@ void BlockHost::setService(Service service, bool present, int32_t result) {
   state_->installServices();
 }
 
-void BlockHost::setNumInputPorts(int32_t count) { state_->resizeInputs(count); }
-void BlockHost::setNumOutputPorts(int32_t count) { state_->resizeOutputs(count); }
+void BlockHost::setNumInputPorts(int32_t count) {
+  state_->resizeInputs(count);
+}
+void BlockHost::setNumOutputPorts(int32_t count) {
+  state_->resizeOutputs(count);
+}
 void BlockHost::setInputDims(int32_t port, const Dims& dims) {
   state_->applyDims(state_->inputs.at(port), state_->inputDims.at(port), dims);
 }
@@ -404,12 +411,12 @@ InitOutcome invokeEntry(KobEntry entry, int32_t numLeftArgs, int32_t numRightArg
 }
 
 InitOutcome BlockHost::initialise(int32_t numLeftArgs) {
-  Array address = makeDoubleMatrix(
-      2, 1,
-      {static_cast<double>(reinterpret_cast<uintptr_t>(record_.get())),
-       static_cast<double>(BLOCK_RECORD_VERSION)});
+  Array address = makeDoubleMatrix(2, 1,
+                                   {static_cast<double>(reinterpret_cast<uintptr_t>(record_.get())),
+                                    static_cast<double>(BLOCK_RECORD_VERSION)});
   Array flag = makeScalar(0.0);
-  InitOutcome outcome = invokeEntry(entry_, numLeftArgs, 4, {nullptr, address.get(), nullptr, flag.get()});
+  InitOutcome outcome =
+      invokeEntry(entry_, numLeftArgs, 4, {nullptr, address.get(), nullptr, flag.get()});
   outcome.hasErrorMessage = record_->errorMessage != nullptr;
   outcome.errorMessage = outcome.hasErrorMessage ? record_->errorMessage : "";
   return outcome;

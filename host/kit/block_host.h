@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "block_record.h"
-#include "host_constants.h"
 #include "host_arrays.h"
+#include "host_constants.h"
 #include "kob.h"
 #include "setting_value.h"
 

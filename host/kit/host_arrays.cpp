@@ -12,7 +12,9 @@ Array checked(QyArray* array) {
 }
 }  // namespace
 
-Array makeScalar(double value) { return makeDoubleMatrix(1, 1, {value}); }
+Array makeScalar(double value) {
+  return makeDoubleMatrix(1, 1, {value});
+}
 
 Array makeDoubleMatrix(size_t rows, size_t cols, std::initializer_list<double> values) {
   Array array = checked(qyCreateNumericMatrix(rows, cols, QY_CLASS_DOUBLE, QY_REAL));

@@ -14,8 +14,8 @@ struct SettingValue {
   std::vector<double> real;        // numeric kinds: each element in its type, as a double
   std::vector<double> imag;        // complex numeric values: the imaginary parts
   bool complex = false;
-  bool typed = false;              // kinds 6 to 10: elements of the data type word's type
-  int32_t elementType = 0;         // the data type word without COMPLEX_TYPE_BIT
+  bool typed = false;       // kinds 6 to 10: elements of the data type word's type
+  int32_t elementType = 0;  // the data type word without COMPLEX_TYPE_BIT
 };
 
 // Largest element count copied from a value; larger values keep no elements.

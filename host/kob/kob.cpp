@@ -24,7 +24,9 @@ thread_local CallFrame* innermostCall = nullptr;
 // frame so that no local of it changes between setjmp and longjmp.
 thread_local char raisedText[KOB_MAX_ERROR_TEXT];
 
-void printWarning(void* /*context*/, const char* text) { std::fprintf(stderr, "Warning: %s\n", text); }
+void printWarning(void* /*context*/, const char* text) {
+  std::fprintf(stderr, "Warning: %s\n", text);
+}
 
 thread_local KobWarningHandler warningHandler = printWarning;
 thread_local void* warningContext = nullptr;
@@ -52,11 +54,12 @@ void kobErrMsgTxt(const char* text) {
   std::longjmp(frame->returnPoint, 1);
 }
 
-void kobWarnMsgTxt(const char* text) { warningHandler(warningContext, text != nullptr ? text : ""); }
+void kobWarnMsgTxt(const char* text) {
+  warningHandler(warningContext, text != nullptr ? text : "");
+}
 
-int kobCallEntry(KobEntry entry, int32_t numLeftArgs, ArrayHandle leftArgs[],
-                 int32_t numRightArgs, const ArrayHandle rightArgs[], char* errorText,
-                 size_t errorTextSize) {
+int kobCallEntry(KobEntry entry, int32_t numLeftArgs, ArrayHandle leftArgs[], int32_t numRightArgs,
+                 const ArrayHandle rightArgs[], char* errorText, size_t errorTextSize) {
   CallFrame frame;
   frame.outer = innermostCall;
   innermostCall = &frame;

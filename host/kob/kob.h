@@ -43,16 +43,15 @@ enum { KOB_MAX_ERROR_TEXT = 4096 };
 // normally, 1 when it raised kobErrMsgTxt; the raised text is then copied into
 // errorText (cut to errorTextSize - 1 bytes and null-terminated; errorText may
 // be null). Calls may nest.
-int kobCallEntry(KobEntry entry, int32_t numLeftArgs, ArrayHandle leftArgs[],
-                 int32_t numRightArgs, const ArrayHandle rightArgs[], char* errorText,
-                 size_t errorTextSize);
+int kobCallEntry(KobEntry entry, int32_t numLeftArgs, ArrayHandle leftArgs[], int32_t numRightArgs,
+                 const ArrayHandle rightArgs[], char* errorText, size_t errorTextSize);
 
 // Receives each warning text. It must not throw.
 typedef void (*KobWarningHandler)(void* context, const char* text);
 // Installs the handler of the calling thread (null: the default) and returns
 // the previous one through previous/previousContext when those are non-null.
-void kobSetWarningHandler(KobWarningHandler handler, void* context,
-                          KobWarningHandler* previous, void** previousContext);
+void kobSetWarningHandler(KobWarningHandler handler, void* context, KobWarningHandler* previous,
+                          void** previousContext);
 
 #ifdef __cplusplus
 }

@@ -88,20 +88,34 @@ double* qyGetPr(const QyArray* array) {
   return static_cast<double*>(array->real);
 }
 
-size_t qyGetM(const QyArray* array) { return array->rows; }
-size_t qyGetN(const QyArray* array) { return array->columns; }
+size_t qyGetM(const QyArray* array) {
+  return array->rows;
+}
+size_t qyGetN(const QyArray* array) {
+  return array->columns;
+}
 size_t qyGetNumberOfElements(const QyArray* array) {
   size_t count = 0;
   return multiplyOverflows(array->rows, array->columns, &count) ? SIZE_MAX : count;
 }
-bool qyIsComplex(const QyArray* array) { return array->complex; }
+bool qyIsComplex(const QyArray* array) {
+  return array->complex;
+}
 bool qyIsNumeric(const QyArray* array) {
   return array->cls != QY_CLASS_LOGICAL && array->cls != QY_CLASS_CHAR;
 }
-bool qyIsSparse(const QyArray* array) { return array->sparse; }
-bool qyIsDouble(const QyArray* array) { return array->cls == QY_CLASS_DOUBLE; }
-bool qyIsInf(double value) { return std::isinf(value); }
-bool qyIsNaN(double value) { return std::isnan(value); }
+bool qyIsSparse(const QyArray* array) {
+  return array->sparse;
+}
+bool qyIsDouble(const QyArray* array) {
+  return array->cls == QY_CLASS_DOUBLE;
+}
+bool qyIsInf(double value) {
+  return std::isinf(value);
+}
+bool qyIsNaN(double value) {
+  return std::isnan(value);
+}
 
 ArrayHandle qyCreateDoubleMatrix(size_t rows, size_t columns, int complexity) {
   QyArray* array = qyCreateNumericMatrix(rows, columns, QY_CLASS_DOUBLE, complexity);
@@ -155,9 +169,15 @@ void qyDestroyArray(ArrayHandle array) {
   delete array;
 }
 
-QyClass qyGetClass(const QyArray* array) { return array->cls; }
-void* qyGetRealData(const QyArray* array) { return array->real; }
-void* qyGetImagData(const QyArray* array) { return array->imag; }
+QyClass qyGetClass(const QyArray* array) {
+  return array->cls;
+}
+void* qyGetRealData(const QyArray* array) {
+  return array->real;
+}
+void* qyGetImagData(const QyArray* array) {
+  return array->imag;
+}
 
 size_t qyElementSize(QyClass cls) {
   switch (cls) {
@@ -207,6 +227,8 @@ void qyDetachArray(ArrayHandle array) {
   array->scope = nullptr;
 }
 
-size_t qyScopeSize(const QyScope* scope) { return scope->blocks.size() + scope->arrays.size(); }
+size_t qyScopeSize(const QyScope* scope) {
+  return scope->blocks.size() + scope->arrays.size();
+}
 
 }  // extern "C"

@@ -42,8 +42,8 @@ enum { QY_REAL = 0, QY_COMPLEX = 1 };
 // its stored non-zeros). Null for any other class and for an array without
 // elements.
 double* qyGetPr(const QyArray* array);
-size_t qyGetM(const QyArray* array);  // rows
-size_t qyGetN(const QyArray* array);  // columns
+size_t qyGetM(const QyArray* array);                 // rows
+size_t qyGetN(const QyArray* array);                 // columns
 size_t qyGetNumberOfElements(const QyArray* array);  // rows x columns
 bool qyIsComplex(const QyArray* array);
 // Numeric classes: double, single and the integer classes (not logical, not char).
