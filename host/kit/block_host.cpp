@@ -83,6 +83,7 @@ struct BlockHost::State {
   std::vector<OutputPortRecord> outputs;
   std::vector<std::vector<int32_t>> inputDims, outputDims;
   std::vector<WorkVectorRecord> workVectors;
+  uint32_t newInputAttributes = 0, newOutputAttributes = 0;
   std::vector<AlignedBuffer> inputBuffers, outputBuffers, workBuffers;
   struct Behaviour {
     bool present = true;
@@ -100,14 +101,20 @@ struct BlockHost::State {
   void resizeInputs(int32_t count) {
     inputs.resize(count);
     inputDims.assign(count, {});
-    for (InputPortRecord& port : inputs) initInputPort(port);
+    for (InputPortRecord& port : inputs) {
+      initInputPort(port);
+      port.attributes = newInputAttributes;
+    }
     record()->inputPorts = count > 0 ? inputs.data() : nullptr;
     record()->sizes.numInputPorts = count;
   }
   void resizeOutputs(int32_t count) {
     outputs.resize(count);
     outputDims.assign(count, {});
-    for (OutputPortRecord& port : outputs) initOutputPort(port);
+    for (OutputPortRecord& port : outputs) {
+      initOutputPort(port);
+      port.attributes = newOutputAttributes;
+    }
     record()->outputPorts = count > 0 ? outputs.data() : nullptr;
     record()->sizes.numOutputPorts = count;
   }
@@ -317,6 +324,11 @@ void BlockHost::setParamValues(std::initializer_list<double> values) {
 void BlockHost::setService(Service service, bool present, int32_t result) {
   state_->of(service) = {present, result};
   state_->installServices();
+}
+
+void BlockHost::setNewPortAttributes(uint32_t inputAttributes, uint32_t outputAttributes) {
+  state_->newInputAttributes = inputAttributes;
+  state_->newOutputAttributes = outputAttributes;
 }
 
 void BlockHost::setNumInputPorts(int32_t count) {
