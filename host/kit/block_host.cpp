@@ -129,7 +129,9 @@ struct BlockHost::State {
   }
   template <class Port>
   void applyDims(Port& port, std::vector<int32_t>& storage, const Dims& dims) {
-    storage = dims.dims;
+    // A fresh vector of exactly numDims sizes: a read past a port's last
+    // dimension lands outside the allocation, where a sanitizer sees it.
+    storage = std::vector<int32_t>(dims.dims.begin(), dims.dims.end());
     port.width = dims.width;
     port.numDims = dims.numDims;
     port.dims = storage.empty() ? nullptr : storage.data();
