@@ -93,7 +93,13 @@ class BlockHost {
 
   // Leave a service out (present false) or make it answer result (0 refuses).
   void setService(Service service, bool present, int32_t result = 1);
+  // The service's next calls answer results, one each in order; later calls
+  // answer as set by setService (which also drops any results still queued).
+  void queueServiceResults(Service service, std::vector<int32_t> results);
 
+  // The attributes word that port records get when the port counts are set
+  // (by the services or by setNumInputPorts/setNumOutputPorts); 0 unless given.
+  void setNewPortAttributes(uint32_t inputAttributes, uint32_t outputAttributes);
   // Host-side port set-up, as the port-count and dimension services do it, not recorded.
   void setNumInputPorts(int32_t count);
   void setNumOutputPorts(int32_t count);
