@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -235,6 +236,9 @@ TEST_P(ResetInput, IsTestedInItsOwnDataType) {
     block.setInput({x});
     block.step();
   }
+  // Bytes after the element are made non-zero, so a read wider than the
+  // port's type would see them (the kit's port buffers hold 64 bytes or more).
+  std::memset(block.host().inputSignal<unsigned char>(1), 0xFF, sizeof(double));
   c.write(block);
   block.setInput({5.0});
   block.step();
