@@ -85,39 +85,23 @@ std::vector<double> randomInput(Random& random, size_t count) {
         value = std::ldexp(uniform(random), pick(random, -60, 60));
         break;
       default: {
-        const double specials[] = {std::numeric_limits<double>::infinity(),
-                                   -std::numeric_limits<double>::infinity(),
-                                   std::numeric_limits<double>::quiet_NaN()};
-        value = chance(random, 0.1) ? specials[pick(random, 0, 2)] : uniform(random);
+        const double nonFinite[] = {std::numeric_limits<double>::infinity(),
+                                    -std::numeric_limits<double>::infinity(),
+                                    std::numeric_limits<double>::quiet_NaN()};
+        value = chance(random, 0.1) ? nonFinite[pick(random, 0, 2)] : uniform(random);
       }
     }
   }
   return values;
 }
 
-// Writes a zero or a non-zero value in the reset input's own type.
-void writeReset(StatsBlock& block, int32_t type, bool reset, Random& random) {
-  switch (type) {
-    case DTYPE_DOUBLE:
-      return block.setResetElement<double>(
-          reset ? (chance(random, 0.5) ? std::numeric_limits<double>::quiet_NaN() : -2.5)
-                : (chance(random, 0.5) ? -0.0 : 0.0));
-    case DTYPE_SINGLE:
-      return block.setResetElement<float>(reset ? 0.25f : -0.0f);
-    case DTYPE_INT8:
-      return block.setResetElement<int8_t>(reset ? -1 : 0);
-    case DTYPE_UINT8:
-    case DTYPE_BOOLEAN:
-      return block.setResetElement<uint8_t>(reset ? 1 : 0);
-    case DTYPE_INT16:
-      return block.setResetElement<int16_t>(reset ? INT16_MIN : 0);
-    case DTYPE_UINT16:
-      return block.setResetElement<uint16_t>(reset ? 0x100 : 0);
-    case DTYPE_INT32:
-      return block.setResetElement<int32_t>(reset ? 0x10000 : 0);
-    default:
-      return block.setResetElement<uint32_t>(reset ? 0x80000000u : 0u);
-  }
+// A zero or a non-zero value for the reset input, representable in its type;
+// floating types also get a NaN (resets) and -0.0 (does not).
+double resetValue(bool reset, int32_t type, Random& random) {
+  const bool floating = type == DTYPE_DOUBLE || type == DTYPE_SINGLE;
+  if (!reset) return floating && chance(random, 0.5) ? -0.0 : 0.0;
+  if (floating && chance(random, 0.5)) return std::numeric_limits<double>::quiet_NaN();
+  return static_cast<double>(pick(random, 1, 127));
 }
 
 // What the block's step should produce, from the reference.
@@ -184,7 +168,7 @@ TEST_P(Differential, BlockStepMatchesTheReferenceBitForBit) {
     }
     if (block.hasResetPort()) {
       const bool reset = chance(random, 0.25);
-      writeReset(block, c.resetType, reset, random);
+      block.setResetValue(resetValue(reset, c.resetType, random));
       if (reset) referenceCounter = 0;
     }
     const std::vector<double> input = randomInput(random, values);

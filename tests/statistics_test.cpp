@@ -190,39 +190,30 @@ INSTANTIATE_TEST_SUITE_P(Statistics, NumericCases, testing::ValuesIn(NUMERIC_CAS
 struct ResetCase {
   const char* name;
   int32_t resetType;
-  void (*write)(StatsBlock&);
+  double value;  // converted to the type
   bool resets;
 };
 
-template <class T, auto VALUE>
-void writeReset(StatsBlock& block) {
-  block.setResetElement<T>(static_cast<T>(VALUE));
-}
-template <class T>
-void writeNaN(StatsBlock& block) {
-  block.setResetElement<T>(std::numeric_limits<T>::quiet_NaN());
-}
-
 const ResetCase RESET_CASES[] = {
-    {"DoubleZero", DTYPE_DOUBLE, writeReset<double, 0.0>, false},
-    {"DoubleNegativeZero", DTYPE_DOUBLE, writeReset<double, -0.0>, false},
-    {"DoubleOne", DTYPE_DOUBLE, writeReset<double, 1.0>, true},
-    {"DoubleSmallestSubnormal", DTYPE_DOUBLE, writeReset<double, 0x1p-1074>, true},
-    {"DoubleNaN", DTYPE_DOUBLE, writeNaN<double>, true},
-    {"SingleNegativeZero", DTYPE_SINGLE, writeReset<float, -0.0f>, false},
-    {"SingleHalf", DTYPE_SINGLE, writeReset<float, 0.5f>, true},
-    {"SingleNaN", DTYPE_SINGLE, writeNaN<float>, true},
-    {"Int8Zero", DTYPE_INT8, writeReset<int8_t, 0>, false},
-    {"Int8MinusOne", DTYPE_INT8, writeReset<int8_t, -1>, true},
-    {"Uint8Max", DTYPE_UINT8, writeReset<uint8_t, 255>, true},
-    {"Int16Min", DTYPE_INT16, writeReset<int16_t, INT16_MIN>, true},
-    {"Uint16HighByteOnly", DTYPE_UINT16, writeReset<uint16_t, 0x100>, true},
-    {"Uint16Zero", DTYPE_UINT16, writeReset<uint16_t, 0>, false},
-    {"Int32HighHalfOnly", DTYPE_INT32, writeReset<int32_t, 0x10000>, true},
-    {"Uint32TopBitOnly", DTYPE_UINT32, writeReset<uint32_t, 0x80000000u>, true},
-    {"Uint32Zero", DTYPE_UINT32, writeReset<uint32_t, 0u>, false},
-    {"BooleanTrue", DTYPE_BOOLEAN, writeReset<uint8_t, 1>, true},
-    {"BooleanFalse", DTYPE_BOOLEAN, writeReset<uint8_t, 0>, false},
+    {"DoubleZero", DTYPE_DOUBLE, 0.0, false},
+    {"DoubleNegativeZero", DTYPE_DOUBLE, -0.0, false},
+    {"DoubleOne", DTYPE_DOUBLE, 1.0, true},
+    {"DoubleSmallestSubnormal", DTYPE_DOUBLE, 0x1p-1074, true},
+    {"DoubleNaN", DTYPE_DOUBLE, NaN, true},
+    {"SingleNegativeZero", DTYPE_SINGLE, -0.0, false},
+    {"SingleHalf", DTYPE_SINGLE, 0.5, true},
+    {"SingleNaN", DTYPE_SINGLE, NaN, true},
+    {"Int8Zero", DTYPE_INT8, 0, false},
+    {"Int8MinusOne", DTYPE_INT8, -1, true},
+    {"Uint8Max", DTYPE_UINT8, 255, true},
+    {"Int16Min", DTYPE_INT16, -32768, true},
+    {"Uint16HighByteOnly", DTYPE_UINT16, 0x100, true},
+    {"Uint16Zero", DTYPE_UINT16, 0, false},
+    {"Int32HighHalfOnly", DTYPE_INT32, 0x10000, true},
+    {"Uint32TopBitOnly", DTYPE_UINT32, 2147483648.0, true},
+    {"Uint32Zero", DTYPE_UINT32, 0, false},
+    {"BooleanTrue", DTYPE_BOOLEAN, 1, true},
+    {"BooleanFalse", DTYPE_BOOLEAN, 0, false},
 };
 
 class ResetInput : public testing::TestWithParam<ResetCase> {};
@@ -239,7 +230,7 @@ TEST_P(ResetInput, IsTestedInItsOwnDataType) {
   // Bytes after the element are made non-zero, so a read wider than the
   // port's type would see them (the kit's port buffers hold 64 bytes or more).
   std::memset(block.host().inputSignal<unsigned char>(1), 0xFF, sizeof(double));
-  c.write(block);
+  block.setResetValue(c.value);
   block.setInput({5.0});
   block.step();
   // A reset makes 5 the first sample again; otherwise 1, 3, 5 have variance 4.

@@ -144,6 +144,29 @@ class StatsBlock {
     *host_.inputSignal<T>(1) = value;
   }
 
+  // The reset input's first element: value converted to the port's type.
+  void setResetValue(double value) {
+    switch (config_.resetType) {
+      case DTYPE_DOUBLE:
+        return setResetElement<double>(value);
+      case DTYPE_SINGLE:
+        return setResetElement<float>(static_cast<float>(value));
+      case DTYPE_INT8:
+        return setResetElement<int8_t>(static_cast<int8_t>(value));
+      case DTYPE_UINT8:
+      case DTYPE_BOOLEAN:
+        return setResetElement<uint8_t>(static_cast<uint8_t>(value));
+      case DTYPE_INT16:
+        return setResetElement<int16_t>(static_cast<int16_t>(value));
+      case DTYPE_UINT16:
+        return setResetElement<uint16_t>(static_cast<uint16_t>(value));
+      case DTYPE_INT32:
+        return setResetElement<int32_t>(static_cast<int32_t>(value));
+      default:
+        return setResetElement<uint32_t>(static_cast<uint32_t>(value));
+    }
+  }
+
   CallOutcome step() { return host_.call(104); }
 
   // The output's elements, widened to double (exact for single precision).

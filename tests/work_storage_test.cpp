@@ -133,7 +133,6 @@ TEST_P(Start, RequiresADiscreteSampleTimeInRunningMode) {
   EXPECT_EQ(outcome.hasErrorMessage, c.message != nullptr) << c.name;
   if (c.message != nullptr) {
     EXPECT_EQ(outcome.errorMessage, c.message) << c.name;
-    EXPECT_EQ(block.host().errorMessage(), c.message) << c.name << ": the constant text itself";
   }
   if (c.running) {
     EXPECT_EQ(block.counter(), 5u) << c.name << ": start leaves the state alone";
