@@ -251,4 +251,17 @@ TEST(ResetInput, IsIgnoredWithoutTheResetParameter) {
   EXPECT_EQ(block.counter(), 3u);
 }
 
+// A reset parameter without a second input port in the record reads nothing.
+TEST(ResetInput, IsNotReadWhenTheRecordHasNoSecondPort) {
+  StatsBlock block(withReset(running(Layout::Vector1D, 1, 1)));
+  block.setResetValue(1.0);
+  block.host().record()->sizes.numInputPorts = 1;
+  for (double x : {1.0, 3.0, 5.0}) {
+    block.setInput({x});
+    block.step();
+  }
+  EXPECT_EQ(block.output()[0], 4.0);
+  EXPECT_EQ(block.counter(), 3u);
+}
+
 }  // namespace
