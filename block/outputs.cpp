@@ -1,5 +1,7 @@
 // The output step: one value per column of the current input (non-running),
 // or the running statistics per channel after the reset input is applied.
+#include <cstdint>
+
 #include "block_methods.h"
 #include "host_constants.h"
 #include "params.h"
@@ -25,6 +27,11 @@ InputShape dataInputShape(const BlockRecord* S) {
   shape.width = S->inputPorts[0].width;
   shape.complex = S->inputPorts[0].complexSignal == CPLX_YES;
   shape.frame = isInputFrameBased(S, 0);
+  // Rows and columns come from the first two dimensions only. An input with a
+  // further dimension of size 0 holds fewer elements than they count; it is
+  // taken as holding no samples, so nothing outside its signal is read and
+  // nothing outside the output is written.
+  if (static_cast<int64_t>(shape.rows) * shape.cols > shape.width) shape.rows = 0;
   return shape;
 }
 

@@ -1,5 +1,5 @@
-// Fuzz target: port attribute propagation and port sample times. After a
-// set-up with random valid parameters, a random sequence of the host's
+// Fuzz target: port attribute propagation and port sample times. After the
+// initialisation call with random valid parameters, a random sequence of the host's
 // propagation and sample-time calls (flags 113, 114, 120, 122, 123, 126, 127,
 // 128, 101 and, once the data input is settled, 111), with values a host may
 // send. A refused call is retried later, as a host may. Then the host
@@ -9,14 +9,14 @@
 // AddressSanitizer catches any read of a dimension a port does not have and
 // any access outside a signal or work vector.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "block_host.h"
-#include "block_methods.h"
-#include "dsp_ctrl_ts.h"
 #include "frame_data.h"
 #include "fuzz_support.h"
 #include "host_constants.h"
@@ -33,10 +33,15 @@ using plenvask::kit::Dims;
 constexpr int MAX_CALLS = 32;
 constexpr int MAX_STEPS = 6;
 
-// What the host has done so far, for the failure message.
+// What the host has done so far, for the failure message; with FUZZ_TRACE
+// set, each step is also printed as it happens (to follow a sanitizer report).
 struct Trace {
   std::string text;
-  void add(const std::string& step) { text += step + "; "; }
+  bool print = std::getenv("FUZZ_TRACE") != nullptr;
+  void add(const std::string& step) {
+    text += step + "; ";
+    if (print) std::fprintf(stderr, "trace: %s\n", step.c_str());
+  }
 };
 
 void requireClean(const CallOutcome& outcome, const char* what, const Trace& trace) {
@@ -44,27 +49,6 @@ void requireClean(const CallOutcome& outcome, const char* what, const Trace& tra
   require(outcome.warnings.empty(), what,
           "warned \"" + (outcome.warnings.empty() ? "" : outcome.warnings[0]) + "\" after " +
               trace.text);
-}
-
-// The set-up the initialisation call makes: every method in its slot, then
-// the block's set-up.
-void setUpBlock(BlockHost& host) {
-  BlockRecord* S = host.record();
-  S->mdlCheckParameters = mdlCheckParameters;
-  S->mdlSetInputPortDimensionInfo.dims = mdlSetInputPortDimensionInfo;
-  S->mdlSetOutputPortDimensionInfo.dims = mdlSetOutputPortDimensionInfo;
-  S->mdlSetInputPortDataType = mdlSetInputPortDataType;
-  S->mdlSetOutputPortDataType = mdlSetOutputPortDataType;
-  S->mdlSetInputPortComplexSignal = mdlSetInputPortComplexSignal;
-  S->auxMethods->mdlSetInputPortFrameData = mdlSetInputPortFrameData;
-  S->mdlSetInputPortSampleTime = mdlSetInputPortSampleTime;
-  S->mdlSetOutputPortSampleTime = mdlSetOutputPortSampleTime;
-  S->mdlSetUpSampleTimes = mdlSetUpSampleTimes;
-  S->mdlSetWorkWidths = mdlSetWorkWidths;
-  S->mdlInitializeConditions = mdlInitializeConditions;
-  S->mdlStart = mdlStart;
-  S->sizes.portFlags |= PORT_FLAG_DIMS_METHODS;
-  mdlSetUpSizes(S);
 }
 
 // A shape a host may propose: 1-D or 2-D (now and then 3-D), small sizes
@@ -301,9 +285,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Trace trace;
   trace.add("params " + std::to_string(fcn) + " " + std::to_string(running) + " " +
             std::to_string(reset));
-  setUpBlock(host);
-  require(host.errorMessage() == nullptr, "set-up with valid parameters",
-          fuzzsupport::textOr(host.errorMessage()));
+  const plenvask::kit::InitOutcome init = host.initialise();
+  require(!init.raised && !init.hasErrorMessage, "set-up with valid parameters",
+          init.raisedText + init.errorMessage);
 
   const int calls = in.range<int>(0, MAX_CALLS);
   for (int i = 0; i < calls && !in.empty(); ++i) randomCall(in, host, trace);
