@@ -88,9 +88,10 @@ void checkArguments(int32_t numLeftArgs, int32_t numRightArgs, const ArrayHandle
 }
 
 // A host call hands a real array of two rows: the record's address and the
-// version stamp, as doubles. Its number of columns does not matter.
+// version stamp, as doubles. Its number of columns does not matter. A sparse
+// array is never one: its storage may hold fewer elements than its shape.
 bool isHostCall(const ArrayHandle recordArg) {
-  if (recordArg == nullptr || qyGetM(recordArg) != 2) return false;
+  if (recordArg == nullptr || qyGetM(recordArg) != 2 || qyIsSparse(recordArg)) return false;
   const double* values = qyGetPr(recordArg);
   return values != nullptr && std::bit_cast<uint64_t>(values[1]) == VERSION_AS_DOUBLE_BITS;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,5 +67,28 @@ INSTANTIATE_TEST_SUITE_P(
                     EmptyInputCase{"runningSampleBased", true, false, {0, 3, {2, 2, 0}}, 0},
                     EmptyInputCase{"runningFrameBased", true, true, {0, 3, {2, 3, 0}}, 0}),
     [](const testing::TestParamInfo<EmptyInputCase>& test) { return test.param.name; });
+
+// A sparse record argument of two rows may store fewer than two elements;
+// it is never read as a host call's address and version stamp, even when
+// its stored elements would read as such.
+TEST(InitialisationCall, SparseRecordArgumentMakesADirectCall) {
+  BlockHost host(kobFunction);
+  plenvask::kit::Array recordArg(qyCreateSparseDouble(2, 1, 2, QY_REAL));
+  auto* stored = static_cast<double*>(qyGetRealData(recordArg.get()));
+  stored[0] = static_cast<double>(reinterpret_cast<uintptr_t>(host.record()));
+  stored[1] = static_cast<double>(BLOCK_RECORD_VERSION);
+  plenvask::kit::Array flag = plenvask::kit::makeScalar(0.0);
+
+  const plenvask::kit::InitOutcome outcome = plenvask::kit::invokeEntry(
+      kobFunction, 1, 4, {nullptr, recordArg.get(), nullptr, flag.get()});
+
+  ASSERT_FALSE(outcome.raised) << outcome.raisedText;
+  ASSERT_EQ(outcome.sizes.size(), 38u);
+  EXPECT_EQ(outcome.sizes[7], 3.0);
+  EXPECT_EQ(outcome.sizes[19], 5200229.0);
+  EXPECT_EQ(outcome.sizes[23], 8192.0);
+  EXPECT_EQ(host.record()->sizes.version, 0) << "the host's record was taken for the call's";
+  EXPECT_EQ(host.record()->mdlComputeOutputs, nullptr);
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "block_host.h"
 #include "block_methods.h"
+#include "fuzz_arrays.h"
 #include "fuzz_support.h"
 #include "plenvask.h"
 
@@ -33,57 +34,13 @@ struct Param {
   std::string description;
 };
 
-void fillBytes(Input& in, void* data, size_t bytes) {
-  if (data == nullptr) return;
-  auto* out = static_cast<uint8_t*>(data);
-  for (size_t i = 0; i < bytes; ++i) out[i] = in.byte();
-}
-
-void fillDoubles(Input& in, void* data, size_t count) {
-  if (data == nullptr) return;
-  for (size_t i = 0; i < count; ++i) {
-    const double value = in.flag() ? (in.flag() ? 1.0 : 0.0) : in.edgyDouble();
-    std::memcpy(static_cast<char*>(data) + i * sizeof value, &value, sizeof value);
-  }
-}
-
 Param drawParam(Input& in) {
   Param p;
-  const bool sparse = in.range<int>(0, 7) == 0;
-  const bool complex = in.range<int>(0, 7) == 0;
-  const auto cls = in.range<int>(0, 3) != 0
-                       ? QY_CLASS_DOUBLE
-                       : static_cast<QyClass>(in.range<int>(QY_CLASS_DOUBLE, QY_CLASS_CHAR));
-  // Mostly 1 x 1, else small shapes including empty ones.
-  const bool scalar = in.range<int>(0, 3) != 0;
-  const size_t rows = scalar ? 1 : in.range<size_t>(0, 3);
-  const size_t cols = scalar ? 1 : in.range<size_t>(0, 3);
-  const int complexity = complex ? QY_COMPLEX : QY_REAL;
-  size_t stored = rows * cols;
-  if (sparse) {
-    stored = in.range<size_t>(0, 2);
-    p.array.reset(qyCreateSparseDouble(rows, cols, stored, complexity));
-  } else {
-    p.array.reset(qyCreateNumericMatrix(rows, cols, cls, complexity));
-  }
-  const QyClass actual = qyGetClass(p.array.get());
-  const size_t elementSize = qyElementSize(actual);
-  if (actual == QY_CLASS_DOUBLE) {
-    fillDoubles(in, qyGetRealData(p.array.get()), stored);
-    fillDoubles(in, qyGetImagData(p.array.get()), stored);
-  } else {
-    fillBytes(in, qyGetRealData(p.array.get()), stored * elementSize);
-    fillBytes(in, qyGetImagData(p.array.get()), stored * elementSize);
-  }
+  p.array = fuzzsupport::drawArray(in);
   double value = 0.0;
-  const bool realFullDoubleScalar =
-      rows == 1 && cols == 1 && !complex && !sparse && actual == QY_CLASS_DOUBLE;
-  if (realFullDoubleScalar) std::memcpy(&value, qyGetRealData(p.array.get()), sizeof value);
-  p.valid = realFullDoubleScalar && (value == 0.0 || value == 1.0);
-  p.description =
-      "class " + std::to_string(static_cast<int>(actual)) + " " + std::to_string(rows) + "x" +
-      std::to_string(cols) + (complex ? " complex" : "") + (sparse ? " sparse" : "") +
-      (realFullDoubleScalar ? " value bits " + std::to_string(fuzzsupport::bitsOf(value)) : "");
+  p.valid =
+      fuzzsupport::realFullDoubleScalar(p.array.get(), &value) && (value == 0.0 || value == 1.0);
+  p.description = fuzzsupport::describeArray(p.array.get());
   return p;
 }
 
