@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <new>
 
 namespace plenvask::kit {
@@ -87,6 +88,14 @@ struct BlockHost::State {
   struct Behaviour {
     bool present = true;
     int32_t result = 1;
+    std::deque<int32_t> queued;  // answers of the next calls, before result
+
+    int32_t next() {
+      if (queued.empty()) return result;
+      const int32_t answer = queued.front();
+      queued.pop_front();
+      return answer;
+    }
   } behaviour[SERVICE_COUNT];
 
   Behaviour& of(Service service) { return behaviour[static_cast<int>(service)]; }
@@ -137,7 +146,7 @@ int32_t BlockHost::State::setNumInputPorts(void* context, int32_t count) noexcep
   State* state = static_cast<State*>(context);
   ServiceCall& call = state->log(Service::SetNumInputPorts);
   call.count = count;
-  call.result = count < 0 ? 0 : state->of(Service::SetNumInputPorts).result;
+  call.result = count < 0 ? 0 : state->of(Service::SetNumInputPorts).next();
   if (call.result != 0) state->resizeInputs(count);
   return call.result;
 } catch (...) {
@@ -148,7 +157,7 @@ int32_t BlockHost::State::setNumOutputPorts(void* context, int32_t count) noexce
   State* state = static_cast<State*>(context);
   ServiceCall& call = state->log(Service::SetNumOutputPorts);
   call.count = count;
-  call.result = count < 0 ? 0 : state->of(Service::SetNumOutputPorts).result;
+  call.result = count < 0 ? 0 : state->of(Service::SetNumOutputPorts).next();
   if (call.result != 0) state->resizeOutputs(count);
   return call.result;
 } catch (...) {
@@ -159,7 +168,7 @@ int32_t BlockHost::State::setNumWorkVectors(BlockRecord* S, int32_t count) noexc
   State* state = from(S);
   ServiceCall& call = state->log(Service::SetNumWorkVectors);
   call.count = count;
-  call.result = count < DYN_SIZED ? 0 : state->of(Service::SetNumWorkVectors).result;
+  call.result = count < DYN_SIZED ? 0 : state->of(Service::SetNumWorkVectors).next();
   if (call.result != 0) {
     state->workVectors.assign(std::max(count, 0), WorkVectorRecord{});
     state->workBuffers.clear();
@@ -178,7 +187,7 @@ int32_t BlockHost::State::setInputDims(BlockRecord* S, int32_t port,
   call.port = port;
   call.dims = dimsOf(desc);
   const bool valid = port >= 0 && port < S->sizes.numInputPorts && acceptableDims(call.dims);
-  call.result = valid ? state->of(Service::SetInputDims).result : 0;
+  call.result = valid ? state->of(Service::SetInputDims).next() : 0;
   if (call.result != 0) state->applyDims(state->inputs[port], state->inputDims[port], call.dims);
   return call.result;
 } catch (...) {
@@ -192,7 +201,7 @@ int32_t BlockHost::State::setOutputDims(BlockRecord* S, int32_t port,
   call.port = port;
   call.dims = dimsOf(desc);
   const bool valid = port >= 0 && port < S->sizes.numOutputPorts && acceptableDims(call.dims);
-  call.result = valid ? state->of(Service::SetOutputDims).result : 0;
+  call.result = valid ? state->of(Service::SetOutputDims).next() : 0;
   if (call.result != 0) state->applyDims(state->outputs[port], state->outputDims[port], call.dims);
   return call.result;
 } catch (...) {
@@ -203,7 +212,7 @@ int32_t BlockHost::State::writeText(void* context, const char* text) noexcept tr
   State* state = static_cast<State*>(context);
   ServiceCall& call = state->log(Service::WriteText);
   call.text = text != nullptr ? text : "";
-  call.result = state->of(Service::WriteText).result;
+  call.result = state->of(Service::WriteText).next();
   return call.result;
 } catch (...) {
   return 0;
@@ -221,7 +230,7 @@ int32_t BlockHost::State::writeNameValue(void* context, int32_t kind, const char
   call.rows = rows;
   call.cols = cols;
   call.valueCopy = copySettingValue(kind, value, dataTypeWord, rows, cols);
-  call.result = state->of(Service::WriteNameValue).result;
+  call.result = state->of(Service::WriteNameValue).next();
   return call.result;
 } catch (...) {
   return 0;
@@ -315,8 +324,16 @@ void BlockHost::setParamValues(std::initializer_list<double> values) {
 }
 
 void BlockHost::setService(Service service, bool present, int32_t result) {
-  state_->of(service) = {present, result};
+  State::Behaviour& behaviour = state_->of(service);
+  behaviour.present = present;
+  behaviour.result = result;
+  behaviour.queued.clear();
   state_->installServices();
+}
+
+void BlockHost::queueServiceResults(Service service, std::vector<int32_t> results) {
+  std::deque<int32_t>& queued = state_->of(service).queued;
+  queued.insert(queued.end(), results.begin(), results.end());
 }
 
 void BlockHost::setNumInputPorts(int32_t count) {

@@ -93,6 +93,9 @@ class BlockHost {
 
   // Leave a service out (present false) or make it answer result (0 refuses).
   void setService(Service service, bool present, int32_t result = 1);
+  // The service's next calls answer results, one each in order; later calls
+  // answer as set by setService (which also drops any results still queued).
+  void queueServiceResults(Service service, std::vector<int32_t> results);
 
   // Host-side port set-up, as the port-count and dimension services do it, not recorded.
   void setNumInputPorts(int32_t count);
