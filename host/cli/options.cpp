@@ -33,10 +33,21 @@ double numberOption(const std::string& name, const std::string& text) {
   return *value;
 }
 
+int32_t dataTypeOption(const std::string& name, const std::string& text) {
+  const std::optional<int32_t> dtype = sim::dataTypeFromName(text);
+  if (!dtype)
+    throw sim::UsageError(name +
+                          ": expected double, single, int8, uint8, int16, uint16, int32, uint32 "
+                          "or boolean, found '" +
+                          text + "'");
+  return *dtype;
+}
+
 // The raw texts of the options, before they are checked.
 struct RawOptions {
   std::string block, fcn = "0", running = "0", resetPort = "0", input, dims, reset,
-                     resetType = "double", sampleTime = "1", offset = "0", steps, output, codegen;
+                     resetType = "double", dataType = "double", sampleTime = "1", offset = "0",
+                     steps, output, codegen;
   bool frames = false, complex = false, single = false, describe = false, direct = false;
 };
 
@@ -62,6 +73,10 @@ void addOptions(CLI::App& app, RawOptions& raw) {
   app.add_flag("--frames", raw.frames, "The data input is frame-based");
   app.add_flag("--complex", raw.complex, "The data input is complex");
   app.add_flag("--single", raw.single, "The data ports are single precision");
+  app.add_option("--data-type", raw.dataType,
+                 "The data input's data type, as --reset-type (default double); the block may "
+                 "refuse it")
+      ->type_name("T");
   app.add_option("--reset", raw.reset,
                  "The reset input, one value per line and step ('-': standard input)")
       ->type_name("FILE");
@@ -102,7 +117,6 @@ Options checkOptions(const CLI::App& app, const RawOptions& raw) {
   options.offsetTime = numberOption("--offset", raw.offset);
   options.frames = raw.frames;
   options.complex = raw.complex;
-  options.single = raw.single;
   options.describe = raw.describe;
   options.direct = raw.direct;
   if (app.count("--input") > 0) options.input = raw.input;
@@ -115,13 +129,15 @@ Options checkOptions(const CLI::App& app, const RawOptions& raw) {
       throw sim::UsageError("--dims: expected N or R,C with sizes of at least 1, found '" +
                             raw.dims + "'");
   }
-  const std::optional<int32_t> resetType = sim::dataTypeFromName(raw.resetType);
-  if (!resetType)
-    throw sim::UsageError(
-        "--reset-type: expected double, single, int8, uint8, int16, uint16, "
-        "int32, uint32 or boolean, found '" +
-        raw.resetType + "'");
-  options.resetType = *resetType;
+  options.resetType = dataTypeOption("--reset-type", raw.resetType);
+  options.dataType = dataTypeOption("--data-type", raw.dataType);
+  if (raw.single) {
+    if (app.count("--data-type") > 0 && options.dataType != DTYPE_SINGLE)
+      throw sim::UsageError("--single and --data-type " + raw.dataType + " disagree");
+    options.dataType = DTYPE_SINGLE;
+  }
+  if (options.complex && options.dataType != DTYPE_DOUBLE && options.dataType != DTYPE_SINGLE)
+    throw sim::UsageError("--complex needs a double or single data input");
   if (app.count("--steps") > 0) {
     const std::optional<int64_t> steps = parseCount(raw.steps, 0, std::numeric_limits<long>::max());
     if (!steps)
@@ -132,8 +148,9 @@ Options checkOptions(const CLI::App& app, const RawOptions& raw) {
 
   if (options.direct) {
     refuseWith(app, "--direct",
-               {"--input", "--dims", "--frames", "--complex", "--single", "--reset", "--reset-type",
-                "--sample-time", "--offset", "--steps", "--output", "--describe", "--codegen"});
+               {"--input", "--dims", "--frames", "--complex", "--single", "--data-type", "--reset",
+                "--reset-type", "--sample-time", "--offset", "--steps", "--output", "--describe",
+                "--codegen"});
     return options;
   }
   if (options.describe)

@@ -15,7 +15,8 @@ struct Options {
   double fcn = 0.0, running = 0.0, resetPort = 0.0;
   std::optional<std::string> input;  // "-": standard input
   std::optional<kit::Dims> dims;     // open: 1-D with the first data line's width
-  bool frames = false, complex = false, single = false;
+  bool frames = false, complex = false;
+  int32_t dataType = DTYPE_DOUBLE;  // --data-type, or single with --single
   std::optional<std::string> reset;
   int32_t resetType = DTYPE_DOUBLE;
   double sampleTime = 1.0, offsetTime = 0.0;

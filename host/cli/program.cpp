@@ -98,7 +98,7 @@ sim::SimulationSetup setupOf(const Options& options, const kit::Dims& dims) {
   setup.dataDims = dims;
   setup.frames = options.frames;
   setup.complex = options.complex;
-  setup.single = options.single;
+  setup.dataType = options.dataType;
   setup.resetType = options.resetType;
   setup.sampleTime = options.sampleTime;
   setup.offsetTime = options.offsetTime;
@@ -135,7 +135,8 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err) {
   if (input) {
     const size_t width = options.dims ? static_cast<size_t>(options.dims->width) : 0;
     data = std::make_unique<sim::SignalReader>(
-        input->stream(), input->name(), sim::ElementFormat{options.complex, options.single}, width);
+        input->stream(), input->name(), sim::ElementFormat{options.complex, options.dataType},
+        width);
     const std::optional<size_t> firstWidth = data->width();
     if (!firstWidth)
       throw sim::InputError(input->name() +

@@ -32,6 +32,42 @@ Json port(const Port& record, const kit::Dims& dims, int32_t frameData) {
   return json;
 }
 
+bool isFlatArray(const Json& json) {
+  if (!json.is_array()) return false;
+  for (const Json& element : json)
+    if (element.is_structured()) return false;
+  return true;
+}
+
+// Indented by two spaces per level, with arrays of plain values on one line.
+void write(const Json& json, size_t depth, std::string& text) {
+  const std::string indent(2 * (depth + 1), ' ');
+  if (isFlatArray(json)) {
+    text += '[';
+    for (size_t i = 0; i < json.size(); ++i) text += (i > 0 ? ", " : "") + json[i].dump();
+    text += ']';
+  } else if (json.is_array()) {
+    text += "[\n";
+    for (size_t i = 0; i < json.size(); ++i) {
+      text += indent;
+      write(json[i], depth + 1, text);
+      text += i + 1 < json.size() ? ",\n" : "\n";
+    }
+    text += std::string(2 * depth, ' ') + ']';
+  } else if (json.is_object() && !json.empty()) {
+    text += "{\n";
+    size_t i = 0;
+    for (const auto& [key, value] : json.items()) {
+      text += indent + Json(key).dump() + ": ";
+      write(value, depth + 1, text);
+      text += ++i < json.size() ? ",\n" : "\n";
+    }
+    text += std::string(2 * depth, ' ') + '}';
+  } else {
+    text += json.dump();
+  }
+}
+
 }  // namespace
 
 std::string describeJson(const Simulation& simulation) {
@@ -60,7 +96,9 @@ std::string describeJson(const Simulation& simulation) {
     json["workVectors"].push_back(vector);
   }
   json["options"] = S->sizes.options;
-  return json.dump(2) + "\n";
+  std::string text;
+  write(json, 0, text);
+  return text + "\n";
 }
 
 }  // namespace plenvask::sim

@@ -11,7 +11,8 @@ namespace plenvask::sim {
 // An object with sizes (the sizes vector), inputs and outputs (width, dims,
 // dataType, complexSignal, frameData, sampleTime, offsetTime of each port),
 // workVectors (name, width, dataType) and options; indented by two spaces,
-// ending in a newline. Non-finite times are written as null.
+// arrays of numbers on one line, ending in a newline. Non-finite times are
+// written as null.
 std::string describeJson(const Simulation& simulation);
 
 }  // namespace plenvask::sim

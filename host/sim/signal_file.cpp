@@ -132,7 +132,8 @@ std::optional<std::vector<double>> SignalReader::readStep() {
   for (size_t i = 0; i < values.size(); ++i) {
     const std::string position = "value " + std::to_string(i + 1) + ": ";
     if (format_.complex) {
-      const std::optional<ComplexValue> value = parseComplex(values[i], format_.single);
+      const std::optional<ComplexValue> value =
+          parseComplex(values[i], format_.dataType == DTYPE_SINGLE);
       if (!value)
         throw InputError(source_.where(position +
                                        "expected a complex number (A, Bi, A+Bi or A-Bi), found " +
@@ -140,11 +141,10 @@ std::optional<std::vector<double>> SignalReader::readStep() {
       parts.push_back(value->re);
       parts.push_back(value->im);
     } else {
-      const std::optional<double> value =
-          parseInType(values[i], format_.single ? DTYPE_SINGLE : DTYPE_DOUBLE);
+      const std::optional<double> value = parseInType(values[i], format_.dataType);
       if (!value)
-        throw InputError(
-            source_.where(position + "expected a real number, found " + quoted(values[i])));
+        throw InputError(source_.where(position + "expected " + expectedValue(format_.dataType) +
+                                       ", found " + quoted(values[i])));
       parts.push_back(*value);
     }
   }

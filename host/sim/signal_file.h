@@ -37,7 +37,8 @@ std::vector<std::string_view> splitValues(std::string_view line, const LineSourc
 // How the data input's elements are written and stored.
 struct ElementFormat {
   bool complex = false;  // A, Bi, A+Bi or A-Bi; stored as (re, im) pairs
-  bool single = false;   // each part correctly rounded to single precision
+  int32_t dataType = 0;  // a host data type id; floating values are correctly
+                         // rounded to it, integers range checked
 };
 
 // The data input, step by step.
@@ -49,7 +50,7 @@ class SignalReader {
   // when the file has no data line.
   std::optional<size_t> width();
   // The parts of the next step (pairs when complex), each exactly
-  // representable in the format's precision; nullopt at the end of the file.
+  // representable in the format's data type; nullopt at the end of the file.
   // Throws InputError for a malformed line.
   std::optional<std::vector<double>> next();
 

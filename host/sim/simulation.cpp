@@ -72,8 +72,7 @@ void Simulation::propagate() {
   proposeDims(DATA_PORT, setup_.dataDims);
   if (reset) proposeDims(RESET_PORT, kit::Dims::vector(1));
 
-  check(host_.callWithValue(FLAG_INPUT_DATA_TYPE, DATA_PORT,
-                            setup_.single ? DTYPE_SINGLE : DTYPE_DOUBLE));
+  check(host_.callWithValue(FLAG_INPUT_DATA_TYPE, DATA_PORT, setup_.dataType));
   if (reset) check(host_.callWithValue(FLAG_INPUT_DATA_TYPE, RESET_PORT, setup_.resetType));
   const BlockRecord* S = host_.record();
   for (int32_t port = 0; port < S->sizes.numOutputPorts; ++port)
@@ -108,8 +107,7 @@ void Simulation::proposeSampleTimes() {
 void Simulation::checkSettled() {
   const BlockRecord* S = host_.record();
   const InputPortRecord& data = host_.input(DATA_PORT);
-  const int32_t dataType = setup_.single ? DTYPE_SINGLE : DTYPE_DOUBLE;
-  if (data.width != setup_.dataDims.width || data.dataType != dataType ||
+  if (data.width != setup_.dataDims.width || data.dataType != setup_.dataType ||
       (data.complexSignal == CPLX_YES) != setup_.complex)
     throw SimulationError("the block settled the data input as " +
                           kit::toString(host_.inputDims(0)) + ", " + dataTypeName(data.dataType) +

@@ -20,7 +20,7 @@ struct SimulationSetup {
   kit::Dims dataDims = kit::Dims::vector(1);
   bool frames = false;
   bool complex = false;
-  bool single = false;  // data input (and so the output) in single precision
+  int32_t dataType = DTYPE_DOUBLE;  // proposed for the data input
   int32_t resetType = DTYPE_DOUBLE;
   double sampleTime = 1.0;  // data input's, and the reset input's
   double offsetTime = 0.0;
