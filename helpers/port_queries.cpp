@@ -76,6 +76,8 @@ bool isOutputRowOfInputCols(const BlockRecord* S, int32_t inPort, int32_t outPor
   const InputPortRecord& input = in(S, inPort);
   const OutputPortRecord& output = out(S, outPort);
   if (output.numDims != input.numDims) return false;
+  // Without a dimension count neither port has dimensions to compare.
+  if (input.numDims < 1) return false;
   if (input.numDims == 1) return output.dims[0] == 1;
   return output.dims[0] == 1 && output.dims[1] == input.dims[1];
 }

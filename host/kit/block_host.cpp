@@ -84,6 +84,7 @@ struct BlockHost::State {
   std::vector<OutputPortRecord> outputs;
   std::vector<std::vector<int32_t>> inputDims, outputDims;
   std::vector<WorkVectorRecord> workVectors;
+  uint32_t newInputAttributes = 0, newOutputAttributes = 0;
   std::vector<AlignedBuffer> inputBuffers, outputBuffers, workBuffers;
   struct Behaviour {
     bool present = true;
@@ -109,14 +110,20 @@ struct BlockHost::State {
   void resizeInputs(int32_t count) {
     inputs.resize(count);
     inputDims.assign(count, {});
-    for (InputPortRecord& port : inputs) initInputPort(port);
+    for (InputPortRecord& port : inputs) {
+      initInputPort(port);
+      port.attributes = newInputAttributes;
+    }
     record()->inputPorts = count > 0 ? inputs.data() : nullptr;
     record()->sizes.numInputPorts = count;
   }
   void resizeOutputs(int32_t count) {
     outputs.resize(count);
     outputDims.assign(count, {});
-    for (OutputPortRecord& port : outputs) initOutputPort(port);
+    for (OutputPortRecord& port : outputs) {
+      initOutputPort(port);
+      port.attributes = newOutputAttributes;
+    }
     record()->outputPorts = count > 0 ? outputs.data() : nullptr;
     record()->sizes.numOutputPorts = count;
   }
@@ -334,6 +341,11 @@ void BlockHost::setService(Service service, bool present, int32_t result) {
 void BlockHost::queueServiceResults(Service service, std::vector<int32_t> results) {
   std::deque<int32_t>& queued = state_->of(service).queued;
   queued.insert(queued.end(), results.begin(), results.end());
+}
+
+void BlockHost::setNewPortAttributes(uint32_t inputAttributes, uint32_t outputAttributes) {
+  state_->newInputAttributes = inputAttributes;
+  state_->newOutputAttributes = outputAttributes;
 }
 
 void BlockHost::setNumInputPorts(int32_t count) {

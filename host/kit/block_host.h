@@ -97,6 +97,9 @@ class BlockHost {
   // answer as set by setService (which also drops any results still queued).
   void queueServiceResults(Service service, std::vector<int32_t> results);
 
+  // The attributes word that port records get when the port counts are set
+  // (by the services or by setNumInputPorts/setNumOutputPorts); 0 unless given.
+  void setNewPortAttributes(uint32_t inputAttributes, uint32_t outputAttributes);
   // Host-side port set-up, as the port-count and dimension services do it, not recorded.
   void setNumInputPorts(int32_t count);
   void setNumOutputPorts(int32_t count);
