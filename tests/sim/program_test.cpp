@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +37,9 @@ struct RunCase {
   std::string stdinText;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 ProgramRun runInScratch(const RunCase& c, const ScratchDir& dir) {
   for (const auto& [name, content] : c.files) dir.write(name, content);
@@ -443,6 +447,22 @@ TEST(ProgramFiles, BlockIsNamedByItsFileSoARenamedCopyFailsTheNameCheck) {
             "plenvask-sim: error: S-function name mismatch. Name in source is \"#define "
             "S_FUNCTION_NAME melquarvent\", whereas name of the S-function KOB file is \"other\". "
             "The source needs to be updated\n");
+}
+
+TEST(ProgramFiles, ExampleGivesTheRunningStandardDeviationWithItsReset) {
+  const ScratchDir dir;
+  const std::string examples = EXAMPLES_DIR;
+  const ProgramRun run = plenvask::test::runProgram(
+      PLENVASK_SIM_PATH,
+      {"--fcn", "1", "--running", "1", "--reset-port", "1", "--input", examples + "/noisy-sine.txt",
+       "--reset", examples + "/noisy-sine-reset.txt"},
+      dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::ifstream expected(examples + "/noisy-sine-running-std.expected");
+  std::ostringstream text;
+  text << expected.rdbuf();
+  EXPECT_EQ(run.out, text.str());
 }
 
 TEST(ProgramFiles, HelpAndVersionGoToStandardOutput) {
