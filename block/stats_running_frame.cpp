@@ -1,0 +1,87 @@
+// Running statistics of a frame-based input: every column is a channel whose
+// rows follow each other in time, row 0 the oldest. Each column starts from
+// the counter's value on entry; the counter takes the value they all reach.
+#include "kob.h"
+#include "stat_formulas.h"
+#include "stats.h"
+#include "work_layout.h"
+
+namespace {
+
+void clearChannels(double* data, size_t fields) {
+  for (size_t i = 0; i < fields; ++i) data[i] = 0.0;
+}
+
+// The count after one more sample, from count; at the limit it warns and
+// restarts at 1, and the caller restarts its sums.
+bool countSample(uint32_t& count) {
+  if (count == UINT32_MAX) {
+    kobWarnMsgTxt(MSG_COUNTER_OVERFLOW);
+    count = 1;
+    return false;
+  }
+  count = count + 1u;
+  return true;
+}
+
+template <template <class> class Sums, class T>
+T frameOutput(const Sums<T>& sums, uint32_t count, int32_t fcn) {
+  return count == 1 ? T(0) : runningStatistic(sums, count, fcn);
+}
+
+}  // namespace
+
+template <class T>
+void stdVarRunningFrameReal(BlockRecord* S, T* y, int32_t rows, int32_t cols, uint32_t* counter,
+                            int32_t fcn) {
+  const T* u = dataInput<T>(S);
+  double* data = stdVarData(S);
+  const uint32_t entry = *counter;
+  if (entry == 0) clearChannels(data, elementCount(cols, REAL_FIELDS_PER_CHANNEL));
+  uint32_t count = entry;
+  size_t i = 0;
+  for (int32_t j = 0; j < cols; ++j) {
+    double* record = data + static_cast<size_t>(j) * REAL_FIELDS_PER_CHANNEL;
+    RealSums<T> sums = loadRealSums<T>(record);
+    count = entry;
+    for (int32_t k = 0; k < rows; ++k, ++i) {
+      if (!countSample(count)) sums = {T(0), T(0)};
+      addSample(sums, u[i]);
+      y[i] = frameOutput(sums, count, fcn);
+    }
+    storeSums(record, sums);
+  }
+  *counter = count;
+}
+
+template <class T>
+void stdVarRunningFrameComplex(BlockRecord* S, T* y, int32_t rows, int32_t cols, uint32_t* counter,
+                               int32_t fcn) {
+  const T* u = dataInput<T>(S);
+  double* data = stdVarData(S);
+  const uint32_t entry = *counter;
+  if (entry == 0) clearChannels(data, elementCount(cols, COMPLEX_FIELDS_PER_CHANNEL));
+  uint32_t count = entry;
+  size_t i = 0;
+  for (int32_t j = 0; j < cols; ++j) {
+    double* record = data + static_cast<size_t>(j) * COMPLEX_FIELDS_PER_CHANNEL;
+    ComplexSums<T> sums = loadComplexSums<T>(record);
+    count = entry;
+    for (int32_t k = 0; k < rows; ++k, ++i) {
+      if (!countSample(count)) sums = {T(0), T(0), T(0)};
+      addSample(sums, u[2 * i], u[2 * i + 1]);
+      y[i] = frameOutput(sums, count, fcn);
+    }
+    storeSums(record, sums);
+  }
+  *counter = count;
+}
+
+template void stdVarRunningFrameReal<double>(BlockRecord*, double*, int32_t, int32_t, uint32_t*,
+                                             int32_t);
+template void stdVarRunningFrameReal<float>(BlockRecord*, float*, int32_t, int32_t, uint32_t*,
+                                            int32_t);
+template void stdVarRunningFrameComplex<double>(BlockRecord*, double*, int32_t, int32_t, uint32_t*,
+                                                int32_t);
+template void stdVarRunningFrameComplex<float>(BlockRecord*, float*, int32_t, int32_t, uint32_t*,
+                                               int32_t);

@@ -1,0 +1,84 @@
+// Running statistics of a sample-based input: every element is a channel
+// that receives one sample per step; one counter serves all channels.
+#include "kob.h"
+#include "stat_formulas.h"
+#include "stats.h"
+#include "work_layout.h"
+
+namespace {
+
+// Restarts every channel from its current sample alone; each output is 0.
+template <class T>
+void restartReal(const T* u, double* data, T* y, size_t channels) {
+  for (size_t i = 0; i < channels; ++i) {
+    storeSums(data + i * REAL_FIELDS_PER_CHANNEL, seedSums(u[i]));
+    y[i] = T(0);
+  }
+}
+
+template <class T>
+void restartComplex(const T* u, double* data, T* y, size_t channels) {
+  for (size_t i = 0; i < channels; ++i) {
+    storeSums(data + i * COMPLEX_FIELDS_PER_CHANNEL, seedSums(u[2 * i], u[2 * i + 1]));
+    y[i] = T(0);
+  }
+}
+
+// Advances the counter by one sample. False when the step restarts the
+// statistics instead: the counter was 0, or passed its limit (warned once).
+bool advanceCounter(uint32_t* counter) {
+  if (*counter == 0) {
+    *counter = 1;
+    return false;
+  }
+  *counter = *counter + 1u;
+  if (*counter != 0) return true;
+  kobWarnMsgTxt(MSG_COUNTER_OVERFLOW);
+  *counter = 1;
+  return false;
+}
+
+}  // namespace
+
+template <class T>
+void stdVarRunningSampleReal(BlockRecord* S, T* y, int32_t rows, int32_t cols, uint32_t* counter,
+                             int32_t fcn) {
+  const T* u = dataInput<T>(S);
+  double* data = stdVarData(S);
+  const size_t channels = elementCount(rows, cols);
+  if (!advanceCounter(counter)) return restartReal(u, data, y, channels);
+  const uint32_t n = *counter;
+  for (size_t i = 0; i < channels; ++i) {
+    double* record = data + i * REAL_FIELDS_PER_CHANNEL;
+    RealSums<T> sums = loadRealSums<T>(record);
+    addSample(sums, u[i]);
+    y[i] = runningStatistic(sums, n, fcn);
+    storeSums(record, sums);
+  }
+}
+
+template <class T>
+void stdVarRunningSampleComplex(BlockRecord* S, T* y, int32_t rows, int32_t cols, uint32_t* counter,
+                                int32_t fcn) {
+  const T* u = dataInput<T>(S);
+  double* data = stdVarData(S);
+  const size_t channels = elementCount(rows, cols);
+  if (!advanceCounter(counter)) return restartComplex(u, data, y, channels);
+  const uint32_t n = *counter;
+  for (size_t i = 0; i < channels; ++i) {
+    double* record = data + i * COMPLEX_FIELDS_PER_CHANNEL;
+    ComplexSums<T> sums = loadComplexSums<T>(record);
+    addSample(sums, u[2 * i], u[2 * i + 1]);
+    y[i] = runningStatistic(sums, n, fcn);
+    storeSums(record, sums);
+  }
+}
+
+template void stdVarRunningSampleReal<double>(BlockRecord*, double*, int32_t, int32_t, uint32_t*,
+                                              int32_t);
+template void stdVarRunningSampleReal<float>(BlockRecord*, float*, int32_t, int32_t, uint32_t*,
+                                             int32_t);
+template void stdVarRunningSampleComplex<double>(BlockRecord*, double*, int32_t, int32_t, uint32_t*,
+                                                 int32_t);
+template void stdVarRunningSampleComplex<float>(BlockRecord*, float*, int32_t, int32_t, uint32_t*,
+                                                int32_t);
