@@ -30,6 +30,9 @@ class InputFile {
       name_ = STANDARD_INPUT_NAME;
       return;
     }
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+      throw sim::InputError("cannot read '" + path + "': Is a directory");
     file_.open(path);
     if (!file_) throw sim::InputError("cannot read '" + path + "': " + std::strerror(errno));
     stream_ = &file_;

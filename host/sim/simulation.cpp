@@ -18,10 +18,6 @@ constexpr int32_t DATA_PORT = 0;
 constexpr int32_t RESET_PORT = 1;
 constexpr int32_t OUTPUT_PORT = 0;
 
-size_t partsOf(int32_t complexSignal) {
-  return complexSignal == CPLX_YES ? 2 : 1;
-}
-
 }  // namespace
 
 Simulation::Simulation(KobEntry entry, std::string sfcnName, SimulationSetup setup,
@@ -143,6 +139,14 @@ void Simulation::start() {
                             " open");
   host_.allocateWorkVectors();
   host_.allocateSignals();
+  auto layoutOf = [](auto& port) {
+    return SignalLayout{const_cast<void*>(static_cast<const void*>(port.signal)),
+                        static_cast<size_t>(port.width), port.dataType,
+                        port.complexSignal == CPLX_YES};
+  };
+  dataInput_ = layoutOf(host_.input(DATA_PORT));
+  if (hasResetInput()) resetInput_ = layoutOf(host_.input(RESET_PORT));
+  output_ = layoutOf(host_.output(OUTPUT_PORT));
   host_.setBlockSampleTime(host_.input(DATA_PORT).sampleTime);
   check(host_.call(FLAG_START));
   check(host_.call(FLAG_INITIALIZE_CONDITIONS));
@@ -150,28 +154,22 @@ void Simulation::start() {
 
 std::string Simulation::step(const std::vector<double>& data, double reset) {
   ++stepCount_;
-  InputPortRecord& input = host_.input(DATA_PORT);
-  void* inputData = const_cast<void*>(input.signal);
-  const size_t parts = static_cast<size_t>(input.width) * partsOf(input.complexSignal);
+  const size_t parts = dataInput_.elements * (dataInput_.complex ? 2 : 1);
   for (size_t i = 0; i < parts && i < data.size(); ++i)
-    storeElement(inputData, i, input.dataType, data[i]);
-  if (hasResetInput()) {
-    InputPortRecord& resetPort = host_.input(RESET_PORT);
-    storeElement(const_cast<void*>(resetPort.signal), 0, resetPort.dataType, reset);
-  }
+    storeElement(dataInput_.data, i, dataInput_.dataType, data[i]);
+  if (resetInput_.data != nullptr) storeElement(resetInput_.data, 0, resetInput_.dataType, reset);
 
   check(host_.call(FLAG_OUTPUTS, 0), stepCount_);
 
-  const OutputPortRecord& output = host_.output(OUTPUT_PORT);
   std::string line;
-  for (size_t i = 0; i < static_cast<size_t>(output.width); ++i) {
+  for (size_t i = 0; i < output_.elements; ++i) {
     if (i > 0) line += ',';
-    if (output.complexSignal == CPLX_YES)
-      line +=
-          formatComplexElement(output.dataType, loadElement(output.signal, 2 * i, output.dataType),
-                               loadElement(output.signal, 2 * i + 1, output.dataType));
+    const int32_t dtype = output_.dataType;
+    if (output_.complex)
+      line += formatComplexElement(dtype, loadElement(output_.data, 2 * i, dtype),
+                                   loadElement(output_.data, 2 * i + 1, dtype));
     else
-      line += formatElement(output.dataType, loadElement(output.signal, i, output.dataType));
+      line += formatElement(dtype, loadElement(output_.data, i, dtype));
   }
   return line;
 }

@@ -3,6 +3,7 @@
 #ifndef PLENVASK_SIM_SIMULATION_H
 #define PLENVASK_SIM_SIMULATION_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -62,10 +63,20 @@ class Simulation {
   void proposeSampleTimes();
   void checkSettled();
 
+  // A port's signal as allocated: what the steps write and read, whatever
+  // the block changes in the port records afterwards.
+  struct SignalLayout {
+    void* data = nullptr;
+    size_t elements = 0;
+    int32_t dataType = DTYPE_DOUBLE;
+    bool complex = false;
+  };
+
   kit::BlockHost host_;
   SimulationSetup setup_;
   WarningSink warnings_;
   std::vector<double> sizes_;
+  SignalLayout dataInput_, resetInput_, output_;
   long stepCount_ = 0;
   bool finished_ = false;
 };
