@@ -1,0 +1,13 @@
+// plenvask-sim: runs one simulation of a plug-in block from the command line.
+#include <iostream>
+
+#include "options.h"
+#include "program.h"
+
+int main(int argc, char** argv) {
+  const plenvask::cli::CommandLine commandLine = plenvask::cli::parseCommandLine(argc, argv);
+  std::cout << commandLine.out;
+  std::cerr << commandLine.err;
+  if (!commandLine.options) return commandLine.exitStatus;
+  return plenvask::cli::runProgram(*commandLine.options, std::cout, std::cerr);
+}

@@ -1,0 +1,224 @@
+#include "program.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "describe_json.h"
+#include "number_text.h"
+#include "plugin_library.h"
+#include "signal_file.h"
+#include "sim_errors.h"
+#include "simulation.h"
+
+namespace plenvask::cli {
+
+namespace {
+
+constexpr const char* PROGRAM = "plenvask-sim";
+constexpr const char* STANDARD_INPUT_NAME = "<stdin>";
+
+// A stream read from a file, or standard input for "-".
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path) {
+    if (path == "-") {
+      stream_ = &std::cin;
+      name_ = STANDARD_INPUT_NAME;
+      return;
+    }
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+      throw sim::InputError("cannot read '" + path + "': Is a directory");
+    file_.open(path);
+    if (!file_) throw sim::InputError("cannot read '" + path + "': " + std::strerror(errno));
+    stream_ = &file_;
+    name_ = path;
+  }
+  std::istream& stream() { return *stream_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::ifstream file_;
+  std::istream* stream_ = nullptr;
+  std::string name_;
+};
+
+// A stream written to a file, or the given standard stream for "-" or none.
+class OutputFile {
+ public:
+  OutputFile(const std::optional<std::string>& path, std::ostream& standard) {
+    if (!path || *path == "-") {
+      stream_ = &standard;
+      name_ = "standard output";
+      return;
+    }
+    file_.open(*path, std::ios::out | std::ios::trunc);
+    if (!file_) throw sim::InputError("cannot write '" + *path + "': " + std::strerror(errno));
+    stream_ = &file_;
+    name_ = *path;
+  }
+  std::ostream& stream() { return *stream_; }
+  // Flushes and reports a stream that failed to take what was written.
+  void close() {
+    stream_->flush();
+    if (!*stream_) throw sim::InputError("cannot write '" + name_ + "'");
+  }
+
+ private:
+  std::ofstream file_;
+  std::ostream* stream_ = nullptr;
+  std::string name_;
+};
+
+int directCall(const Options& options, std::ostream& out) {
+  const sim::PluginLibrary library(options.block.empty() ? defaultBlockPath() : options.block);
+  const kit::Array notARecord = kit::makeDoubleMatrix(0, 0);
+  const kit::Array flag = kit::makeScalar(0.0);
+  const kit::Array fcn = kit::makeScalar(options.fcn);
+  const kit::Array running = kit::makeScalar(options.running);
+  const kit::Array resetPort = kit::makeScalar(options.resetPort);
+  const kit::InitOutcome outcome = kit::invokeEntry(
+      library.entry(), 1, 7,
+      {nullptr, notARecord.get(), nullptr, flag.get(), fcn.get(), running.get(), resetPort.get()});
+  if (outcome.raised) throw sim::SimulationError(outcome.raisedText);
+  if (outcome.sizes.empty()) throw sim::SimulationError("the direct call returned no sizes vector");
+  std::string line;
+  for (size_t i = 0; i < outcome.sizes.size(); ++i) {
+    if (i > 0) line += ',';
+    line += sim::formatDouble(outcome.sizes[i]);
+  }
+  out << line << '\n';
+  return EXIT_OK;
+}
+
+sim::SimulationSetup setupOf(const Options& options, const kit::Dims& dims) {
+  sim::SimulationSetup setup;
+  setup.params = {options.fcn, options.running, options.resetPort};
+  setup.dataDims = dims;
+  setup.frames = options.frames;
+  setup.complex = options.complex;
+  setup.dataType = options.dataType;
+  setup.resetType = options.resetType;
+  setup.sampleTime = options.sampleTime;
+  setup.offsetTime = options.offsetTime;
+  return setup;
+}
+
+void checkResetOption(const Options& options, bool hasResetInput, bool simulating) {
+  if (!hasResetInput && options.reset)
+    throw sim::UsageError(
+        "--reset: the block has no reset input (it has one in running mode with --reset-port 1)");
+  if (hasResetInput && simulating && !options.reset)
+    throw sim::UsageError("the block has a reset input: --reset FILE is required");
+}
+
+void runSteps(const Options& options, sim::Simulation& simulation, sim::SignalReader& data,
+              sim::ResetReader* reset, OutputFile& output) {
+  const bool interactive = options.input == "-";
+  for (long step = 1; !options.steps || step <= *options.steps; ++step) {
+    const std::optional<std::vector<double>> parts = data.next();
+    if (!parts) break;
+    const double resetValue = reset != nullptr ? reset->next(step) : 0.0;
+    output.stream() << simulation.step(*parts, resetValue) << '\n';
+    if (interactive) output.stream().flush();
+  }
+}
+
+int simulate(const Options& options, std::ostream& out, std::ostream& err) {
+  std::unique_ptr<InputFile> input, resetFile;
+  if (options.input) input = std::make_unique<InputFile>(*options.input);
+  if (options.reset) resetFile = std::make_unique<InputFile>(*options.reset);
+
+  std::unique_ptr<sim::SignalReader> data;
+  kit::Dims dims;
+  if (input) {
+    const size_t width = options.dims ? static_cast<size_t>(options.dims->width) : 0;
+    data = std::make_unique<sim::SignalReader>(
+        input->stream(), input->name(), sim::ElementFormat{options.complex, options.dataType},
+        width);
+    const std::optional<size_t> firstWidth = data->width();
+    if (!firstWidth)
+      throw sim::InputError(input->name() +
+                            ": no data line to take the input's width from; give --dims");
+    dims = options.dims ? *options.dims : kit::Dims::vector(static_cast<int32_t>(*firstWidth));
+  } else {
+    dims = *options.dims;
+  }
+  const bool simulating = input && !options.describe;
+
+  std::unique_ptr<OutputFile> output;
+  if (simulating) output = std::make_unique<OutputFile>(options.output, out);
+  std::unique_ptr<OutputFile> codegen;
+  if (options.codegen) codegen = std::make_unique<OutputFile>(options.codegen, out);
+
+  const sim::PluginLibrary library(options.block.empty() ? defaultBlockPath() : options.block);
+  sim::Simulation simulation(library.entry(), library.name(), setupOf(options, dims),
+                             [&err](long step, const std::string& text) {
+                               err << PROGRAM << ": warning: ";
+                               if (step > 0) err << "step " << step << ": ";
+                               err << text << '\n';
+                             });
+  simulation.initialise();
+  checkResetOption(options, simulation.hasResetInput(), simulating);
+  simulation.propagate();
+  if (codegen) {
+    simulation.writeCodegen(codegen->stream());
+    codegen->close();
+    if (!input) return EXIT_OK;
+  }
+  simulation.declareWork();
+  if (options.describe) {
+    out << sim::describeJson(simulation);
+    return EXIT_OK;
+  }
+
+  std::unique_ptr<sim::ResetReader> reset;
+  if (resetFile)
+    reset = std::make_unique<sim::ResetReader>(resetFile->stream(), resetFile->name(),
+                                               options.resetType);
+  try {
+    simulation.start();
+    runSteps(options, simulation, *data, reset.get(), *output);
+  } catch (...) {
+    output->stream().flush();
+    simulation.finish(true);
+    throw;
+  }
+  simulation.finish();
+  output->close();
+  return EXIT_OK;
+}
+
+}  // namespace
+
+std::string defaultBlockPath() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "melquarvent.so";
+  return (program.parent_path() / "melquarvent.so").string();
+}
+
+int runProgram(const Options& options, std::ostream& out, std::ostream& err) {
+  try {
+    if (options.direct) return directCall(options, out);
+    return simulate(options, out, err);
+  } catch (const sim::UsageError& error) {
+    err << PROGRAM << ": usage error: " << error.what() << '\n';
+    return EXIT_USAGE;
+  } catch (const sim::InputError& error) {
+    err << PROGRAM << ": " << error.what() << '\n';
+    return EXIT_USAGE;
+  } catch (const sim::SimulationError& error) {
+    err << PROGRAM << ": error: " << error.what() << '\n';
+    return EXIT_BLOCK_ERROR;
+  } catch (const std::exception& error) {
+    err << PROGRAM << ": error: " << error.what() << '\n';
+    return EXIT_BLOCK_ERROR;
+  }
+}
+
+}  // namespace plenvask::cli

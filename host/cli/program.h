@@ -1,0 +1,26 @@
+// plenvask-sim's work once its options are read: a direct call, a
+// description, a code-generation record or a whole simulation.
+#ifndef PLENVASK_CLI_PROGRAM_H
+#define PLENVASK_CLI_PROGRAM_H
+
+#include <ostream>
+#include <string>
+
+#include "options.h"
+
+namespace plenvask::cli {
+
+// Exit statuses.
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_BLOCK_ERROR = 1;  // a refusal, an initialisation error, a simulation failure
+constexpr int EXIT_USAGE = 2;        // a usage error, an unreadable file, a malformed line
+
+// The melquarvent library in the directory of the running program.
+std::string defaultBlockPath();
+
+// Runs what options ask for; messages go to err. Returns the exit status.
+int runProgram(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace plenvask::cli
+
+#endif  // PLENVASK_CLI_PROGRAM_H

@@ -1,0 +1,29 @@
+// The flags with which the host calls a block's methods.
+#ifndef PLENVASK_SIM_HOST_FLAGS_H
+#define PLENVASK_SIM_HOST_FLAGS_H
+
+#include <cstdint>
+
+namespace plenvask::sim {
+
+enum HostFlag : int32_t {
+  FLAG_CHECK_SAMPLE_TIMES = 101,
+  FLAG_INITIALIZE_CONDITIONS = 102,
+  FLAG_OUTPUTS = 104,
+  FLAG_FINISH = 107,
+  FLAG_WORK_WIDTHS = 111,
+  FLAG_CHECK_PARAMETERS = 112,
+  FLAG_INPUT_DATA_TYPE = 113,
+  FLAG_INPUT_WIDTH = 115,
+  FLAG_START = 117,
+  FLAG_CODEGEN = 119,
+  FLAG_INPUT_COMPLEXITY = 120,
+  FLAG_INPUT_SAMPLE_TIME = 122,
+  FLAG_OUTPUT_SAMPLE_TIME = 123,
+  FLAG_INPUT_DIMS = 126,
+  FLAG_INPUT_FRAME_DATA = 128,
+};
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_HOST_FLAGS_H

@@ -1,0 +1,178 @@
+#include "number_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+#include "host_constants.h"
+
+namespace plenvask::sim {
+
+namespace {
+
+// Reads the longest number at the start of text into value; returns the
+// count of characters used, 0 if there is no number. An explicit leading '+'
+// is accepted. Values beyond the type's range round as IEEE arithmetic does
+// (to an infinity, a subnormal or zero), through the C library's correctly
+// rounded conversion.
+template <class T>
+size_t readNumberPrefix(std::string_view text, T& value) {
+  size_t skip = 0;
+  if (!text.empty() && text.front() == '+') {
+    if (text.size() > 1 && (text[1] == '+' || text[1] == '-')) return 0;
+    skip = 1;
+  }
+  const char* first = text.data() + skip;
+  const char* last = text.data() + text.size();
+  const std::from_chars_result result = std::from_chars(first, last, value);
+  if (result.ptr == first) return 0;
+  if (result.ec == std::errc::result_out_of_range) {
+    const std::string copy(first, result.ptr);
+    if constexpr (std::is_same_v<T, float>)
+      value = std::strtof(copy.c_str(), nullptr);
+    else
+      value = std::strtod(copy.c_str(), nullptr);
+  } else if (result.ec != std::errc{}) {
+    return 0;
+  }
+  return static_cast<size_t>(result.ptr - text.data());
+}
+
+template <class T>
+std::optional<T> parseWhole(std::string_view text) {
+  T value{};
+  const size_t used = readNumberPrefix(text, value);
+  if (used == 0 || used != text.size()) return std::nullopt;
+  return value;
+}
+
+bool isImaginaryUnit(std::string_view text) {
+  return text == "i" || text == "j";
+}
+
+template <class T>
+std::optional<ComplexValue> parseComplexAs(std::string_view text) {
+  T first{};
+  const size_t used = readNumberPrefix(text, first);
+  if (used == 0) return std::nullopt;
+  const std::string_view rest = text.substr(used);
+  if (rest.empty()) return ComplexValue{first, 0.0};
+  if (isImaginaryUnit(rest)) return ComplexValue{0.0, first};
+  if (rest.front() != '+' && rest.front() != '-') return std::nullopt;
+  // The imaginary part carries the sign that joins it to the real part.
+  std::string_view imagText = rest.substr(1);
+  if (imagText.empty() || imagText.front() == '+' || imagText.front() == '-') return std::nullopt;
+  T second{};
+  const size_t imagUsed = readNumberPrefix(imagText, second);
+  if (imagUsed == 0 || !isImaginaryUnit(imagText.substr(imagUsed))) return std::nullopt;
+  return ComplexValue{first, rest.front() == '-' ? -second : second};
+}
+
+template <class T>
+std::string formatShortest(T value) {
+  if (std::isnan(value)) return "nan";
+  std::array<char, 64> buffer{};
+  const std::to_chars_result result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
+}
+
+constexpr std::array<const char*, DTYPE_LAST + 1> DATA_TYPE_NAMES = {
+    "double", "single", "int8", "uint8", "int16", "uint16", "int32", "uint32", "boolean"};
+
+}  // namespace
+
+std::optional<double> parseDouble(std::string_view text) {
+  return parseWhole<double>(text);
+}
+
+std::optional<float> parseFloat(std::string_view text) {
+  return parseWhole<float>(text);
+}
+
+std::optional<ComplexValue> parseComplex(std::string_view text, bool single) {
+  return single ? parseComplexAs<float>(text) : parseComplexAs<double>(text);
+}
+
+std::optional<int64_t> parseInteger(std::string_view text, int32_t dtype) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
+  }
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  const char* last = text.data() + text.size();
+  const std::from_chars_result result = std::from_chars(text.data(), last, value);
+  if (result.ec != std::errc{} || result.ptr != last) return std::nullopt;
+  int64_t low = 0, high = 0;
+  switch (dtype) {
+    case DTYPE_INT8:
+      low = INT8_MIN, high = INT8_MAX;
+      break;
+    case DTYPE_UINT8:
+      high = UINT8_MAX;
+      break;
+    case DTYPE_INT16:
+      low = INT16_MIN, high = INT16_MAX;
+      break;
+    case DTYPE_UINT16:
+      high = UINT16_MAX;
+      break;
+    case DTYPE_INT32:
+      low = INT32_MIN, high = INT32_MAX;
+      break;
+    case DTYPE_UINT32:
+      high = UINT32_MAX;
+      break;
+    case DTYPE_BOOLEAN:
+      high = 1;
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+std::string formatDouble(double value) {
+  return formatShortest(value);
+}
+
+std::string formatFloat(float value) {
+  return formatShortest(value);
+}
+
+std::string formatElement(int32_t dtype, double value) {
+  switch (dtype) {
+    case DTYPE_DOUBLE:
+      return formatDouble(value);
+    case DTYPE_SINGLE:
+      return formatFloat(static_cast<float>(value));
+    default:
+      if (!std::isfinite(value)) return formatDouble(value);
+      return std::to_string(static_cast<int64_t>(value));
+  }
+}
+
+std::string formatComplexElement(int32_t dtype, double re, double im) {
+  std::string imag = formatElement(dtype, im);
+  // A NaN imaginary part prints without a sign of its own.
+  if (imag.front() != '-') imag.insert(imag.begin(), '+');
+  return formatElement(dtype, re) + imag + "i";
+}
+
+std::optional<int32_t> dataTypeFromName(std::string_view name) {
+  for (size_t id = 0; id < DATA_TYPE_NAMES.size(); ++id)
+    if (name == DATA_TYPE_NAMES[id]) return static_cast<int32_t>(id);
+  return std::nullopt;
+}
+
+const char* dataTypeName(int32_t dtype) {
+  if (dtype < 0 || dtype > DTYPE_LAST) return "unknown";
+  return DATA_TYPE_NAMES[static_cast<size_t>(dtype)];
+}
+
+}  // namespace plenvask::sim

@@ -1,0 +1,82 @@
+// Reading signal files: one step per line, values separated by commas and/or
+// spaces, blank lines and lines starting with '#' skipped.
+#ifndef PLENVASK_SIM_SIGNAL_FILE_H
+#define PLENVASK_SIM_SIGNAL_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plenvask::sim {
+
+// The data lines of a text stream, counted by their line numbers in the file.
+class LineSource {
+ public:
+  LineSource(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+  // The next line that is neither blank nor a comment; false at the end.
+  bool next(std::string& line);
+  long lineNumber() const { return lineNumber_; }
+  const std::string& name() const { return name_; }
+  // "NAME:LINE: text", for a malformed line.
+  std::string where(const std::string& text) const;
+
+ private:
+  std::istream& in_;
+  std::string name_;
+  long lineNumber_ = 0;
+};
+
+// The values of one line, in order. Throws InputError (with source's file and
+// line) for a value left empty between commas or at either end of the line.
+std::vector<std::string_view> splitValues(std::string_view line, const LineSource& source);
+
+// How the data input's elements are written and stored.
+struct ElementFormat {
+  bool complex = false;  // A, Bi, A+Bi or A-Bi; stored as (re, im) pairs
+  int32_t dataType = 0;  // a host data type id; floating values are correctly
+                         // rounded to it, integers range checked
+};
+
+// The data input, step by step.
+class SignalReader {
+ public:
+  // width 0: the first data line sets it.
+  SignalReader(std::istream& in, std::string name, ElementFormat format, size_t width);
+  // Reads the first data line ahead when the width is still open; nullopt
+  // when the file has no data line.
+  std::optional<size_t> width();
+  // The parts of the next step (pairs when complex), each exactly
+  // representable in the format's data type; nullopt at the end of the file.
+  // Throws InputError for a malformed line.
+  std::optional<std::vector<double>> next();
+
+ private:
+  std::optional<std::vector<double>> readStep();
+
+  LineSource source_;
+  ElementFormat format_;
+  size_t width_;
+  std::optional<std::vector<double>> pending_;
+};
+
+// The reset input: one value per line and step, in a host data type.
+class ResetReader {
+ public:
+  ResetReader(std::istream& in, std::string name, int32_t dtype)
+      : source_(in, std::move(name)), dtype_(dtype) {}
+  // The value for the given step (1-based), exactly held in a double. Throws
+  // InputError for a malformed line or a file that ends too soon.
+  double next(long step);
+
+ private:
+  LineSource source_;
+  int32_t dtype_;
+};
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_SIGNAL_FILE_H

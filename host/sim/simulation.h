@@ -1,0 +1,86 @@
+// One simulation of one block: the host's calls in the host's order, from the
+// initialisation call to mdlFinish, on a record built by the host kit.
+#ifndef PLENVASK_SIM_SIMULATION_H
+#define PLENVASK_SIM_SIMULATION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "block_host.h"
+#include "kob.h"
+
+namespace plenvask::sim {
+
+// What the host feeds the block with.
+struct SimulationSetup {
+  std::vector<double> params;  // each passed as a 1 x 1 real double
+  kit::Dims dataDims = kit::Dims::vector(1);
+  bool frames = false;
+  bool complex = false;
+  int32_t dataType = DTYPE_DOUBLE;  // proposed for the data input
+  int32_t resetType = DTYPE_DOUBLE;
+  double sampleTime = 1.0;  // data input's, and the reset input's
+  double offsetTime = 0.0;
+};
+
+// Receives each warning with the step (1-based) it came at; 0 outside steps.
+using WarningSink = std::function<void(long step, const std::string& text)>;
+
+// Every call that reports a message or raises an error throws
+// SimulationError with the block's text, after passing its warnings on.
+class Simulation {
+ public:
+  Simulation(KobEntry entry, std::string sfcnName, SimulationSetup setup, WarningSink warnings);
+
+  // The initialisation call; checks that the block's ports can be fed.
+  void initialise();
+  bool hasResetInput() const;
+  // Frame attributes, dimensions, data types, complexity, then sample times
+  // and flag 101; checks that everything the host needs is settled.
+  void propagate();
+  // Flag 119: writes the code-generation record that the block wrote.
+  void writeCodegen(std::ostream& out);
+  // Flag 112, then the work widths (flag 111).
+  void declareWork();
+  // Allocates work vectors and signals, sets the block's first sample time,
+  // then mdlStart and mdlInitializeConditions.
+  void start();
+  // One output call (flag 104, task 0) with the step's data parts (pairs when
+  // complex) and reset value; returns the output's line without newline.
+  std::string step(const std::vector<double>& data, double reset);
+  // mdlFinish, once; after a failure its own outcome is not looked at.
+  void finish(bool afterFailure = false);
+
+  const kit::BlockHost& host() const { return host_; }
+  const std::vector<double>& sizes() const { return sizes_; }
+
+ private:
+  void check(const kit::CallOutcome& outcome, long step = 0);
+  void proposeSampleTimes();
+  void checkSettled();
+
+  // A port's signal as allocated: what the steps write and read, whatever
+  // the block changes in the port records afterwards.
+  struct SignalLayout {
+    void* data = nullptr;
+    size_t elements = 0;
+    int32_t dataType = DTYPE_DOUBLE;
+    bool complex = false;
+  };
+
+  kit::BlockHost host_;
+  SimulationSetup setup_;
+  WarningSink warnings_;
+  std::vector<double> sizes_;
+  SignalLayout dataInput_, resetInput_, output_;
+  long stepCount_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_SIMULATION_H

@@ -1,0 +1,141 @@
+// The command line: defaults, option values, and usage errors with status 2.
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plenvask::cli::CommandLine;
+using plenvask::cli::parseCommandLine;
+
+CommandLine parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "plenvask-sim");
+  return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(Options, DefaultsAreTheDocumentedOnes) {
+  const CommandLine line = parse({"--input", "data.txt"});
+  ASSERT_TRUE(line.options.has_value()) << line.err;
+  const plenvask::cli::Options& options = *line.options;
+  EXPECT_EQ(options.block, "");
+  EXPECT_EQ(options.fcn, 0.0);
+  EXPECT_EQ(options.running, 0.0);
+  EXPECT_EQ(options.resetPort, 0.0);
+  EXPECT_FALSE(options.dims.has_value());
+  EXPECT_EQ(options.dataType, DTYPE_DOUBLE);
+  EXPECT_EQ(options.resetType, DTYPE_DOUBLE);
+  EXPECT_EQ(options.sampleTime, 1.0);
+  EXPECT_EQ(options.offsetTime, 0.0);
+  EXPECT_FALSE(options.steps.has_value());
+  EXPECT_FALSE(options.output.has_value());
+}
+
+TEST(Options, ReadsEveryValue) {
+  const CommandLine line =
+      parse({"--input",   "-",      "--fcn",        "1",        "--running=-inf", "--reset-port",
+             "nan",       "--dims", "4,3",          "--frames", "--complex",      "--single",
+             "--reset",   "r.txt",  "--reset-type", "boolean",  "--sample-time",  "0.5",
+             "--offset",  "0.25",   "--steps",      "7",        "--output",       "out.txt",
+             "--codegen", "cg.txt", "--block",      "b.so"});
+  ASSERT_TRUE(line.options.has_value()) << line.err;
+  const plenvask::cli::Options& options = *line.options;
+  EXPECT_EQ(options.fcn, 1.0);
+  EXPECT_EQ(options.running, -INFINITY);
+  EXPECT_TRUE(std::isnan(options.resetPort));
+  EXPECT_EQ(options.dims, plenvask::kit::Dims::matrix(4, 3));
+  EXPECT_TRUE(options.frames && options.complex);
+  EXPECT_EQ(options.dataType, DTYPE_SINGLE);
+  EXPECT_EQ(options.reset, "r.txt");
+  EXPECT_EQ(options.resetType, DTYPE_BOOLEAN);
+  EXPECT_EQ(options.sampleTime, 0.5);
+  EXPECT_EQ(options.offsetTime, 0.25);
+  EXPECT_EQ(options.steps, 7);
+  EXPECT_EQ(options.output, "out.txt");
+  EXPECT_EQ(options.codegen, "cg.txt");
+  EXPECT_EQ(options.block, "b.so");
+}
+
+TEST(Options, DimsTakeAWidthOrRowsAndColumns) {
+  EXPECT_EQ(plenvask::cli::parseDims("5"), plenvask::kit::Dims::vector(5));
+  EXPECT_EQ(plenvask::cli::parseDims("1,5"), plenvask::kit::Dims::matrix(1, 5));
+  for (const char* text : {"0", "-1", "2,0", "2,", ",2", "2x3", "2,3,4", "65536,65536", ""})
+    EXPECT_FALSE(plenvask::cli::parseDims(text).has_value()) << "'" << text << "'";
+}
+
+TEST(Options, HelpAndVersionExitWithStatusZero) {
+  const CommandLine help = parse({"--help"});
+  EXPECT_FALSE(help.options.has_value());
+  EXPECT_EQ(help.exitStatus, 0);
+  for (const char* option :
+       {"--block PATH",  "--fcn V",        "--running V",     "--reset-port V", "--input FILE",
+        "--dims N|R,C",  "--frames",       "--complex",       "--single",       "--data-type T",
+        "--reset FILE",  "--reset-type T", "--sample-time T", "--offset O",     "--steps N",
+        "--output FILE", "--describe",     "--codegen FILE",  "--direct",       "--version"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  const CommandLine version = parse({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out, "plenvask-sim 0.1.0\n");
+}
+
+struct UsageCase {
+  const char* label;
+  std::vector<const char*> args;
+  std::string message;
+};
+
+class UsageErrors : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrors, EndWithStatusTwoAndTheReason) {
+  const CommandLine line = parse(GetParam().args);
+  EXPECT_FALSE(line.options.has_value());
+  EXPECT_EQ(line.exitStatus, 2);
+  EXPECT_EQ(line.err, "plenvask-sim: usage error: " + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrors,
+    testing::Values(
+        UsageCase{"unknownOption",
+                  {"--input", "a", "--bogus"},
+                  "The following argument was not expected: --bogus"},
+        UsageCase{"shortOption", {"-h"}, "The following argument was not expected: -h"},
+        UsageCase{"notANumber",
+                  {"--input", "a", "--fcn", "one"},
+                  "--fcn: expected a number (a decimal, nan, inf or -inf), found 'one'"},
+        UsageCase{"badDims",
+                  {"--input", "a", "--dims", "3x2"},
+                  "--dims: expected N or R,C with sizes of at least 1, found '3x2'"},
+        UsageCase{"badResetType",
+                  {"--input", "a", "--reset-type", "float"},
+                  "--reset-type: expected double, single, int8, uint8, int16, uint16, int32, "
+                  "uint32 or boolean, found 'float'"},
+        UsageCase{"negativeSteps",
+                  {"--input", "a", "--steps", "-1"},
+                  "--steps: expected a whole number of at least 0, found '-1'"},
+        UsageCase{"noInput",
+                  {"--fcn", "1"},
+                  "--input FILE is required (or --describe, --codegen or --direct)"},
+        UsageCase{"describeWithoutShape", {"--describe"}, "--dims is required without --input"},
+        UsageCase{"describeWithOutput",
+                  {"--describe", "--dims", "2", "--output", "o"},
+                  "--describe does not take --output"},
+        UsageCase{
+            "directWithInput", {"--direct", "--input", "a"}, "--direct does not take --input"},
+        UsageCase{"bothFromStandardInput",
+                  {"--input", "-", "--reset", "-"},
+                  "--input and --reset cannot both read standard input"},
+        UsageCase{"singleAgainstDataType",
+                  {"--input", "a", "--single", "--data-type", "int8"},
+                  "--single and --data-type int8 disagree"},
+        UsageCase{"complexIntegers",
+                  {"--input", "a", "--complex", "--data-type", "int16"},
+                  "--complex needs a double or single data input"}),
+    [](const testing::TestParamInfo<UsageCase>& tested) {
+      return std::string(tested.param.label);
+    });
+
+}  // namespace

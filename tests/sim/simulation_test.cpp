@@ -1,0 +1,201 @@
+// The simulation host calls a plug-in in the host's order, feeds and reads
+// its ports, and ends at the first message with the block's own text.
+#include "simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "block_record.h"
+#include "kob.h"
+#include "qy.h"
+#include "sim_errors.h"
+
+namespace {
+
+using plenvask::sim::SimulationError;
+
+// What the stand-in block does; reset before each test.
+struct FakeBlock {
+  int32_t inputPorts = 2;
+  int32_t refuseAtFlag = 0;  // store a message at this flag
+  bool raiseAtInit = false;
+  long warnAtStep = 0;
+  long step = 0;
+  std::vector<std::string> calls;
+} fake;
+
+const char* refusalText() {
+  static std::string text;
+  text = "refused at flag " + std::to_string(fake.refuseAtFlag);
+  return text.c_str();
+}
+
+void initialise(ArrayHandle leftArgs[], const ArrayHandle rightArgs[]) {
+  fake.calls.push_back("init");
+  if (fake.raiseAtInit) kobErrMsgTxt("init failed");
+  auto* S = reinterpret_cast<BlockRecord*>(static_cast<uintptr_t>(qyGetPr(rightArgs[1])[0]));
+  S->hostSetNumInputPorts(S->hostSetNumInputPortsCtx, fake.inputPorts);
+  S->hostSetNumOutputPorts(S->hostSetNumOutputPortsCtx, 1);
+  S->sizes.numSampleTimes = PORT_BASED_SAMPLE_TIMES;
+  S->sizes.portFlags |= PORT_FLAG_DIMS_METHODS;
+  leftArgs[0] = qyCreateDoubleMatrix(38, 1, 0);
+}
+
+// Output: twice each input element plus the reset value.
+void computeOutputs(BlockRecord* S) {
+  ++fake.step;
+  const auto* in = static_cast<const double*>(S->inputPorts[0].signal);
+  const double reset =
+      S->sizes.numInputPorts > 1 ? static_cast<const double*>(S->inputPorts[1].signal)[0] : 0.0;
+  auto* out = static_cast<double*>(S->outputPorts[0].signal);
+  for (int32_t i = 0; i < S->outputPorts[0].width; ++i) out[i] = 2.0 * in[i] + reset;
+  if (fake.step == fake.warnAtStep) kobWarnMsgTxt("half way");
+}
+
+void method(BlockRecord* S, int32_t flag) {
+  const int32_t port = S->sizes.callArg;
+  HostServiceTable* services = S->services;
+  switch (flag) {
+    case 126:
+      services->hostSetInputDims(S, port, services->portDimsArg);
+      if (port == 0) services->hostSetOutputDims(S, 0, services->portDimsArg);
+      break;
+    case 113:
+      S->inputPorts[port].dataType = services->portValueArg;
+      break;
+    case 120:
+      S->inputPorts[port].complexSignal = services->portValueArg;
+      break;
+    case 122:
+      S->inputPorts[port].sampleTime = services->portSampleTimeArg;
+      break;
+    case 123:
+      S->outputPorts[port].sampleTime = services->portSampleTimeArg;
+      break;
+    case 111:
+      if (S->hostSetNumWorkVectors(S, 1) != 0) S->workVectors[0] = {1, 0, 0, nullptr, "State", {}};
+      break;
+    case 104:
+      computeOutputs(S);
+      break;
+    default:
+      break;
+  }
+}
+
+void fakeEntry(int32_t numLeftArgs, ArrayHandle leftArgs[], int32_t,
+               const ArrayHandle rightArgs[]) {
+  if (numLeftArgs >= 0) return initialise(leftArgs, rightArgs);
+  auto* S = reinterpret_cast<BlockRecord*>(leftArgs[1]);
+  const auto flag = static_cast<int32_t>(qyGetPr(rightArgs[3])[0]);
+  const bool portCall = flag >= 113 && flag != 117 && flag != 119;
+  fake.calls.push_back(std::to_string(flag) +
+                       (portCall ? ":" + std::to_string(S->sizes.callArg) : ""));
+  if (flag == fake.refuseAtFlag) {
+    S->rootRecord->errorMessage = refusalText();
+    return;
+  }
+  method(S, flag);
+}
+
+class SimulationHost : public testing::Test {
+ protected:
+  SimulationHost() { fake = FakeBlock{}; }
+
+  plenvask::sim::Simulation make() {
+    plenvask::sim::SimulationSetup setup;
+    setup.params = {0.0, 1.0, 1.0};
+    setup.dataDims = plenvask::kit::Dims::matrix(1, 2);
+    setup.sampleTime = 0.5;
+    return plenvask::sim::Simulation(
+        fakeEntry, "fake", setup,
+        [this](long step, const std::string& text) { warnings.emplace_back(step, text); });
+  }
+
+  // The whole run: two steps with the reset value 10 at the second.
+  std::vector<std::string> runAll(plenvask::sim::Simulation& simulation) {
+    std::vector<std::string> lines;
+    simulation.initialise();
+    simulation.propagate();
+    simulation.declareWork();
+    simulation.start();
+    lines.push_back(simulation.step({1.0, 2.5}, 0.0));
+    lines.push_back(simulation.step({-3.0, 0.25}, 10.0));
+    simulation.finish();
+    return lines;
+  }
+
+  std::vector<std::pair<long, std::string>> warnings;
+};
+
+TEST_F(SimulationHost, CallsTheBlockInTheHostsOrder) {
+  plenvask::sim::Simulation simulation = make();
+  EXPECT_EQ(runAll(simulation), (std::vector<std::string>{"2,5", "4,10.5"}));
+  EXPECT_EQ(fake.calls,
+            (std::vector<std::string>{"init", "128:0", "128:1", "126:0", "126:1", "113:0", "113:1",
+                                      "120:0", "122:0", "122:1", "123:0", "101", "112", "111",
+                                      "117", "102", "104", "104", "107"}));
+}
+
+TEST_F(SimulationHost, GivesOpenOutputsTheDefaultTypeAndTheBlockTheDataInputsRate) {
+  plenvask::sim::Simulation simulation = make();
+  runAll(simulation);
+  const BlockRecord* S = simulation.host().record();
+  EXPECT_EQ(S->outputPorts[0].dataType, DTYPE_DOUBLE);
+  EXPECT_EQ(S->outputPorts[0].complexSignal, CPLX_NO);
+  EXPECT_EQ(S->sampleTimes[0], 0.5);
+  EXPECT_EQ(S->workVectors[0].width, 1);
+  EXPECT_NE(S->workVectors[0].data, nullptr);
+}
+
+TEST_F(SimulationHost, PassesWarningsOnWithTheirStep) {
+  fake.warnAtStep = 2;
+  plenvask::sim::Simulation simulation = make();
+  runAll(simulation);
+  EXPECT_EQ(warnings, (std::vector<std::pair<long, std::string>>{{2, "half way"}}));
+}
+
+TEST_F(SimulationHost, InitialisationErrorEndsTheRunWithItsText) {
+  fake.raiseAtInit = true;
+  plenvask::sim::Simulation simulation = make();
+  try {
+    simulation.initialise();
+    FAIL() << "no error";
+  } catch (const SimulationError& error) {
+    EXPECT_STREQ(error.what(), "init failed");
+  }
+}
+
+class SimulationRefusal : public SimulationHost, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(SimulationRefusal, EndsAtTheFirstMessageWithItsExactText) {
+  fake.refuseAtFlag = GetParam();
+  plenvask::sim::Simulation simulation = make();
+  try {
+    runAll(simulation);
+    FAIL() << "no error at flag " << GetParam();
+  } catch (const SimulationError& error) {
+    EXPECT_EQ(std::string(error.what()), "refused at flag " + std::to_string(GetParam()));
+  }
+  ASSERT_FALSE(fake.calls.empty());
+  EXPECT_EQ(fake.calls.back().substr(0, 3), std::to_string(GetParam()))
+      << "a call followed the refusal at flag " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, SimulationRefusal,
+                         testing::Values(128, 126, 113, 120, 122, 123, 101, 112, 111, 117, 102, 104,
+                                         107),
+                         [](const testing::TestParamInfo<int32_t>& tested) {
+                           return "flag" + std::to_string(tested.param);
+                         });
+
+TEST_F(SimulationHost, RefusesABlockWithMoreInputsThanItCanFeed) {
+  fake.inputPorts = 3;
+  plenvask::sim::Simulation simulation = make();
+  EXPECT_THROW(simulation.initialise(), SimulationError);
+}
+
+}  // namespace
