@@ -1,0 +1,419 @@
+// Fuzz target: the simulation program's input reader. Random bytes, or text
+// made of numbers, separators, comments and junk, read as a signal file (any
+// element format, width given or taken from the first line) or as a reset
+// file. Every file must be read exactly (each value is what the C library
+// reads from its text, bit for bit) or refused with "FILE:LINE: reason",
+// where every data line before LINE reads cleanly on its own. Now and then
+// the whole program runs on the file: it must then exit 0 with one output
+// line per step, or 2 with exactly the reader's message.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "host_constants.h"
+#include "options.h"
+#include "program.h"
+#include "signal_file.h"
+#include "sim_errors.h"
+
+namespace {
+
+using fuzzsupport::Input;
+using fuzzsupport::require;
+
+constexpr const char* FILE_NAME = "in.txt";
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool isDataLine(const std::string& line) {
+  size_t i = 0;
+  while (i < line.size() && isSpace(line[i])) ++i;
+  return i < line.size() && line[i] != '#';
+}
+
+std::vector<std::string> tokens(const std::string& line) {
+  std::vector<std::string> result;
+  std::string current;
+  for (char c : line) {
+    if (isSpace(c) || c == ',') {
+      if (!current.empty()) result.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) result.push_back(current);
+  return result;
+}
+
+bool sameValue(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return fuzzsupport::bitsOf(a) == fuzzsupport::bitsOf(b);
+}
+
+// The C library's reading of a whole token as one real value of dtype.
+std::optional<double> oracleReal(const std::string& token, int32_t dtype) {
+  if (token.empty() || isSpace(token[0])) return std::nullopt;
+  const char* begin = token.c_str();
+  char* end = nullptr;
+  if (dtype == DTYPE_DOUBLE || dtype == DTYPE_SINGLE) {
+    const double value = dtype == DTYPE_DOUBLE ? std::strtod(begin, &end)
+                                               : static_cast<double>(std::strtof(begin, &end));
+    if (end != begin + token.size()) return std::nullopt;
+    return value;
+  }
+  errno = 0;
+  const long long value = std::strtoll(begin, &end, 10);
+  if (end != begin + token.size() || errno != 0) return std::nullopt;
+  static const long long LOW[] = {0, 0, -128, 0, -32768, 0, -2147483648LL, 0, 0};
+  static const long long HIGH[] = {0, 0, 127, 255, 32767, 65535, 2147483647LL, 4294967295LL, 1};
+  if (value < LOW[dtype] || value > HIGH[dtype]) return std::nullopt;
+  return static_cast<double>(value);
+}
+
+// The C library's reading of a complex token: A, Bi, A+Bi or A-Bi (or j).
+std::optional<std::pair<double, double>> oracleComplex(const std::string& token, bool single) {
+  const auto read = [&](const char* from, char** end) {
+    return single ? static_cast<double>(std::strtof(from, end)) : std::strtod(from, end);
+  };
+  const char* begin = token.c_str();
+  const char* last = begin + token.size();
+  char* end = nullptr;
+  const double first = read(begin, &end);
+  if (end == begin) return std::nullopt;
+  if (end == last) return std::pair{first, 0.0};
+  const std::string rest(end);
+  if (rest == "i" || rest == "j") return std::pair{0.0, first};
+  char* imagEnd = nullptr;
+  const double second = read(end, &imagEnd);
+  if (imagEnd == end) return std::nullopt;
+  const std::string unit(imagEnd);
+  if (unit != "i" && unit != "j") return std::nullopt;
+  return std::pair{first, second};
+}
+
+void requireExactStep(const std::vector<double>& parts, const std::string& line, bool complex,
+                      int32_t dtype, size_t width, long lineNumber) {
+  const std::vector<std::string> values = tokens(line);
+  const std::string where = "line " + std::to_string(lineNumber) + " \"" + line + "\"";
+  require(values.size() == width, "a step has the width's values", where);
+  require(parts.size() == width * (complex ? 2 : 1), "a step's parts", where);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::string what = where + " value " + std::to_string(i + 1) + " '" + values[i] + "'";
+    if (complex) {
+      const auto oracle = oracleComplex(values[i], dtype == DTYPE_SINGLE);
+      require(oracle.has_value(), "an accepted complex value reads in the C library", what);
+      require(sameValue(parts[2 * i], oracle->first) && sameValue(parts[2 * i + 1], oracle->second),
+              "complex value read exactly", what);
+    } else {
+      const std::optional<double> oracle = oracleReal(values[i], dtype);
+      require(oracle.has_value(), "an accepted value reads in the C library", what);
+      require(sameValue(parts[i], *oracle), "value read exactly", what);
+    }
+  }
+}
+
+// "in.txt:LINE: reason": the line, or 0 when the message has another form.
+long refusedLine(const std::string& message) {
+  const std::string prefix = std::string(FILE_NAME) + ":";
+  if (message.compare(0, prefix.size(), prefix) != 0) return 0;
+  size_t i = prefix.size();
+  long line = 0;
+  while (i < message.size() && message[i] >= '0' && message[i] <= '9' && line < 1000000)
+    line = line * 10 + (message[i++] - '0');
+  if (i + 2 > message.size() || message.compare(i, 2, ": ") != 0 || i + 2 == message.size())
+    return 0;
+  return line;
+}
+
+// What a reader made of a file.
+struct Reading {
+  size_t steps = 0;
+  std::optional<std::string> refusal;
+};
+
+struct Format {
+  bool reset = false;
+  bool complex = false;
+  int32_t dtype = DTYPE_DOUBLE;
+  size_t width = 0;  // 0: from the first data line
+};
+
+Reading readSignal(const std::string& text, const Format& format, bool check) {
+  std::istringstream stream(text);
+  plenvask::sim::SignalReader reader(stream, FILE_NAME, {format.complex, format.dtype},
+                                     format.width);
+  const std::vector<std::string> lines = splitLines(text);
+  Reading reading;
+  size_t next = 0;  // index of the line after the last data line read
+  try {
+    const std::optional<size_t> width = reader.width();
+    while (const std::optional<std::vector<double>> parts = reader.next()) {
+      while (next < lines.size() && !isDataLine(lines[next])) ++next;
+      require(next < lines.size(), "a step for every data line", std::to_string(reading.steps));
+      if (check)
+        requireExactStep(*parts, lines[next], format.complex, format.dtype, width.value_or(0),
+                         static_cast<long>(next + 1));
+      ++next;
+      ++reading.steps;
+    }
+    while (next < lines.size()) require(!isDataLine(lines[next++]), "every data line read");
+  } catch (const plenvask::sim::InputError& error) {
+    reading.refusal = error.what();
+  }
+  return reading;
+}
+
+Reading readReset(const std::string& text, const Format& format, bool check) {
+  std::istringstream stream(text);
+  plenvask::sim::ResetReader reader(stream, FILE_NAME, format.dtype);
+  const std::vector<std::string> lines = splitLines(text);
+  Reading reading;
+  size_t next = 0;
+  try {
+    for (long step = 1;; ++step) {
+      const double value = reader.next(step);
+      while (next < lines.size() && !isDataLine(lines[next])) ++next;
+      require(next < lines.size(), "a reset value for every data line");
+      if (check)
+        requireExactStep({value}, lines[next], false, format.dtype, 1, static_cast<long>(next + 1));
+      ++next;
+      ++reading.steps;
+    }
+  } catch (const plenvask::sim::InputError& error) {
+    reading.refusal = error.what();
+  }
+  return reading;
+}
+
+Reading readFile(const std::string& text, const Format& format, bool check) {
+  return format.reset ? readReset(text, format, check) : readSignal(text, format, check);
+}
+
+// A refusal names the file and a line; the data lines before it read cleanly.
+void requireSoundRefusal(const std::string& text, const Format& format, const Reading& reading) {
+  const std::string& message = *reading.refusal;
+  const std::vector<std::string> lines = splitLines(text);
+  size_t dataLines = 0;
+  for (const std::string& line : lines) dataLines += isDataLine(line) ? 1 : 0;
+  if (!format.reset && !format.width && dataLines == 0) return;  // cannot happen: no line to refuse
+  const long line = refusedLine(message);
+  require(line >= 1, "a refusal names the file and a line", message);
+  if (format.reset && reading.steps == dataLines) {
+    // The file ended before a value was due: the line after the last one.
+    require(line == static_cast<long>(lines.size()) + 1, "end of a reset file", message);
+    return;
+  }
+  require(line <= static_cast<long>(lines.size()), "the refused line exists", message);
+  require(isDataLine(lines[static_cast<size_t>(line - 1)]), "the refused line is a data line",
+          message);
+  std::string before;
+  for (long i = 0; i + 1 < line; ++i) before += lines[static_cast<size_t>(i)] + "\n";
+  const Reading prefix = readFile(before, format, false);
+  const bool prefixClean = format.reset ? prefix.steps == reading.steps : !prefix.refusal;
+  require(prefixClean, "the lines before a refused line read cleanly",
+          message + " / prefix: " + prefix.refusal.value_or("(none)"));
+}
+
+// Text that looks like a signal file, with things wrong now and then.
+std::string drawText(Input& in) {
+  static const char* const JUNK[] = {"",    "--1", "1e", "0x1p3", ".",   "1..2", "abc", "+-1",
+                                     "1ii", "i",   "+",  "nan(x", "1e+", "\x80", "１",  "1+2"};
+  static const char* const WORDS[] = {
+      "nan", "-nan", "inf", "-inf", "+inf", "infinity", "1e400", "-1e-400",   "4.9e-324",
+      "+5",  "0",    "-0",  "255",  "256",  "-128",     "1",     "4294967295"};
+  static const char* const SEPARATORS[] = {" ", ",", ", ", "\t", " , ", ",,", "\r", "  "};
+  std::string text;
+  const int lines = in.range<int>(0, 12);
+  for (int l = 0; l < lines && !in.empty(); ++l) {
+    switch (in.range<int>(0, 9)) {
+      case 0:
+        text += "# comment " + in.text(8);
+        break;
+      case 1:
+        text += in.flag() ? "" : "  \t";
+        break;
+      default: {
+        const int count = in.range<int>(1, 4);
+        for (int v = 0; v < count; ++v) {
+          if (v > 0) text += in.range<int>(0, 7) == 0 ? in.pick(SEPARATORS) : " ";
+          char buffer[64];
+          switch (in.range<int>(0, 7)) {
+            case 0:
+              text += in.pick(JUNK);
+              break;
+            case 1:
+              text += in.pick(WORDS);
+              break;
+            case 2:
+              std::snprintf(buffer, sizeof buffer, "%.17g", in.edgyDouble());
+              text += buffer;
+              break;
+            case 3: {
+              std::snprintf(buffer, sizeof buffer, "%g", in.edgyDouble());
+              text += buffer;
+              std::snprintf(buffer, sizeof buffer, "%+g", in.edgyDouble());
+              text += buffer;
+              text += in.flag() ? "i" : "j";
+              break;
+            }
+            case 4:
+              text += std::to_string(in.range<int32_t>(-300, 300));
+              break;
+            default:
+              std::snprintf(buffer, sizeof buffer, "%.6g", in.edgyDouble());
+              text += buffer;
+              break;
+          }
+        }
+      }
+    }
+    if (in.range<int>(0, 15) == 0) text += in.text(6);
+    text += in.range<int>(0, 7) == 0 ? "\r\n" : "\n";
+  }
+  if (in.flag() && !text.empty()) text.pop_back();  // no newline at the end
+  return text;
+}
+
+// A directory of this process's own for the files the program reads.
+const std::filesystem::path& scratchDirectory() {
+  static const std::filesystem::path directory = [] {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("fuzz_signal_reader." + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  static const struct Remover {
+    ~Remover() {
+      std::error_code ignored;
+      std::filesystem::remove_all(directory, ignored);
+    }
+  } remover;
+  return directory;
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+}
+
+// The plug-in stays loaded for the whole process: the program loads and
+// unloads it on every run, and an instrumented library must not be unloaded
+// while the fuzzer watches its coverage counters.
+void keepPluginLoaded() {
+  static void* const handle = dlopen(MELQUARVENT_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+  require(handle != nullptr, "the plug-in loads", MELQUARVENT_MODULE_PATH);
+}
+
+// Runs plenvask-sim on the file; its status and messages must follow the reader.
+void requireProgramAgrees(const std::string& text, const Format& format, const Reading& reading) {
+  keepPluginLoaded();
+  const std::filesystem::path directory = scratchDirectory();
+  const std::filesystem::path file = directory / FILE_NAME;
+  writeFile(file, text);
+  plenvask::cli::Options options;
+  options.block = MELQUARVENT_MODULE_PATH;
+  options.complex = format.complex;
+  options.dataType = format.dtype;
+  std::string signal;
+  size_t steps = reading.steps;
+  if (format.reset) {
+    // One step more than the reset file holds values for, when it reads
+    // cleanly, so that the end of the file is reached.
+    const std::filesystem::path data = directory / "data.txt";
+    for (size_t i = 0; i <= reading.steps; ++i) signal += "1\n";
+    writeFile(data, signal);
+    options.input = data.string();
+    options.running = options.resetPort = 1.0;
+    options.reset = file.string();
+    options.resetType = format.dtype;
+    options.complex = false;
+    options.dataType = DTYPE_DOUBLE;
+  } else {
+    options.input = file.string();
+    if (format.width)
+      options.dims = plenvask::kit::Dims::vector(static_cast<int32_t>(format.width));
+  }
+  std::ostringstream out, err;
+  const int status = plenvask::cli::runProgram(options, out, err);
+  const std::string where =
+      "program: status " + std::to_string(status) + ", stderr \"" + err.str() + "\"";
+  if (!reading.refusal && !format.reset && !format.width && steps == 0) {
+    require(status == 2 && err.str() == "plenvask-sim: " + file.string() +
+                                            ": no data line to take the input's width from; "
+                                            "give --dims\n",
+            "a file without data lines and no width given is refused", where);
+    return;
+  }
+  if (!reading.refusal) {
+    require(status == 0 && err.str().empty(), "a file that reads cleanly runs", where);
+    size_t lines = 0;
+    for (char c : out.str()) lines += c == '\n' ? 1 : 0;
+    require(lines == steps, "one output line per step", where);
+    return;
+  }
+  std::string expected = *reading.refusal;
+  // The reader names the file as given; the program gives it by its path.
+  if (expected.compare(0, std::strlen(FILE_NAME), FILE_NAME) == 0)
+    expected = file.string() + expected.substr(std::strlen(FILE_NAME));
+  require(status == 2, "a refused file exits with status 2", where);
+  require(err.str() == "plenvask-sim: " + expected + "\n", "the program gives the reader's message",
+          where + " / reader \"" + *reading.refusal + "\"");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  Format format;
+  format.reset = in.range<int>(0, 3) == 0;
+  format.dtype = in.range<int>(0, 2) != 0 ? DTYPE_DOUBLE : in.range<int32_t>(0, DTYPE_LAST);
+  format.complex = !format.reset &&
+                   (format.dtype == DTYPE_DOUBLE || format.dtype == DTYPE_SINGLE) &&
+                   in.range<int>(0, 3) == 0;
+  format.width = !format.reset && in.flag() ? in.range<size_t>(1, 4) : 0;
+  const bool runProgram =
+      in.range<int>(0, 7) == 0 &&
+      (format.reset || format.dtype == DTYPE_DOUBLE || format.dtype == DTYPE_SINGLE);
+  const std::string text = in.flag() ? in.rest() : drawText(in);
+
+  Reading reading;
+  try {
+    reading = readFile(text, format, true);
+  } catch (const std::exception& error) {
+    fuzzsupport::fail("the reader throws only InputError", error.what());
+  }
+  if (reading.refusal) requireSoundRefusal(text, format, reading);
+  if (runProgram) requireProgramAgrees(text, format, reading);
+  return 0;
+}
