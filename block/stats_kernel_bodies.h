@@ -31,6 +31,10 @@ using Elem = std::remove_cvref_t<decltype(std::declval<V>()[0])>;
 template <class V>
 inline constexpr int LANES = static_cast<int>(sizeof(V) / sizeof(Elem<V>));
 
+// Marks a loop over the channels or columns that fill no vector: fewer than
+// L, so that vector code for it would only cost its set-up.
+#define SCALAR_REMAINDER() __asm__ volatile("")
+
 // Columns of the widest non-running block: enough independent sums to hide
 // the latency of an addition.
 inline constexpr int BLOCK_COLUMNS = 8;
@@ -104,6 +108,27 @@ inline void transpose(V (&r)[4]) {
     r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
   }
 }
+
+// Four doubles from two pairs: {p[0], p[1], q[0], q[1]}.
+template <class V>
+inline V joinPairs(const double* p, const double* q) {
+  using Pair = double __attribute__((vector_size(16)));
+  Pair a, b;
+  std::memcpy(&a, p, sizeof a);
+  std::memcpy(&b, q, sizeof b);
+  return __builtin_shufflevector(a, b, 0, 1, 2, 3);
+}
+template <class V>
+inline void splitPairs(double* p, double* q, V v) {
+  using Pair = double __attribute__((vector_size(16)));
+  const Pair a = __builtin_shufflevector(v, v, 0, 1), b = __builtin_shufflevector(v, v, 2, 3);
+  std::memcpy(p, &a, sizeof a);
+  std::memcpy(q, &b, sizeof b);
+}
+// Vectors of four doubles take interleaved complex records and samples
+// apart with 16-byte loads and in-lane shuffles.
+template <class V>
+inline constexpr bool PAIRED_COMPLEX_LOADS = std::is_same_v<Elem<V>, double>&& LANES<V> == 4;
 
 // The formulas of stat_formulas.h, lane by lane.
 template <class V>
@@ -188,13 +213,30 @@ inline void storeRealRecords(double* record, const RealSumsVec<V>& s) {
 }
 template <class V>
 inline ComplexSumsVec<V> loadComplexRecords(const double* record) {
-  return {gatherVec<V>(record, 3), gatherVec<V>(record + 1, 3), gatherVec<V>(record + 2, 3)};
+  if constexpr (PAIRED_COMPLEX_LOADS<V>) {
+    // {re0 im0 re2 im2}, {sq0 re1 sq2 re3}, {im1 sq1 im3 sq3}
+    const V a = joinPairs<V>(record, record + 6), b = joinPairs<V>(record + 2, record + 8);
+    const V c = joinPairs<V>(record + 4, record + 10);
+    return {__builtin_shufflevector(a, b, 0, 5, 2, 7), __builtin_shufflevector(a, c, 1, 4, 3, 6),
+            __builtin_shufflevector(b, c, 0, 5, 2, 7)};
+  } else {
+    return {gatherVec<V>(record, 3), gatherVec<V>(record + 1, 3), gatherVec<V>(record + 2, 3)};
+  }
 }
 template <class V>
 inline void storeComplexRecords(double* record, const ComplexSumsVec<V>& s) {
-  scatterVec(record, 3, s.sumRe);
-  scatterVec(record + 1, 3, s.sumIm);
-  scatterVec(record + 2, 3, s.sumSq);
+  if constexpr (PAIRED_COMPLEX_LOADS<V>) {
+    const V a = __builtin_shufflevector(s.sumRe, s.sumIm, 0, 4, 2, 6);
+    const V b = __builtin_shufflevector(s.sumSq, s.sumRe, 0, 5, 2, 7);
+    const V c = __builtin_shufflevector(s.sumIm, s.sumSq, 1, 5, 3, 7);
+    splitPairs(record, record + 6, a);
+    splitPairs(record + 2, record + 8, b);
+    splitPairs(record + 4, record + 10, c);
+  } else {
+    scatterVec(record, 3, s.sumRe);
+    scatterVec(record + 1, 3, s.sumIm);
+    scatterVec(record + 2, 3, s.sumSq);
+  }
 }
 
 // ---- Non-running ----------------------------------------------------------
@@ -304,6 +346,7 @@ void runningSampleReal(const Elem<V>* u, double* data, Elem<V>* y, size_t channe
     storeRealRecords(record, sums);
   }
   for (; i < channels; ++i) {
+    SCALAR_REMAINDER();
     double* record = data + i * REAL_FIELDS_PER_CHANNEL;
     RealSums<T> sums = loadRealSums<T>(record);
     addSample(sums, u[i]);
@@ -322,18 +365,27 @@ void runningSampleComplex(const Elem<V>* u, double* data, Elem<V>* y, size_t cha
   for (; i + L <= channels; i += L) {
     double* record = data + i * COMPLEX_FIELDS_PER_CHANNEL;
     ComplexSumsVec<V> sums = loadComplexRecords<V>(record);
-    V c[2] = {loadVec<V>(u + 2 * i), loadVec<V>(u + 2 * i + L)};
-    // Lanes of alternating real and imaginary parts to one vector of each.
     V re, im;
-    for (size_t lane = 0; lane < L; ++lane) {
-      re[lane] = c[(2 * lane) / L][(2 * lane) % L];
-      im[lane] = c[(2 * lane + 1) / L][(2 * lane + 1) % L];
+    if constexpr (PAIRED_COMPLEX_LOADS<V>) {
+      // {re0 im0 re2 im2} and {re1 im1 re3 im3}
+      const V x02 = joinPairs<V>(u + 2 * i, u + 2 * i + 4);
+      const V x13 = joinPairs<V>(u + 2 * i + 2, u + 2 * i + 6);
+      re = __builtin_shufflevector(x02, x13, 0, 4, 2, 6);
+      im = __builtin_shufflevector(x02, x13, 1, 5, 3, 7);
+    } else {
+      // Lanes of alternating real and imaginary parts to one vector of each.
+      const V c[2] = {loadVec<V>(u + 2 * i), loadVec<V>(u + 2 * i + L)};
+      for (size_t lane = 0; lane < L; ++lane) {
+        re[lane] = c[(2 * lane) / L][(2 * lane) % L];
+        im[lane] = c[(2 * lane + 1) / L][(2 * lane + 1) % L];
+      }
     }
     addSampleVec(sums, re, im);
     storeVec(y + i, statisticVec(varianceVec(sums, nv, nMinus1), fcn));
     storeComplexRecords(record, sums);
   }
   for (; i < channels; ++i) {
+    SCALAR_REMAINDER();
     double* record = data + i * COMPLEX_FIELDS_PER_CHANNEL;
     ComplexSums<T> sums = loadComplexSums<T>(record);
     addSample(sums, u[2 * i], u[2 * i + 1]);
