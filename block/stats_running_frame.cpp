@@ -4,6 +4,7 @@
 #include "kob.h"
 #include "stat_formulas.h"
 #include "stats.h"
+#include "stats_kernels.h"
 #include "work_layout.h"
 
 namespace {
@@ -29,15 +30,15 @@ T frameOutput(const Sums<T>& sums, uint32_t count, int32_t fcn) {
   return count == 1 ? T(0) : runningStatistic(sums, count, fcn);
 }
 
-}  // namespace
+// Some column of the frame passes the counter's limit: entry + rows > limit.
+bool reachesLimit(uint32_t entry, int32_t rows) {
+  return rows > 0 && static_cast<uint64_t>(entry) + static_cast<uint64_t>(rows) > UINT32_MAX;
+}
 
+// A frame that passes the counter's limit, one sample at a time.
 template <class T>
-void stdVarRunningFrameReal(BlockRecord* S, T* y, int32_t rows, int32_t cols, uint32_t* counter,
-                            int32_t fcn) {
-  const T* u = dataInput<T>(S);
-  double* data = stdVarData(S);
-  const uint32_t entry = *counter;
-  if (entry == 0) clearChannels(data, elementCount(cols, REAL_FIELDS_PER_CHANNEL));
+uint32_t frameRealPastLimit(const T* u, double* data, T* y, int32_t rows, int32_t cols,
+                            uint32_t entry, int32_t fcn) {
   uint32_t count = entry;
   size_t i = 0;
   for (int32_t j = 0; j < cols; ++j) {
@@ -51,16 +52,12 @@ void stdVarRunningFrameReal(BlockRecord* S, T* y, int32_t rows, int32_t cols, ui
     }
     storeSums(record, sums);
   }
-  *counter = count;
+  return count;
 }
 
 template <class T>
-void stdVarRunningFrameComplex(BlockRecord* S, T* y, int32_t rows, int32_t cols, uint32_t* counter,
-                               int32_t fcn) {
-  const T* u = dataInput<T>(S);
-  double* data = stdVarData(S);
-  const uint32_t entry = *counter;
-  if (entry == 0) clearChannels(data, elementCount(cols, COMPLEX_FIELDS_PER_CHANNEL));
+uint32_t frameComplexPastLimit(const T* u, double* data, T* y, int32_t rows, int32_t cols,
+                               uint32_t entry, int32_t fcn) {
   uint32_t count = entry;
   size_t i = 0;
   for (int32_t j = 0; j < cols; ++j) {
@@ -74,7 +71,43 @@ void stdVarRunningFrameComplex(BlockRecord* S, T* y, int32_t rows, int32_t cols,
     }
     storeSums(record, sums);
   }
-  *counter = count;
+  return count;
+}
+
+}  // namespace
+
+// Frames that stay below the counter's limit, nearly all of them, go to the
+// kernels, which take several columns at once.
+template <class T>
+void stdVarRunningFrameReal(BlockRecord* S, T* y, int32_t rows, int32_t cols, uint32_t* counter,
+                            int32_t fcn) {
+  const T* u = dataInput<T>(S);
+  double* data = stdVarData(S);
+  const uint32_t entry = *counter;
+  if (entry == 0) clearChannels(data, elementCount(cols, REAL_FIELDS_PER_CHANNEL));
+  if (cols <= 0) return;
+  if (reachesLimit(entry, rows)) {
+    *counter = frameRealPastLimit(u, data, y, rows, cols, entry, fcn);
+    return;
+  }
+  kernelsOf<T>(widestStatsKernels()).runningFrameReal(u, data, y, rows, cols, entry, fcn);
+  *counter = entry + static_cast<uint32_t>(rows > 0 ? rows : 0);
+}
+
+template <class T>
+void stdVarRunningFrameComplex(BlockRecord* S, T* y, int32_t rows, int32_t cols, uint32_t* counter,
+                               int32_t fcn) {
+  const T* u = dataInput<T>(S);
+  double* data = stdVarData(S);
+  const uint32_t entry = *counter;
+  if (entry == 0) clearChannels(data, elementCount(cols, COMPLEX_FIELDS_PER_CHANNEL));
+  if (cols <= 0) return;
+  if (reachesLimit(entry, rows)) {
+    *counter = frameComplexPastLimit(u, data, y, rows, cols, entry, fcn);
+    return;
+  }
+  kernelsOf<T>(widestStatsKernels()).runningFrameComplex(u, data, y, rows, cols, entry, fcn);
+  *counter = entry + static_cast<uint32_t>(rows > 0 ? rows : 0);
 }
 
 template void stdVarRunningFrameReal<double>(BlockRecord*, double*, int32_t, int32_t, uint32_t*,

@@ -3,6 +3,7 @@
 #include "kob.h"
 #include "stat_formulas.h"
 #include "stats.h"
+#include "stats_kernels.h"
 #include "work_layout.h"
 
 namespace {
@@ -47,14 +48,7 @@ void stdVarRunningSampleReal(BlockRecord* S, T* y, int32_t rows, int32_t cols, u
   double* data = stdVarData(S);
   const size_t channels = elementCount(rows, cols);
   if (!advanceCounter(counter)) return restartReal(u, data, y, channels);
-  const uint32_t n = *counter;
-  for (size_t i = 0; i < channels; ++i) {
-    double* record = data + i * REAL_FIELDS_PER_CHANNEL;
-    RealSums<T> sums = loadRealSums<T>(record);
-    addSample(sums, u[i]);
-    y[i] = runningStatistic(sums, n, fcn);
-    storeSums(record, sums);
-  }
+  kernelsOf<T>(widestStatsKernels()).runningSampleReal(u, data, y, channels, *counter, fcn);
 }
 
 template <class T>
@@ -64,14 +58,7 @@ void stdVarRunningSampleComplex(BlockRecord* S, T* y, int32_t rows, int32_t cols
   double* data = stdVarData(S);
   const size_t channels = elementCount(rows, cols);
   if (!advanceCounter(counter)) return restartComplex(u, data, y, channels);
-  const uint32_t n = *counter;
-  for (size_t i = 0; i < channels; ++i) {
-    double* record = data + i * COMPLEX_FIELDS_PER_CHANNEL;
-    ComplexSums<T> sums = loadComplexSums<T>(record);
-    addSample(sums, u[2 * i], u[2 * i + 1]);
-    y[i] = runningStatistic(sums, n, fcn);
-    storeSums(record, sums);
-  }
+  kernelsOf<T>(widestStatsKernels()).runningSampleComplex(u, data, y, channels, *counter, fcn);
 }
 
 template void stdVarRunningSampleReal<double>(BlockRecord*, double*, int32_t, int32_t, uint32_t*,

@@ -4,6 +4,15 @@
 #include <cmath>
 #include <cstddef>
 
+// The yardstick stays scalar: the compiler turns none of these loops into
+// vector code, whatever the optimisation level.
+#if defined(__clang__)
+#define SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#define SCALAR_LOOP
+#pragma GCC optimize("no-tree-vectorize", "no-tree-slp-vectorize")
+#endif
+
 namespace stats_reference {
 
 namespace {
@@ -101,8 +110,10 @@ size_t count(int32_t rows, int32_t cols) {
 template <class T>
 void nonRunningOf(const T* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,
                   T* output) {
+  SCALAR_LOOP
   for (int32_t j = 0; j < cols; ++j) {
     Sums<T> s;
+    SCALAR_LOOP
     for (int32_t k = 0; k < rows; ++k) {
       const size_t element = static_cast<size_t>(j) * rows + k;
       add(s, input + element * partsOf(complex), complex);
@@ -126,6 +137,7 @@ int runningSampleOf(const T* input, int32_t rows, int32_t cols, bool complex, in
   } else {
     *state.counter = *state.counter + 1u;
   }
+  SCALAR_LOOP
   for (size_t i = 0; i < channels; ++i) {
     const T* element = input + i * partsOf(complex);
     if (restart) {
@@ -147,9 +159,11 @@ int runningFrameOf(const T* input, int32_t rows, int32_t cols, bool complex, int
   const uint32_t onEntry = *state.counter;
   int warnings = 0;
   uint32_t n = onEntry;
+  SCALAR_LOOP
   for (int32_t j = 0; j < cols; ++j) {
     Sums<T> s = onEntry == 0 ? Sums<T>{} : load<T>(state.sums, static_cast<size_t>(j), complex);
     n = onEntry;
+    SCALAR_LOOP
     for (int32_t k = 0; k < rows; ++k) {
       if (n == COUNTER_LIMIT) {
         ++warnings;

@@ -1,0 +1,521 @@
+// The statistics kernels written once over a vector type V of L lanes, for
+// the source file of each instruction set to instantiate under its own
+// target. Everything here has internal linkage, so that no function built
+// for one instruction set can stand in for another's at link time.
+//
+// Columns (non-running, frame-based) or channels (sample-based) go into the
+// lanes of a vector; within a lane the operations are those of the scalar
+// formulas in stat_formulas.h, in the same order, so each lane gives the
+// scalar result's bits. Column-major data reaches the lanes through an
+// L x L transpose: L consecutive elements of each of L columns become L
+// vectors, vector t holding element t of every column.
+#ifndef MELQUARVENT_BLOCK_STATS_KERNEL_BODIES_H
+#define MELQUARVENT_BLOCK_STATS_KERNEL_BODIES_H
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "params.h"
+#include "stat_formulas.h"
+#include "stats_kernels.h"
+#include "work_layout.h"
+
+namespace {
+
+template <class V>
+using Elem = std::remove_cvref_t<decltype(std::declval<V>()[0])>;
+template <class V>
+inline constexpr int LANES = static_cast<int>(sizeof(V) / sizeof(Elem<V>));
+
+// Marks a loop over the channels or columns that fill no vector: fewer than
+// L, so that vector code for it would only cost its set-up.
+#define SCALAR_REMAINDER() __asm__ volatile("")
+
+// Columns of the widest non-running block: enough independent sums to hide
+// the latency of an addition.
+inline constexpr int BLOCK_COLUMNS = 8;
+
+template <class V>
+inline V loadVec(const Elem<V>* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V>
+inline void storeVec(Elem<V>* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+template <class V>
+inline V splat(Elem<V> x) {
+  V v;
+  for (int i = 0; i < LANES<V>; ++i) v[i] = x;
+  return v;
+}
+// Lane i from p[i * stride].
+template <class V, class From>
+inline V gatherVec(const From* p, size_t stride) {
+  V v;
+  for (int i = 0; i < LANES<V>; ++i)
+    v[i] = static_cast<Elem<V>>(p[static_cast<size_t>(i) * stride]);
+  return v;
+}
+template <class V, class To>
+inline void scatterVec(To* p, size_t stride, V v) {
+  for (int i = 0; i < LANES<V>; ++i) p[static_cast<size_t>(i) * stride] = v[i];
+}
+// The correctly rounded square root of each lane; the compiler makes one
+// vector instruction of it where the target has one.
+template <class V>
+inline V sqrtVec(V v) {
+  V r;
+  for (int i = 0; i < LANES<V>; ++i) r[i] = std::sqrt(v[i]);
+  return r;
+}
+
+// r[i] holds L consecutive elements of column i; afterwards r[t] holds
+// element t of every column. Its own inverse.
+template <class V>
+inline void transpose(V (&r)[2]) {
+  const V a = __builtin_shufflevector(r[0], r[1], 0, 2);
+  const V b = __builtin_shufflevector(r[0], r[1], 1, 3);
+  r[0] = a;
+  r[1] = b;
+}
+template <class V>
+inline void transpose(V (&r)[4]) {
+  if constexpr (sizeof(Elem<V>) == 8) {
+    // Pairs within each 128-bit half first, then the halves.
+    const V t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
+    const V t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+    const V t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
+    const V t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    r[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+  } else {
+    const V t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    const V t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    const V t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    const V t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+  }
+}
+
+// Four doubles from two pairs: {p[0], p[1], q[0], q[1]}.
+template <class V>
+inline V joinPairs(const double* p, const double* q) {
+  using Pair = double __attribute__((vector_size(16)));
+  Pair a, b;
+  std::memcpy(&a, p, sizeof a);
+  std::memcpy(&b, q, sizeof b);
+  return __builtin_shufflevector(a, b, 0, 1, 2, 3);
+}
+template <class V>
+inline void splitPairs(double* p, double* q, V v) {
+  using Pair = double __attribute__((vector_size(16)));
+  const Pair a = __builtin_shufflevector(v, v, 0, 1), b = __builtin_shufflevector(v, v, 2, 3);
+  std::memcpy(p, &a, sizeof a);
+  std::memcpy(q, &b, sizeof b);
+}
+// Vectors of four doubles take interleaved complex records and samples
+// apart with 16-byte loads and in-lane shuffles.
+template <class V>
+inline constexpr bool PAIRED_COMPLEX_LOADS = std::is_same_v<Elem<V>, double>&& LANES<V> == 4;
+
+// The formulas of stat_formulas.h, lane by lane.
+template <class V>
+inline V varianceVec(V sumVal, V sumSq, V n, V nMinus1) {
+  return (sumSq - (sumVal * sumVal) / n) / nMinus1;
+}
+template <class V>
+inline V varianceVec(V sumRe, V sumIm, V sumSq, V n, V nMinus1) {
+  return (sumSq - (sumRe * sumRe + sumIm * sumIm) / n) / nMinus1;
+}
+template <class V>
+inline V statisticVec(V variance, int32_t fcn) {
+  return fcn == FCN_STD_DEV ? sqrtVec(variance) : variance;
+}
+// n and n - 1 of a running count, formed as the scalar routines form them.
+template <class V>
+inline V countVec(uint32_t n) {
+  return splat<V>(static_cast<Elem<V>>(n));
+}
+template <class V>
+inline V countLessOneVec(uint32_t n) {
+  return splat<V>(static_cast<Elem<V>>(n - 1u));
+}
+
+// Real sums of one lane per column or channel.
+template <class V>
+struct RealSumsVec {
+  V sumVal;
+  V sumSq;
+};
+template <class V>
+inline void addSampleVec(RealSumsVec<V>& s, V x) {
+  s.sumVal = s.sumVal + x;
+  s.sumSq = s.sumSq + x * x;
+}
+template <class V>
+struct ComplexSumsVec {
+  V sumRe;
+  V sumIm;
+  V sumSq;
+};
+template <class V>
+inline void addSampleVec(ComplexSumsVec<V>& s, V re, V im) {
+  s.sumRe = s.sumRe + re;
+  s.sumIm = s.sumIm + im;
+  s.sumSq = s.sumSq + (re * re + im * im);
+}
+template <class V>
+inline V varianceVec(const RealSumsVec<V>& s, V n, V nMinus1) {
+  return varianceVec(s.sumVal, s.sumSq, n, nMinus1);
+}
+template <class V>
+inline V varianceVec(const ComplexSumsVec<V>& s, V n, V nMinus1) {
+  return varianceVec(s.sumRe, s.sumIm, s.sumSq, n, nMinus1);
+}
+
+// StdVarData records of L consecutive channels, one field per vector.
+template <class V>
+inline RealSumsVec<V> loadRealRecords(const double* record) {
+  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4) {
+    const V a = loadVec<V>(record), b = loadVec<V>(record + 4);
+    return {__builtin_shufflevector(a, b, 0, 2, 4, 6), __builtin_shufflevector(a, b, 1, 3, 5, 7)};
+  } else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2) {
+    const V a = loadVec<V>(record), b = loadVec<V>(record + 2);
+    return {__builtin_shufflevector(a, b, 0, 2), __builtin_shufflevector(a, b, 1, 3)};
+  } else {
+    return {gatherVec<V>(record, 2), gatherVec<V>(record + 1, 2)};
+  }
+}
+template <class V>
+inline void storeRealRecords(double* record, const RealSumsVec<V>& s) {
+  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4) {
+    storeVec(record, __builtin_shufflevector(s.sumVal, s.sumSq, 0, 4, 1, 5));
+    storeVec(record + 4, __builtin_shufflevector(s.sumVal, s.sumSq, 2, 6, 3, 7));
+  } else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2) {
+    storeVec(record, __builtin_shufflevector(s.sumVal, s.sumSq, 0, 2));
+    storeVec(record + 2, __builtin_shufflevector(s.sumVal, s.sumSq, 1, 3));
+  } else {
+    scatterVec(record, 2, s.sumVal);
+    scatterVec(record + 1, 2, s.sumSq);
+  }
+}
+template <class V>
+inline ComplexSumsVec<V> loadComplexRecords(const double* record) {
+  if constexpr (PAIRED_COMPLEX_LOADS<V>) {
+    // {re0 im0 re2 im2}, {sq0 re1 sq2 re3}, {im1 sq1 im3 sq3}
+    const V a = joinPairs<V>(record, record + 6), b = joinPairs<V>(record + 2, record + 8);
+    const V c = joinPairs<V>(record + 4, record + 10);
+    return {__builtin_shufflevector(a, b, 0, 5, 2, 7), __builtin_shufflevector(a, c, 1, 4, 3, 6),
+            __builtin_shufflevector(b, c, 0, 5, 2, 7)};
+  } else {
+    return {gatherVec<V>(record, 3), gatherVec<V>(record + 1, 3), gatherVec<V>(record + 2, 3)};
+  }
+}
+template <class V>
+inline void storeComplexRecords(double* record, const ComplexSumsVec<V>& s) {
+  if constexpr (PAIRED_COMPLEX_LOADS<V>) {
+    const V a = __builtin_shufflevector(s.sumRe, s.sumIm, 0, 4, 2, 6);
+    const V b = __builtin_shufflevector(s.sumSq, s.sumRe, 0, 5, 2, 7);
+    const V c = __builtin_shufflevector(s.sumIm, s.sumSq, 1, 5, 3, 7);
+    splitPairs(record, record + 6, a);
+    splitPairs(record + 2, record + 8, b);
+    splitPairs(record + 4, record + 10, c);
+  } else {
+    scatterVec(record, 3, s.sumRe);
+    scatterVec(record + 1, 3, s.sumIm);
+    scatterVec(record + 2, 3, s.sumSq);
+  }
+}
+
+// ---- Non-running ----------------------------------------------------------
+
+// G x L columns from u (each rows long) into y[0 .. G x L - 1].
+template <class V, int G>
+inline void nonRunningRealBlock(const Elem<V>* u, Elem<V>* y, size_t rows, V n, V nMinus1,
+                                int32_t fcn) {
+  constexpr int L = LANES<V>;
+  RealSumsVec<V> s[G];
+  for (int g = 0; g < G; ++g) s[g] = {V{}, V{}};
+  size_t k = 0;
+  for (; k + L <= rows; k += L) {
+    for (int g = 0; g < G; ++g) {
+      V c[L];
+      for (int i = 0; i < L; ++i) c[i] = loadVec<V>(u + static_cast<size_t>(g * L + i) * rows + k);
+      transpose(c);
+      for (int t = 0; t < L; ++t) addSampleVec(s[g], c[t]);
+    }
+  }
+  for (; k < rows; ++k)
+    for (int g = 0; g < G; ++g)
+      addSampleVec(s[g], gatherVec<V>(u + static_cast<size_t>(g * L) * rows + k, rows));
+  for (int g = 0; g < G; ++g) storeVec(y + g * L, statisticVec(varianceVec(s[g], n, nMinus1), fcn));
+}
+
+template <class V, int G>
+inline void nonRunningComplexBlock(const Elem<V>* u, Elem<V>* y, size_t rows, V n, V nMinus1,
+                                   int32_t fcn) {
+  constexpr int L = LANES<V>;
+  constexpr size_t ROWS_PER_LOAD = L / 2;
+  const size_t stride = 2 * rows;
+  ComplexSumsVec<V> s[G];
+  for (int g = 0; g < G; ++g) s[g] = {V{}, V{}, V{}};
+  size_t k = 0;
+  for (; k + ROWS_PER_LOAD <= rows; k += ROWS_PER_LOAD) {
+    for (int g = 0; g < G; ++g) {
+      V c[L];
+      for (int i = 0; i < L; ++i)
+        c[i] = loadVec<V>(u + static_cast<size_t>(g * L + i) * stride + 2 * k);
+      transpose(c);
+      for (int t = 0; t < L; t += 2) addSampleVec(s[g], c[t], c[t + 1]);
+    }
+  }
+  for (; k < rows; ++k) {
+    for (int g = 0; g < G; ++g) {
+      const Elem<V>* element = u + static_cast<size_t>(g * L) * stride + 2 * k;
+      addSampleVec(s[g], gatherVec<V>(element, stride), gatherVec<V>(element + 1, stride));
+    }
+  }
+  for (int g = 0; g < G; ++g) storeVec(y + g * L, statisticVec(varianceVec(s[g], n, nMinus1), fcn));
+}
+
+template <class V>
+void nonRunningReal(const Elem<V>* u, Elem<V>* y, int32_t rows, int32_t cols, int32_t fcn) {
+  using T = Elem<V>;
+  constexpr int L = LANES<V>;
+  const size_t r = static_cast<size_t>(rows);
+  const T n = static_cast<T>(rows), nMinus1 = static_cast<T>(rows - 1);
+  int32_t j = 0;
+  for (; j + BLOCK_COLUMNS <= cols; j += BLOCK_COLUMNS)
+    nonRunningRealBlock<V, BLOCK_COLUMNS / L>(u + j * r, y + j, r, splat<V>(n), splat<V>(nMinus1),
+                                              fcn);
+  for (; j + L <= cols; j += L)
+    nonRunningRealBlock<V, 1>(u + j * r, y + j, r, splat<V>(n), splat<V>(nMinus1), fcn);
+  for (; j < cols; ++j) {
+    RealSums<T> sums{T(0), T(0)};
+    for (size_t k = 0; k < r; ++k) addSample(sums, u[j * r + k]);
+    y[j] = statisticOf(varianceOf(sums, n, nMinus1), fcn);
+  }
+}
+
+template <class V>
+void nonRunningComplex(const Elem<V>* u, Elem<V>* y, int32_t rows, int32_t cols, int32_t fcn) {
+  using T = Elem<V>;
+  constexpr int L = LANES<V>;
+  const size_t r = static_cast<size_t>(rows);
+  const T n = static_cast<T>(rows), nMinus1 = static_cast<T>(rows - 1);
+  int32_t j = 0;
+  for (; j + BLOCK_COLUMNS <= cols; j += BLOCK_COLUMNS)
+    nonRunningComplexBlock<V, BLOCK_COLUMNS / L>(u + 2 * j * r, y + j, r, splat<V>(n),
+                                                 splat<V>(nMinus1), fcn);
+  for (; j + L <= cols; j += L)
+    nonRunningComplexBlock<V, 1>(u + 2 * j * r, y + j, r, splat<V>(n), splat<V>(nMinus1), fcn);
+  for (; j < cols; ++j) {
+    ComplexSums<T> sums{T(0), T(0), T(0)};
+    const T* column = u + 2 * j * r;
+    for (size_t k = 0; k < r; ++k) addSample(sums, column[2 * k], column[2 * k + 1]);
+    y[j] = statisticOf(varianceOf(sums, n, nMinus1), fcn);
+  }
+}
+
+// ---- Running, sample-based ------------------------------------------------
+
+template <class V>
+void runningSampleReal(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, uint32_t n,
+                       int32_t fcn) {
+  using T = Elem<V>;
+  constexpr size_t L = LANES<V>;
+  const V nv = countVec<V>(n), nMinus1 = countLessOneVec<V>(n);
+  size_t i = 0;
+  for (; i + L <= channels; i += L) {
+    double* record = data + i * REAL_FIELDS_PER_CHANNEL;
+    RealSumsVec<V> sums = loadRealRecords<V>(record);
+    addSampleVec(sums, loadVec<V>(u + i));
+    storeVec(y + i, statisticVec(varianceVec(sums, nv, nMinus1), fcn));
+    storeRealRecords(record, sums);
+  }
+  for (; i < channels; ++i) {
+    SCALAR_REMAINDER();
+    double* record = data + i * REAL_FIELDS_PER_CHANNEL;
+    RealSums<T> sums = loadRealSums<T>(record);
+    addSample(sums, u[i]);
+    y[i] = runningStatistic(sums, n, fcn);
+    storeSums(record, sums);
+  }
+}
+
+template <class V>
+void runningSampleComplex(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, uint32_t n,
+                          int32_t fcn) {
+  using T = Elem<V>;
+  constexpr size_t L = LANES<V>;
+  const V nv = countVec<V>(n), nMinus1 = countLessOneVec<V>(n);
+  size_t i = 0;
+  for (; i + L <= channels; i += L) {
+    double* record = data + i * COMPLEX_FIELDS_PER_CHANNEL;
+    ComplexSumsVec<V> sums = loadComplexRecords<V>(record);
+    V re, im;
+    if constexpr (PAIRED_COMPLEX_LOADS<V>) {
+      // {re0 im0 re2 im2} and {re1 im1 re3 im3}
+      const V x02 = joinPairs<V>(u + 2 * i, u + 2 * i + 4);
+      const V x13 = joinPairs<V>(u + 2 * i + 2, u + 2 * i + 6);
+      re = __builtin_shufflevector(x02, x13, 0, 4, 2, 6);
+      im = __builtin_shufflevector(x02, x13, 1, 5, 3, 7);
+    } else {
+      // Lanes of alternating real and imaginary parts to one vector of each.
+      const V c[2] = {loadVec<V>(u + 2 * i), loadVec<V>(u + 2 * i + L)};
+      for (size_t lane = 0; lane < L; ++lane) {
+        re[lane] = c[(2 * lane) / L][(2 * lane) % L];
+        im[lane] = c[(2 * lane + 1) / L][(2 * lane + 1) % L];
+      }
+    }
+    addSampleVec(sums, re, im);
+    storeVec(y + i, statisticVec(varianceVec(sums, nv, nMinus1), fcn));
+    storeComplexRecords(record, sums);
+  }
+  for (; i < channels; ++i) {
+    SCALAR_REMAINDER();
+    double* record = data + i * COMPLEX_FIELDS_PER_CHANNEL;
+    ComplexSums<T> sums = loadComplexSums<T>(record);
+    addSample(sums, u[2 * i], u[2 * i + 1]);
+    y[i] = runningStatistic(sums, n, fcn);
+    storeSums(record, sums);
+  }
+}
+
+// ---- Running, frame-based -------------------------------------------------
+
+// L channels (columns from u, each rows long) whose records start at record.
+template <class V>
+inline void runningFrameRealBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
+                                  uint32_t entry, int32_t fcn) {
+  constexpr int L = LANES<V>;
+  RealSumsVec<V> sums = {gatherVec<V>(record, REAL_FIELDS_PER_CHANNEL),
+                         gatherVec<V>(record + 1, REAL_FIELDS_PER_CHANNEL)};
+  size_t k = 0;
+  if (entry == 0 && rows > 0) {  // the first sample of each channel: no spread yet
+    addSampleVec(sums, gatherVec<V>(u, rows));
+    scatterVec(y, rows, V{});
+    k = 1;
+  }
+  for (; k + L <= rows; k += L) {
+    V c[L];
+    for (int i = 0; i < L; ++i) c[i] = loadVec<V>(u + static_cast<size_t>(i) * rows + k);
+    transpose(c);
+    for (int t = 0; t < L; ++t) {
+      addSampleVec(sums, c[t]);
+      const uint32_t n = entry + static_cast<uint32_t>(k) + static_cast<uint32_t>(t) + 1u;
+      c[t] = statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn);
+    }
+    transpose(c);
+    for (int i = 0; i < L; ++i) storeVec(y + static_cast<size_t>(i) * rows + k, c[i]);
+  }
+  for (; k < rows; ++k) {
+    addSampleVec(sums, gatherVec<V>(u + k, rows));
+    const uint32_t n = entry + static_cast<uint32_t>(k) + 1u;
+    scatterVec(y + k, rows,
+               statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn));
+  }
+  scatterVec(record, REAL_FIELDS_PER_CHANNEL, sums.sumVal);
+  scatterVec(record + 1, REAL_FIELDS_PER_CHANNEL, sums.sumSq);
+}
+
+template <class V>
+inline void runningFrameComplexBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
+                                     uint32_t entry, int32_t fcn) {
+  constexpr int L = LANES<V>;
+  constexpr size_t ROWS_PER_LOAD = L / 2;
+  const size_t stride = 2 * rows;
+  ComplexSumsVec<V> sums = loadComplexRecords<V>(record);
+  size_t k = 0;
+  if (entry == 0 && rows > 0) {
+    addSampleVec(sums, gatherVec<V>(u, stride), gatherVec<V>(u + 1, stride));
+    scatterVec(y, rows, V{});
+    k = 1;
+  }
+  for (; k + ROWS_PER_LOAD <= rows; k += ROWS_PER_LOAD) {
+    V c[L];
+    for (int i = 0; i < L; ++i) c[i] = loadVec<V>(u + static_cast<size_t>(i) * stride + 2 * k);
+    transpose(c);
+    for (size_t t = 0; t < ROWS_PER_LOAD; ++t) {
+      addSampleVec(sums, c[2 * t], c[2 * t + 1]);
+      const uint32_t n = entry + static_cast<uint32_t>(k + t) + 1u;
+      scatterVec(y + k + t, rows,
+                 statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn));
+    }
+  }
+  for (; k < rows; ++k) {
+    addSampleVec(sums, gatherVec<V>(u + 2 * k, stride), gatherVec<V>(u + 2 * k + 1, stride));
+    const uint32_t n = entry + static_cast<uint32_t>(k) + 1u;
+    scatterVec(y + k, rows,
+               statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn));
+  }
+  storeComplexRecords(record, sums);
+}
+
+template <class V>
+void runningFrameReal(const Elem<V>* u, double* data, Elem<V>* y, int32_t rows, int32_t cols,
+                      uint32_t entry, int32_t fcn) {
+  using T = Elem<V>;
+  constexpr int L = LANES<V>;
+  const size_t r = rows > 0 ? static_cast<size_t>(rows) : 0;
+  int32_t j = 0;
+  for (; j + L <= cols; j += L)
+    runningFrameRealBlock<V>(u + j * r, data + j * REAL_FIELDS_PER_CHANNEL, y + j * r, r, entry,
+                             fcn);
+  for (; j < cols; ++j) {
+    double* record = data + j * REAL_FIELDS_PER_CHANNEL;
+    const T* column = u + j * r;
+    RealSums<T> sums = loadRealSums<T>(record);
+    for (size_t k = 0; k < r; ++k) {
+      const uint32_t n = entry + static_cast<uint32_t>(k) + 1u;
+      addSample(sums, column[k]);
+      y[j * r + k] = n == 1 ? T(0) : runningStatistic(sums, n, fcn);
+    }
+    storeSums(record, sums);
+  }
+}
+
+template <class V>
+void runningFrameComplex(const Elem<V>* u, double* data, Elem<V>* y, int32_t rows, int32_t cols,
+                         uint32_t entry, int32_t fcn) {
+  using T = Elem<V>;
+  constexpr int L = LANES<V>;
+  const size_t r = rows > 0 ? static_cast<size_t>(rows) : 0;
+  int32_t j = 0;
+  for (; j + L <= cols; j += L)
+    runningFrameComplexBlock<V>(u + 2 * j * r, data + j * COMPLEX_FIELDS_PER_CHANNEL, y + j * r, r,
+                                entry, fcn);
+  for (; j < cols; ++j) {
+    double* record = data + j * COMPLEX_FIELDS_PER_CHANNEL;
+    const T* column = u + 2 * j * r;
+    ComplexSums<T> sums = loadComplexSums<T>(record);
+    for (size_t k = 0; k < r; ++k) {
+      const uint32_t n = entry + static_cast<uint32_t>(k) + 1u;
+      addSample(sums, column[2 * k], column[2 * k + 1]);
+      y[j * r + k] = n == 1 ? T(0) : runningStatistic(sums, n, fcn);
+    }
+    storeSums(record, sums);
+  }
+}
+
+template <class V>
+constexpr StatsKernelsOf<Elem<V>> kernelsOver() {
+  return {nonRunningReal<V>,       nonRunningComplex<V>, runningSampleReal<V>,
+          runningSampleComplex<V>, runningFrameReal<V>,  runningFrameComplex<V>};
+}
+
+}  // namespace
+
+#endif  // MELQUARVENT_BLOCK_STATS_KERNEL_BODIES_H

@@ -1,0 +1,35 @@
+// The statistics kernels for x86-64 processors with AVX2: vectors of four
+// doubles. Every function after the target line below is built for AVX2 and
+// has internal linkage; the shared headers come first so that their inline
+// functions stay portable wherever the linker takes them from.
+#if defined(__x86_64__)
+
+#include <cmath>
+#include <cstring>
+
+#include "params.h"
+#include "stat_formulas.h"
+#include "stats_kernels.h"
+#include "work_layout.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC target("avx2")
+#endif
+
+#include "stats_kernel_bodies.h"
+
+namespace {
+using Double4 = double __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
+}  // namespace
+
+extern constinit const StatsKernels AVX2_STATS_KERNELS = {"avx2", kernelsOver<Double4>(),
+                                                          kernelsOver<Float4>()};
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
+
+#endif  // __x86_64__

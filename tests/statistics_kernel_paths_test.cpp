@@ -1,0 +1,213 @@
+// Every instruction-set path of the statistics kernels against the plain
+// reference, bit for bit: shapes that fill whole vector blocks, part blocks
+// and scalar remainders in rows and columns, both precisions, real and
+// complex, variance and standard deviation, and running counts at 0, just
+// below the limit and past 2^31 - 1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "params.h"
+#include "stats_block.h"
+#include "stats_kernels.h"
+#include "stats_reference.h"
+
+namespace {
+
+using stats_test::hexText;
+using stats_test::sameValue;
+
+enum class Routine { NonRunning, RunningSample, RunningFrame };
+
+const char* routineName(Routine routine) {
+  switch (routine) {
+    case Routine::NonRunning:
+      return "NonRunning";
+    case Routine::RunningSample:
+      return "RunningSample";
+    case Routine::RunningFrame:
+      return "RunningFrame";
+  }
+  return "?";
+}
+
+struct PathCase {
+  KernelPath path;
+  Routine routine;
+  bool single;
+  bool complex;
+  int32_t fcn;
+};
+
+std::string caseName(const PathCase& c) {
+  return std::string(c.path == KERNEL_PATH_AVX2 ? "Avx2" : "Portable") + routineName(c.routine) +
+         (c.single ? "Single" : "Double") + (c.complex ? "Complex" : "Real") +
+         (c.fcn == FCN_STD_DEV ? "StdDev" : "Variance");
+}
+
+std::vector<PathCase> allCases() {
+  std::vector<PathCase> cases;
+  for (KernelPath path : {KERNEL_PATH_PORTABLE, KERNEL_PATH_AVX2})
+    for (Routine routine : {Routine::NonRunning, Routine::RunningSample, Routine::RunningFrame})
+      for (bool single : {false, true})
+        for (bool complex : {false, true})
+          for (int32_t fcn : {FCN_VARIANCE, FCN_STD_DEV})
+            cases.push_back({path, routine, single, complex, fcn});
+  return cases;
+}
+
+// Rows and columns around every block width the kernels use (2, 4 and 8
+// lanes or columns), so that whole blocks, part blocks and leftovers occur.
+const int32_t SIZES[] = {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 15, 16, 17, 23};
+
+using Random = std::mt19937;
+
+// Ordinary values, values on a large offset (cancellation, slightly negative
+// variances), signed zeros, wide magnitudes and a few non-finite values.
+std::vector<double> randomValues(Random& random, size_t count) {
+  std::uniform_real_distribution<double> uniform(-10.0, 10.0);
+  const int kind = std::uniform_int_distribution<int>(0, 4)(random);
+  std::vector<double> values(count);
+  for (double& v : values) {
+    const double u = uniform(random);
+    switch (kind) {
+      case 0:
+        v = u;
+        break;
+      case 1:
+        v = 1e8 + 0.1 + (u > 5.0 ? 1e-7 * u : 0.0);
+        break;
+      case 2:
+        v = u > 0.0 ? 0.0 : -0.0;
+        break;
+      case 3:
+        v = std::ldexp(u, std::uniform_int_distribution<int>(-60, 60)(random));
+        break;
+      default:
+        v = u > 9.5    ? std::numeric_limits<double>::infinity()
+            : u < -9.5 ? std::numeric_limits<double>::quiet_NaN()
+                       : u;
+    }
+  }
+  return values;
+}
+
+// Running sums a channel could hold: sums over a few earlier samples.
+std::vector<double> randomSums(Random& random, size_t channels, bool complex, bool single) {
+  std::vector<double> sums(channels * (complex ? 3 : 2));
+  std::uniform_real_distribution<double> uniform(-50.0, 50.0);
+  for (size_t i = 0; i < sums.size(); ++i) {
+    const bool squares = (i % (complex ? 3 : 2)) == (complex ? 2u : 1u);
+    double v = squares ? std::abs(uniform(random)) * 40.0 : uniform(random);
+    sums[i] = single ? static_cast<double>(static_cast<float>(v)) : v;
+  }
+  return sums;
+}
+
+class KernelPaths : public testing::TestWithParam<PathCase> {
+ protected:
+  template <class T>
+  void checkShape(const StatsKernelsOf<T>& kernels, Random& random, int32_t rows, int32_t cols);
+
+  template <class T>
+  void expectSame(const std::vector<T>& kernel, const std::vector<T>& reference,
+                  const std::string& label, const char* what) {
+    ASSERT_EQ(kernel.size(), reference.size()) << label;
+    for (size_t i = 0; i < kernel.size(); ++i)
+      ASSERT_TRUE(sameValue(kernel[i], reference[i]))
+          << label << ", " << what << "[" << i << "]: kernel " << hexText(kernel[i])
+          << ", reference " << hexText(reference[i]);
+  }
+};
+
+template <class T>
+void KernelPaths::checkShape(const StatsKernelsOf<T>& kernels, Random& random, int32_t rows,
+                             int32_t cols) {
+  const PathCase& c = GetParam();
+  const size_t elements = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+  const std::vector<double> values = randomValues(random, elements * (c.complex ? 2 : 1));
+  const std::vector<T> u(values.begin(), values.end());
+  std::string label = caseName(c) + " " + std::to_string(rows) + " x " + std::to_string(cols);
+
+  if (c.routine == Routine::NonRunning) {
+    if (rows < 2) return;
+    std::vector<T> y(static_cast<size_t>(cols), T(-1)), expected(y);
+    (c.complex ? kernels.nonRunningComplex : kernels.nonRunningReal)(u.data(), y.data(), rows, cols,
+                                                                     c.fcn);
+    stats_reference::nonRunning(u.data(), rows, cols, c.complex, c.fcn, expected.data());
+    return expectSame(y, expected, label, "y");
+  }
+
+  const bool frame = c.routine == Routine::RunningFrame;
+  const size_t channels = frame ? static_cast<size_t>(cols) : elements;
+  // Counts on entry: a restart (frames only), small, past 2^31 - 1, and as
+  // close to the limit as the frame allows.
+  const uint32_t limitEntry = frame ? 4294967295u - static_cast<uint32_t>(rows) : 4294967294u;
+  const uint32_t entries[] = {frame ? 0u : 1u, 5u, 2147483647u, limitEntry};
+  for (uint32_t entry : entries) {
+    const std::string at = label + ", count on entry " + std::to_string(entry);
+    std::vector<double> sums = randomSums(random, channels, c.complex, c.single);
+    if (entry == 0) sums.assign(sums.size(), 0.0);
+    std::vector<double> expectedSums = sums;
+    std::vector<T> y(elements, T(-1)), expected(y);
+    uint32_t counter = entry;
+    const stats_reference::RunningState state{&counter, expectedSums.data()};
+    if (frame) {
+      (c.complex ? kernels.runningFrameComplex : kernels.runningFrameReal)(
+          u.data(), sums.data(), y.data(), rows, cols, entry, c.fcn);
+      EXPECT_EQ(stats_reference::runningFrame(u.data(), rows, cols, c.complex, c.fcn, state,
+                                              expected.data()),
+                0)
+          << at;
+    } else {
+      (c.complex ? kernels.runningSampleComplex : kernels.runningSampleReal)(
+          u.data(), sums.data(), y.data(), channels, entry + 1u, c.fcn);
+      EXPECT_EQ(stats_reference::runningSample(u.data(), rows, cols, c.complex, c.fcn, state,
+                                               expected.data()),
+                0)
+          << at;
+    }
+    expectSame(y, expected, at, "y");
+    expectSame(sums, expectedSums, at, "StdVarData");
+  }
+}
+
+TEST_P(KernelPaths, MatchTheReferenceBitForBitOnEveryShape) {
+  const PathCase& c = GetParam();
+  const StatsKernels* kernels = statsKernelsFor(c.path);
+  if (kernels == nullptr) GTEST_SKIP() << caseName(c) << ": this processor lacks the path";
+  Random random(static_cast<Random::result_type>(c.path * 1000 + static_cast<int>(c.routine) * 100 +
+                                                 c.single * 8 + c.complex * 2 + c.fcn));
+  for (int32_t rows : SIZES) {
+    for (int32_t cols : SIZES) {
+      if (c.single)
+        checkShape(kernels->f32, random, rows, cols);
+      else
+        checkShape(kernels->f64, random, rows, cols);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statistics, KernelPaths, testing::ValuesIn(allCases()),
+                         [](const testing::TestParamInfo<PathCase>& p) {
+                           return caseName(p.param);
+                         });
+
+// The output step uses the widest path the processor has.
+TEST(KernelPaths, TheStepUsesTheWidestPathAvailable) {
+  const StatsKernels* avx2 = statsKernelsFor(KERNEL_PATH_AVX2);
+  const StatsKernels* expected = avx2 != nullptr ? avx2 : statsKernelsFor(KERNEL_PATH_PORTABLE);
+  EXPECT_EQ(&widestStatsKernels(), expected) << widestStatsKernels().name;
+}
+
+TEST(KernelPaths, UnknownPathHasNoKernels) {
+  EXPECT_EQ(statsKernelsFor(KERNEL_PATH_COUNT), nullptr);
+}
+
+}  // namespace
