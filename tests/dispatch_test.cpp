@@ -1,6 +1,8 @@
 // kobFunction turns every flag into one method call, or into its fixed message.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,11 @@ struct FlagCase {
   bool dimsBit;
 };
 
+void PrintTo(const FlagCase& c, std::ostream* os) {
+  *os << "flag " << c.row.flag << (c.slotsFilled ? ", slots filled" : ", slots empty")
+      << (c.dimsBit ? ", bit 0 set" : ", bit 0 clear");
+}
+
 std::vector<FlagCase> allFlagCases() {
   std::vector<FlagCase> cases;
   for (const FlagRow& row : FLAG_ROWS)
@@ -252,6 +259,9 @@ struct FlagValueCase {
   double flag;
   const char* expected;  // "" for no message
 };
+void PrintTo(const FlagValueCase& c, std::ostream* os) {
+  *os << "FLAG " << c.flag;
+}
 
 class FlagValues : public Dispatch, public testing::WithParamInterface<FlagValueCase> {};
 
@@ -263,7 +273,13 @@ TEST_P(FlagValues, AreTruncatedTowardZero) {
 INSTANTIATE_TEST_SUITE_P(Truncation, FlagValues,
                          testing::Values(FlagValueCase{104.9, ""}, FlagValueCase{-101.0, INVALID},
                                          FlagValueCase{0.5, INVALID}, FlagValueCase{107.99, ""},
-                                         FlagValueCase{1e300, INVALID}));
+                                         FlagValueCase{1e300, INVALID}),
+                         [](const testing::TestParamInfo<FlagValueCase>& p) {
+                           std::string name = "Flag" + testing::PrintToString(p.param.flag);
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 TEST(OutputTask, IsMinusTwoOnlyForCallArgMinusTwo) {
   EXPECT_EQ(outputTask(-2), -2);
