@@ -123,7 +123,9 @@ inline V joinPairs(const double* p, const double* q) {
 template <class V>
 inline void splitPairs(double* p, double* q, V v) {
   using Pair = double __attribute__((vector_size(16)));
-  const Pair a = __builtin_shufflevector(v, v, 0, 1), b = __builtin_shufflevector(v, v, 2, 3);
+  // The upper pair by an extract of the upper half: left to itself the
+  // compiler may take a slower permute across the halves.
+  const Pair a = __builtin_shufflevector(v, v, 0, 1), b = __builtin_ia32_vextractf128_pd256(v, 1);
   std::memcpy(p, &a, sizeof a);
   std::memcpy(q, &b, sizeof b);
 }
