@@ -493,8 +493,7 @@ template <class V>
 inline void runningFrameRealBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
                                   uint32_t entry, int32_t fcn) {
   constexpr int L = LANES<V>;
-  RealSumsVec<V> sums = {gatherVec<V>(record, REAL_FIELDS_PER_CHANNEL),
-                         gatherVec<V>(record + 1, REAL_FIELDS_PER_CHANNEL)};
+  RealSumsVec<V> sums = loadRealRecords<V>(record);
   size_t k = 0;
   if (entry == 0 && rows > 0) {  // the first sample of each channel: no spread yet
     addSampleVec(sums, gatherVec<V>(u, rows));
@@ -519,8 +518,7 @@ inline void runningFrameRealBlock(const Elem<V>* u, double* record, Elem<V>* y, 
     scatterVec(y + k, rows,
                statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn));
   }
-  scatterVec(record, REAL_FIELDS_PER_CHANNEL, sums.sumVal);
-  scatterVec(record + 1, REAL_FIELDS_PER_CHANNEL, sums.sumSq);
+  storeRealRecords(record, sums);
 }
 
 template <class V>
@@ -561,6 +559,9 @@ void runningFrameReal(const Elem<V>* u, double* data, Elem<V>* y, int32_t rows, 
                       uint32_t entry, int32_t fcn) {
   using T = Elem<V>;
   constexpr int L = LANES<V>;
+  // One row after the first sample is one sample-based step in every column.
+  if (rows == 1 && entry > 0)
+    return runningSampleReal<V>(u, data, y, static_cast<size_t>(cols), entry + 1u, fcn);
   const size_t r = rows > 0 ? static_cast<size_t>(rows) : 0;
   int32_t j = 0;
   for (; j + L <= cols; j += L)
@@ -584,6 +585,8 @@ void runningFrameComplex(const Elem<V>* u, double* data, Elem<V>* y, int32_t row
                          uint32_t entry, int32_t fcn) {
   using T = Elem<V>;
   constexpr int L = LANES<V>;
+  if (rows == 1 && entry > 0)
+    return runningSampleComplex<V>(u, data, y, static_cast<size_t>(cols), entry + 1u, fcn);
   const size_t r = rows > 0 ? static_cast<size_t>(rows) : 0;
   int32_t j = 0;
   for (; j + L <= cols; j += L)
