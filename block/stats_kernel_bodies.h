@@ -538,11 +538,19 @@ inline void runningFrameComplexBlock(const Elem<V>* u, double* record, Elem<V>* 
     V c[L];
     for (int i = 0; i < L; ++i) c[i] = loadVec<V>(u + static_cast<size_t>(i) * stride + 2 * k);
     transpose(c);
+    V out[ROWS_PER_LOAD];
     for (size_t t = 0; t < ROWS_PER_LOAD; ++t) {
       addSampleVec(sums, c[2 * t], c[2 * t + 1]);
       const uint32_t n = entry + static_cast<uint32_t>(k + t) + 1u;
-      scatterVec(y + k + t, rows,
-                 statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn));
+      out[t] = statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn);
+    }
+    if constexpr (PAIRED_COMPLEX_LOADS<V>) {
+      // Rows k and k + 1 of each column are neighbours in y: one pair each.
+      splitPairs(y + k, y + 2 * rows + k, __builtin_shufflevector(out[0], out[1], 0, 4, 2, 6));
+      splitPairs(y + rows + k, y + 3 * rows + k,
+                 __builtin_shufflevector(out[0], out[1], 1, 5, 3, 7));
+    } else {
+      for (size_t t = 0; t < ROWS_PER_LOAD; ++t) scatterVec(y + k + t, rows, out[t]);
     }
   }
   for (; k < rows; ++k) {
