@@ -38,8 +38,6 @@ inline constexpr int LANES = static_cast<int>(sizeof(V) / sizeof(Elem<V>));
 // Columns of the widest non-running block: enough independent sums to hide
 // the latency of an addition.
 inline constexpr int BLOCK_COLUMNS = 8;
-// Columns of the widest complex block of four-double vectors.
-inline constexpr int PAIRED_BLOCK_COLUMNS = 8;
 
 template <class V>
 inline V loadVec(const Elem<V>* p) {
@@ -334,46 +332,6 @@ inline void nonRunningComplexBlock(const Elem<V>* u, Elem<V>* y, size_t rows, V 
   for (int g = 0; g < G; ++g) storeVec(y + g * L, statisticVec(varianceVec(s[g], n, nMinus1), fcn));
 }
 
-// Four-double vectors: lanes {re, im} of two columns side by side, so that a
-// column's element is one 16-byte half and needs no transpose. A 32-byte load
-// at the element of one column and one at the element before it in the next
-// column blend into {re_a, im_a, re_b, im_b}; the loads stray at most one
-// element into the neighbouring column of the block. The squares' halves are
-// paired by one unpack per two vectors, and only the final sums are
-// reordered into one lane per column.
-// The low half of a and the high half of b, as a blend: the compiler would
-// otherwise pick a lane permute, which is slower on some processors.
-template <class V>
-inline V halvesOf(V a, V b) {
-  return __builtin_ia32_blendpd256(a, b, 0b1100);
-}
-
-template <class V, int G>
-inline void nonRunningComplexPairedBlock(const double* u, double* y, size_t rows, V n, V nMinus1,
-                                         int32_t fcn) {
-  const size_t stride = 2 * rows;
-  V ab[G], cd[G], sq[G];  // sq lanes: columns 0, 2, 1, 3 of the group
-  for (int g = 0; g < G; ++g) ab[g] = cd[g] = sq[g] = V{};
-  for (size_t k = 0; k < rows; ++k) {
-    for (int g = 0; g < G; ++g) {
-      const double* c0 = u + static_cast<size_t>(4 * g) * stride + 2 * k;
-      const V x01 = halvesOf(loadVec<V>(c0), loadVec<V>(c0 + stride - 2));
-      const V x23 = halvesOf(loadVec<V>(c0 + 2 * stride), loadVec<V>(c0 + 3 * stride - 2));
-      ab[g] = ab[g] + x01;
-      cd[g] = cd[g] + x23;
-      const V s01 = x01 * x01, s23 = x23 * x23;
-      sq[g] = sq[g] + (__builtin_shufflevector(s01, s23, 0, 4, 2, 6) +
-                       __builtin_shufflevector(s01, s23, 1, 5, 3, 7));
-    }
-  }
-  for (int g = 0; g < G; ++g) {
-    const ComplexSumsVec<V> s = {__builtin_shufflevector(ab[g], cd[g], 0, 2, 4, 6),
-                                 __builtin_shufflevector(ab[g], cd[g], 1, 3, 5, 7),
-                                 __builtin_shufflevector(sq[g], sq[g], 0, 2, 1, 3)};
-    storeVec(y + 4 * g, statisticVec(varianceVec(s, n, nMinus1), fcn));
-  }
-}
-
 template <class V>
 void nonRunningReal(const Elem<V>* u, Elem<V>* y, int32_t rows, int32_t cols, int32_t fcn) {
   using T = Elem<V>;
@@ -400,14 +358,6 @@ void nonRunningComplex(const Elem<V>* u, Elem<V>* y, int32_t rows, int32_t cols,
   const size_t r = static_cast<size_t>(rows);
   const T n = static_cast<T>(rows), nMinus1 = static_cast<T>(rows - 1);
   int32_t j = 0;
-  if constexpr (PAIRED_COMPLEX_LOADS<V>) {
-    for (; j + PAIRED_BLOCK_COLUMNS <= cols; j += PAIRED_BLOCK_COLUMNS)
-      nonRunningComplexPairedBlock<V, PAIRED_BLOCK_COLUMNS / 4>(
-          u + 2 * j * r, y + j, r, splat<V>(n), splat<V>(nMinus1), fcn);
-    for (; j + L <= cols; j += L)
-      nonRunningComplexPairedBlock<V, 1>(u + 2 * j * r, y + j, r, splat<V>(n), splat<V>(nMinus1),
-                                         fcn);
-  }
   for (; j + BLOCK_COLUMNS <= cols; j += BLOCK_COLUMNS)
     nonRunningComplexBlock<V, BLOCK_COLUMNS / L>(u + 2 * j * r, y + j, r, splat<V>(n),
                                                  splat<V>(nMinus1), fcn);
