@@ -121,7 +121,9 @@ inline V joinPairs(const double* p, const double* q) {
 template <class V>
 inline void splitPairs(double* p, double* q, V v) {
   using Pair = double __attribute__((vector_size(16)));
-  const Pair a = __builtin_shufflevector(v, v, 0, 1), b = __builtin_shufflevector(v, v, 2, 3);
+  // The upper pair by an extract of the upper half: left to itself the
+  // compiler may take a slower permute across the halves.
+  const Pair a = __builtin_shufflevector(v, v, 0, 1), b = __builtin_ia32_vextractf128_pd256(v, 1);
   std::memcpy(p, &a, sizeof a);
   std::memcpy(q, &b, sizeof b);
 }
@@ -185,12 +187,45 @@ inline V varianceVec(const ComplexSumsVec<V>& s, V n, V nMinus1) {
   return varianceVec(s.sumRe, s.sumIm, s.sumSq, n, nMinus1);
 }
 
+// Eight single-precision lanes (a 32-byte vector unit) keep their sums in the
+// double records exactly, so the conversions to and from float are exact.
+// The records are narrowed as they lie, two channels per four doubles, and
+// only then split into fields with shuffles that stay within 16-byte halves:
+// shuffles across the halves are slow on some processors.
+using RecordQuad = double __attribute__((vector_size(32)));
+using FloatQuad = float __attribute__((vector_size(16)));
+template <class V>
+inline constexpr bool OCTO_FLOAT_RECORDS = std::is_same_v<Elem<V>, float>&& LANES<V> == 8;
+
+template <class V>
+inline FloatQuad narrowedRecords(const double* record) {
+  return __builtin_convertvector(loadVec<RecordQuad>(record), FloatQuad);
+}
+template <class V>
+inline void storeWidenedRecords(double* record, FloatQuad fields) {
+  storeVec(record, __builtin_convertvector(fields, RecordQuad));
+}
+template <class V>
+inline FloatQuad halfOf(V v, int half) {
+  return half == 0 ? __builtin_shufflevector(v, v, 0, 1, 2, 3)
+                   : __builtin_shufflevector(v, v, 4, 5, 6, 7);
+}
+
 // StdVarData records of L consecutive channels, one field per vector.
 template <class V>
 inline RealSumsVec<V> loadRealRecords(const double* record) {
-  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4) {
-    const V a = loadVec<V>(record), b = loadVec<V>(record + 4);
-    return {__builtin_shufflevector(a, b, 0, 2, 4, 6), __builtin_shufflevector(a, b, 1, 3, 5, 7)};
+  if constexpr (OCTO_FLOAT_RECORDS<V>) {
+    // a: channels 0 1 | 4 5, b: channels 2 3 | 6 7, fields interleaved
+    const V a = __builtin_shufflevector(narrowedRecords<V>(record), narrowedRecords<V>(record + 8),
+                                        0, 1, 2, 3, 4, 5, 6, 7);
+    const V b = __builtin_shufflevector(narrowedRecords<V>(record + 4),
+                                        narrowedRecords<V>(record + 12), 0, 1, 2, 3, 4, 5, 6, 7);
+    return {__builtin_shufflevector(a, b, 0, 2, 8, 10, 4, 6, 12, 14),
+            __builtin_shufflevector(a, b, 1, 3, 9, 11, 5, 7, 13, 15)};
+  } else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4) {
+    // {v0 s0 v2 s2} and {v1 s1 v3 s3}
+    const V a = joinPairs<V>(record, record + 4), b = joinPairs<V>(record + 2, record + 6);
+    return {__builtin_shufflevector(a, b, 0, 4, 2, 6), __builtin_shufflevector(a, b, 1, 5, 3, 7)};
   } else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2) {
     const V a = loadVec<V>(record), b = loadVec<V>(record + 2);
     return {__builtin_shufflevector(a, b, 0, 2), __builtin_shufflevector(a, b, 1, 3)};
@@ -200,9 +235,16 @@ inline RealSumsVec<V> loadRealRecords(const double* record) {
 }
 template <class V>
 inline void storeRealRecords(double* record, const RealSumsVec<V>& s) {
-  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4) {
-    storeVec(record, __builtin_shufflevector(s.sumVal, s.sumSq, 0, 4, 1, 5));
-    storeVec(record + 4, __builtin_shufflevector(s.sumVal, s.sumSq, 2, 6, 3, 7));
+  if constexpr (OCTO_FLOAT_RECORDS<V>) {
+    const V a = __builtin_shufflevector(s.sumVal, s.sumSq, 0, 8, 1, 9, 4, 12, 5, 13);
+    const V b = __builtin_shufflevector(s.sumVal, s.sumSq, 2, 10, 3, 11, 6, 14, 7, 15);
+    storeWidenedRecords<V>(record, halfOf(a, 0));
+    storeWidenedRecords<V>(record + 4, halfOf(b, 0));
+    storeWidenedRecords<V>(record + 8, halfOf(a, 1));
+    storeWidenedRecords<V>(record + 12, halfOf(b, 1));
+  } else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4) {
+    splitPairs(record, record + 4, __builtin_shufflevector(s.sumVal, s.sumSq, 0, 4, 2, 6));
+    splitPairs(record + 2, record + 6, __builtin_shufflevector(s.sumVal, s.sumSq, 1, 5, 3, 7));
   } else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2) {
     storeVec(record, __builtin_shufflevector(s.sumVal, s.sumSq, 0, 2));
     storeVec(record + 2, __builtin_shufflevector(s.sumVal, s.sumSq, 1, 3));
@@ -401,8 +443,7 @@ template <class V>
 inline void runningFrameRealBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
                                   uint32_t entry, int32_t fcn) {
   constexpr int L = LANES<V>;
-  RealSumsVec<V> sums = {gatherVec<V>(record, REAL_FIELDS_PER_CHANNEL),
-                         gatherVec<V>(record + 1, REAL_FIELDS_PER_CHANNEL)};
+  RealSumsVec<V> sums = loadRealRecords<V>(record);
   size_t k = 0;
   if (entry == 0 && rows > 0) {  // the first sample of each channel: no spread yet
     addSampleVec(sums, gatherVec<V>(u, rows));
@@ -427,8 +468,7 @@ inline void runningFrameRealBlock(const Elem<V>* u, double* record, Elem<V>* y, 
     scatterVec(y + k, rows,
                statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn));
   }
-  scatterVec(record, REAL_FIELDS_PER_CHANNEL, sums.sumVal);
-  scatterVec(record + 1, REAL_FIELDS_PER_CHANNEL, sums.sumSq);
+  storeRealRecords(record, sums);
 }
 
 template <class V>
@@ -448,11 +488,19 @@ inline void runningFrameComplexBlock(const Elem<V>* u, double* record, Elem<V>* 
     V c[L];
     for (int i = 0; i < L; ++i) c[i] = loadVec<V>(u + static_cast<size_t>(i) * stride + 2 * k);
     transpose(c);
+    V out[ROWS_PER_LOAD];
     for (size_t t = 0; t < ROWS_PER_LOAD; ++t) {
       addSampleVec(sums, c[2 * t], c[2 * t + 1]);
       const uint32_t n = entry + static_cast<uint32_t>(k + t) + 1u;
-      scatterVec(y + k + t, rows,
-                 statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn));
+      out[t] = statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn);
+    }
+    if constexpr (PAIRED_COMPLEX_LOADS<V>) {
+      // Rows k and k + 1 of each column are neighbours in y: one pair each.
+      splitPairs(y + k, y + 2 * rows + k, __builtin_shufflevector(out[0], out[1], 0, 4, 2, 6));
+      splitPairs(y + rows + k, y + 3 * rows + k,
+                 __builtin_shufflevector(out[0], out[1], 1, 5, 3, 7));
+    } else {
+      for (size_t t = 0; t < ROWS_PER_LOAD; ++t) scatterVec(y + k + t, rows, out[t]);
     }
   }
   for (; k < rows; ++k) {
@@ -469,6 +517,9 @@ void runningFrameReal(const Elem<V>* u, double* data, Elem<V>* y, int32_t rows, 
                       uint32_t entry, int32_t fcn) {
   using T = Elem<V>;
   constexpr int L = LANES<V>;
+  // One row after the first sample is one sample-based step in every column.
+  if (rows == 1 && entry > 0)
+    return runningSampleReal<V>(u, data, y, static_cast<size_t>(cols), entry + 1u, fcn);
   const size_t r = rows > 0 ? static_cast<size_t>(rows) : 0;
   int32_t j = 0;
   for (; j + L <= cols; j += L)
@@ -492,6 +543,8 @@ void runningFrameComplex(const Elem<V>* u, double* data, Elem<V>* y, int32_t row
                          uint32_t entry, int32_t fcn) {
   using T = Elem<V>;
   constexpr int L = LANES<V>;
+  if (rows == 1 && entry > 0)
+    return runningSampleComplex<V>(u, data, y, static_cast<size_t>(cols), entry + 1u, fcn);
   const size_t r = rows > 0 ? static_cast<size_t>(rows) : 0;
   int32_t j = 0;
   for (; j + L <= cols; j += L)

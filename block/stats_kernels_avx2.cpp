@@ -1,7 +1,7 @@
 // The statistics kernels for x86-64 processors with AVX2: vectors of four
-// doubles. Every function after the target line below is built for AVX2 and
-// has internal linkage; the shared headers come first so that their inline
-// functions stay portable wherever the linker takes them from.
+// doubles, and of eight floats for the sample-based routines. Every function after the target line
+// below is built for AVX2 and has internal linkage; the shared headers come first so that their
+// inline functions stay portable wherever the linker takes them from.
 #if defined(__x86_64__)
 
 #include <cmath>
@@ -23,10 +23,20 @@
 namespace {
 using Double4 = double __attribute__((vector_size(32)));
 using Float4 = float __attribute__((vector_size(16)));
+using Float8 = float __attribute__((vector_size(32)));
+
+// Single precision: eight lanes for the sample-based routines, which need no
+// transpose; four for the column blocks.
+constexpr StatsKernelsOf<float> singleKernels() {
+  StatsKernelsOf<float> kernels = kernelsOver<Float4>();
+  kernels.runningSampleReal = runningSampleReal<Float8>;
+  kernels.runningSampleComplex = runningSampleComplex<Float8>;
+  return kernels;
+}
 }  // namespace
 
 extern constinit const StatsKernels AVX2_STATS_KERNELS = {"avx2", kernelsOver<Double4>(),
-                                                          kernelsOver<Float4>()};
+                                                          singleKernels()};
 
 #if defined(__clang__)
 #pragma clang attribute pop

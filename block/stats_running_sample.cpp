@@ -39,6 +39,32 @@ bool advanceCounter(uint32_t* counter) {
   return false;
 }
 
+// Fewer channels than this fill no vector of any path: the scalar loop here
+// skips the look-up of the kernels and their set-up.
+constexpr size_t FEW_CHANNELS = 4;
+
+template <class T>
+void fewChannelsReal(const T* u, double* data, T* y, size_t channels, uint32_t n, int32_t fcn) {
+  for (size_t i = 0; i < channels; ++i) {
+    double* record = data + i * REAL_FIELDS_PER_CHANNEL;
+    RealSums<T> sums = loadRealSums<T>(record);
+    addSample(sums, u[i]);
+    y[i] = runningStatistic(sums, n, fcn);
+    storeSums(record, sums);
+  }
+}
+
+template <class T>
+void fewChannelsComplex(const T* u, double* data, T* y, size_t channels, uint32_t n, int32_t fcn) {
+  for (size_t i = 0; i < channels; ++i) {
+    double* record = data + i * COMPLEX_FIELDS_PER_CHANNEL;
+    ComplexSums<T> sums = loadComplexSums<T>(record);
+    addSample(sums, u[2 * i], u[2 * i + 1]);
+    y[i] = runningStatistic(sums, n, fcn);
+    storeSums(record, sums);
+  }
+}
+
 }  // namespace
 
 template <class T>
@@ -48,6 +74,7 @@ void stdVarRunningSampleReal(BlockRecord* S, T* y, int32_t rows, int32_t cols, u
   double* data = stdVarData(S);
   const size_t channels = elementCount(rows, cols);
   if (!advanceCounter(counter)) return restartReal(u, data, y, channels);
+  if (channels < FEW_CHANNELS) return fewChannelsReal(u, data, y, channels, *counter, fcn);
   kernelsOf<T>(widestStatsKernels()).runningSampleReal(u, data, y, channels, *counter, fcn);
 }
 
@@ -58,6 +85,7 @@ void stdVarRunningSampleComplex(BlockRecord* S, T* y, int32_t rows, int32_t cols
   double* data = stdVarData(S);
   const size_t channels = elementCount(rows, cols);
   if (!advanceCounter(counter)) return restartComplex(u, data, y, channels);
+  if (channels < FEW_CHANNELS) return fewChannelsComplex(u, data, y, channels, *counter, fcn);
   kernelsOf<T>(widestStatsKernels()).runningSampleComplex(u, data, y, channels, *counter, fcn);
 }
 

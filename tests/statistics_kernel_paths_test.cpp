@@ -62,7 +62,9 @@ std::vector<PathCase> allCases() {
 }
 
 // Rows and columns around every block width the kernels use (2, 4 and 8
-// lanes or columns), so that whole blocks, part blocks and leftovers occur.
+// lanes or columns), so that whole blocks, part blocks and leftovers occur;
+// their products, the sample-based channel counts, leave every remainder of
+// eight lanes.
 const int32_t SIZES[] = {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 15, 16, 17, 23};
 
 using Random = std::mt19937;
