@@ -22,13 +22,7 @@ constexpr double TWO_POW_31 = 0x1p31;
 constexpr double TWO_POW_32_LESS_1 = 4294967295.0;
 
 BlockConfig runningConfig(Layout layout, int32_t rows, int32_t cols, bool complex = false) {
-  BlockConfig c;
-  c.layout = layout;
-  c.rows = rows;
-  c.cols = cols;
-  c.complex = complex;
-  c.running = true;
-  return c;
+  return stats_test::shapeConfig(layout, rows, cols, true, complex);
 }
 
 struct LimitCase {

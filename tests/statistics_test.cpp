@@ -35,18 +35,15 @@ struct NumericCase {
   std::vector<Step> steps;
 };
 
-BlockConfig nonRunning(Layout layout, int32_t rows, int32_t cols, int32_t fcn = FCN_VARIANCE) {
-  BlockConfig c;
-  c.layout = layout;
-  c.rows = rows;
-  c.cols = cols;
+BlockConfig withFcn(BlockConfig c, int32_t fcn) {
   c.fcn = fcn;
   return c;
 }
+BlockConfig nonRunning(Layout layout, int32_t rows, int32_t cols, int32_t fcn = FCN_VARIANCE) {
+  return withFcn(stats_test::shapeConfig(layout, rows, cols, false), fcn);
+}
 BlockConfig running(Layout layout, int32_t rows, int32_t cols, int32_t fcn = FCN_VARIANCE) {
-  BlockConfig c = nonRunning(layout, rows, cols, fcn);
-  c.running = true;
-  return c;
+  return withFcn(stats_test::shapeConfig(layout, rows, cols, true), fcn);
 }
 BlockConfig complexOf(BlockConfig c) {
   c.complex = true;

@@ -58,6 +58,19 @@ struct BlockConfig {
   int32_t resetType = DTYPE_DOUBLE;  // reset input
 };
 
+// A configuration of the given shape, mode and complexity; everything else
+// as BlockConfig's defaults.
+inline BlockConfig shapeConfig(Layout layout, int32_t rows, int32_t cols, bool running,
+                               bool complex = false) {
+  BlockConfig c;
+  c.layout = layout;
+  c.rows = rows;
+  c.cols = cols;
+  c.running = running;
+  c.complex = complex;
+  return c;
+}
+
 inline bool isFrameLayout(Layout layout) {
   return layout == Layout::Frame || layout == Layout::Frame1D;
 }

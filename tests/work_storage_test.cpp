@@ -21,13 +21,7 @@ constexpr const char* DISCRETE_TIME_MESSAGE =
     "sample time.";
 
 BlockConfig config(Layout layout, int32_t rows, int32_t cols, bool complex, bool running = true) {
-  BlockConfig c;
-  c.layout = layout;
-  c.rows = rows;
-  c.cols = cols;
-  c.complex = complex;
-  c.running = running;
-  return c;
+  return stats_test::shapeConfig(layout, rows, cols, running, complex);
 }
 
 struct WidthCase {
