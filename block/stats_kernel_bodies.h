@@ -253,14 +253,19 @@ inline void storeRealRecords(double* record, const RealSumsVec<V>& s) {
     scatterVec(record + 1, 2, s.sumSq);
   }
 }
+// Four complex records are three vectors, a = {re0 im0 | sq0 re1},
+// b = {im1 sq1 | re2 im2}, c = {sq2 re3 | im3 sq3}: two blends and one swap of
+// halves bring each channel's fields into matching halves, and shuffles within
+// the halves take the fields apart. Blends run on any vector pipe.
 template <class V>
 inline ComplexSumsVec<V> loadComplexRecords(const double* record) {
   if constexpr (PAIRED_COMPLEX_LOADS<V>) {
-    // {re0 im0 re2 im2}, {sq0 re1 sq2 re3}, {im1 sq1 im3 sq3}
-    const V a = joinPairs<V>(record, record + 6), b = joinPairs<V>(record + 2, record + 8);
-    const V c = joinPairs<V>(record + 4, record + 10);
-    return {__builtin_shufflevector(a, b, 0, 5, 2, 7), __builtin_shufflevector(a, c, 1, 4, 3, 6),
-            __builtin_shufflevector(b, c, 0, 5, 2, 7)};
+    const V a = loadVec<V>(record), b = loadVec<V>(record + 4), c = loadVec<V>(record + 8);
+    const V x = __builtin_shufflevector(a, b, 0, 1, 6, 7);  // re0 im0 | re2 im2
+    const V y = __builtin_shufflevector(a, c, 2, 3, 4, 5);  // sq0 re1 | sq2 re3
+    const V z = __builtin_shufflevector(b, c, 0, 1, 6, 7);  // im1 sq1 | im3 sq3
+    return {__builtin_shufflevector(x, y, 0, 5, 2, 7), __builtin_shufflevector(x, z, 1, 4, 3, 6),
+            __builtin_shufflevector(y, z, 0, 5, 2, 7)};
   } else {
     return {gatherVec<V>(record, 3), gatherVec<V>(record + 1, 3), gatherVec<V>(record + 2, 3)};
   }
@@ -268,12 +273,12 @@ inline ComplexSumsVec<V> loadComplexRecords(const double* record) {
 template <class V>
 inline void storeComplexRecords(double* record, const ComplexSumsVec<V>& s) {
   if constexpr (PAIRED_COMPLEX_LOADS<V>) {
-    const V a = __builtin_shufflevector(s.sumRe, s.sumIm, 0, 4, 2, 6);
-    const V b = __builtin_shufflevector(s.sumSq, s.sumRe, 0, 5, 2, 7);
-    const V c = __builtin_shufflevector(s.sumIm, s.sumSq, 1, 5, 3, 7);
-    splitPairs(record, record + 6, a);
-    splitPairs(record + 2, record + 8, b);
-    splitPairs(record + 4, record + 10, c);
+    const V x = __builtin_shufflevector(s.sumRe, s.sumIm, 0, 4, 2, 6);  // re0 im0 | re2 im2
+    const V y = __builtin_shufflevector(s.sumSq, s.sumRe, 0, 5, 2, 7);  // sq0 re1 | sq2 re3
+    const V z = __builtin_shufflevector(s.sumIm, s.sumSq, 1, 5, 3, 7);  // im1 sq1 | im3 sq3
+    storeVec(record, __builtin_shufflevector(x, y, 0, 1, 4, 5));
+    storeVec(record + 4, __builtin_shufflevector(z, x, 0, 1, 6, 7));
+    storeVec(record + 8, __builtin_shufflevector(y, z, 2, 3, 6, 7));
   } else {
     scatterVec(record, 3, s.sumRe);
     scatterVec(record + 1, 3, s.sumIm);
@@ -397,35 +402,62 @@ void runningSampleReal(const Elem<V>* u, double* data, Elem<V>* y, size_t channe
   }
 }
 
+// The two divisions of a group of channels wait on its sums, and the next
+// group's loads and shuffles do not wait on them. A group's statistic is
+// therefore computed two groups later, so that the divider works while the
+// following records go through the shuffles; the arithmetic is the same.
+template <class V>
+struct DeferredComplexStatistic {
+  V sumSq;
+  V sumSquared;  // sumRe * sumRe + sumIm * sumIm
+  Elem<V>* y;
+};
+template <class V>
+inline void emitDeferred(const DeferredComplexStatistic<V>& d, V n, V nMinus1, int32_t fcn) {
+  if (d.y) storeVec(d.y, statisticVec((d.sumSq - d.sumSquared / n) / nMinus1, fcn));
+}
+
+template <class V>
+inline V complexPartsOf(const Elem<V>* u, V& im) {
+  constexpr size_t L = LANES<V>;
+  if constexpr (PAIRED_COMPLEX_LOADS<V>) {
+    // {re0 im0 re2 im2} and {re1 im1 re3 im3}
+    const V x02 = joinPairs<V>(u, u + 4), x13 = joinPairs<V>(u + 2, u + 6);
+    im = __builtin_shufflevector(x02, x13, 1, 5, 3, 7);
+    return __builtin_shufflevector(x02, x13, 0, 4, 2, 6);
+  } else {
+    // Lanes of alternating real and imaginary parts to one vector of each.
+    const V c[2] = {loadVec<V>(u), loadVec<V>(u + L)};
+    V re;
+    for (size_t lane = 0; lane < L; ++lane) {
+      re[lane] = c[(2 * lane) / L][(2 * lane) % L];
+      im[lane] = c[(2 * lane + 1) / L][(2 * lane + 1) % L];
+    }
+    return re;
+  }
+}
+
 template <class V>
 void runningSampleComplex(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, uint32_t n,
                           int32_t fcn) {
   using T = Elem<V>;
   constexpr size_t L = LANES<V>;
   const V nv = countVec<V>(n), nMinus1 = countLessOneVec<V>(n);
+  DeferredComplexStatistic<V> older{V{}, V{}, nullptr}, newer{V{}, V{}, nullptr};
   size_t i = 0;
   for (; i + L <= channels; i += L) {
     double* record = data + i * COMPLEX_FIELDS_PER_CHANNEL;
     ComplexSumsVec<V> sums = loadComplexRecords<V>(record);
-    V re, im;
-    if constexpr (PAIRED_COMPLEX_LOADS<V>) {
-      // {re0 im0 re2 im2} and {re1 im1 re3 im3}
-      const V x02 = joinPairs<V>(u + 2 * i, u + 2 * i + 4);
-      const V x13 = joinPairs<V>(u + 2 * i + 2, u + 2 * i + 6);
-      re = __builtin_shufflevector(x02, x13, 0, 4, 2, 6);
-      im = __builtin_shufflevector(x02, x13, 1, 5, 3, 7);
-    } else {
-      // Lanes of alternating real and imaginary parts to one vector of each.
-      const V c[2] = {loadVec<V>(u + 2 * i), loadVec<V>(u + 2 * i + L)};
-      for (size_t lane = 0; lane < L; ++lane) {
-        re[lane] = c[(2 * lane) / L][(2 * lane) % L];
-        im[lane] = c[(2 * lane + 1) / L][(2 * lane + 1) % L];
-      }
-    }
+    V im;
+    const V re = complexPartsOf<V>(u + 2 * i, im);
     addSampleVec(sums, re, im);
-    storeVec(y + i, statisticVec(varianceVec(sums, nv, nMinus1), fcn));
     storeComplexRecords(record, sums);
+    emitDeferred(older, nv, nMinus1, fcn);
+    older = newer;
+    newer = {sums.sumSq, sums.sumRe * sums.sumRe + sums.sumIm * sums.sumIm, y + i};
   }
+  emitDeferred(older, nv, nMinus1, fcn);
+  emitDeferred(newer, nv, nMinus1, fcn);
   for (; i < channels; ++i) {
     SCALAR_REMAINDER();
     double* record = data + i * COMPLEX_FIELDS_PER_CHANNEL;
