@@ -1,6 +1,6 @@
 // The statistics of one output step: the block's routine beside the scalar
-// loop, the read roofline and (running cases) the Boost peer, on the same
-// data. Names are IMPLEMENTATION/CASE; items are input samples.
+// loop, the read roofline and (running cases) the traffic roofline and the
+// Boost peer, on the same data. Names are IMPLEMENTATION/CASE; items are input samples.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -133,6 +133,21 @@ void rooflineBench(benchmark::State& state, Case c) {
 }
 
 template <class T>
+void trafficBench(benchmark::State& state, Case c) {
+  const std::vector<T> u = inputOf<T>(c);
+  std::vector<T> y(outputsOf(c));
+  const size_t channels = channelsOf(c);
+  const StepTraffic traffic{channels, u.size() / channels, c.complex ? 3u : 2u,
+                            y.size() / channels};
+  std::vector<double> sums(channels * traffic.sumsPer);
+  for (auto _ : state) {
+    trafficRoofline(u.data(), sums.data(), y.data(), traffic);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * c.samples());
+}
+
+template <class T>
 void boostBench(benchmark::State& state, Case c) {
   const std::vector<T> u = inputOf<T>(c);
   std::vector<T> y(outputsOf(c));
@@ -159,7 +174,10 @@ void registerCase(const Case& c) {
   benchmark::RegisterBenchmark(("block/" + name).c_str(), blockBench<T>, c);
   benchmark::RegisterBenchmark(("scalar/" + name).c_str(), scalarBench<T>, c);
   benchmark::RegisterBenchmark(("roofline/" + name).c_str(), rooflineBench<T>, c);
-  if (c.running()) benchmark::RegisterBenchmark(("boost/" + name).c_str(), boostBench<T>, c);
+  if (c.running()) {
+    benchmark::RegisterBenchmark(("traffic/" + name).c_str(), trafficBench<T>, c);
+    benchmark::RegisterBenchmark(("boost/" + name).c_str(), boostBench<T>, c);
+  }
 }
 
 int registerAll() {

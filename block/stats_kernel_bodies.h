@@ -109,10 +109,37 @@ inline void transpose(V (&r)[4]) {
   }
 }
 
-// Four doubles from two pairs: {p[0], p[1], q[0], q[1]}.
+// {a[0] a[1] | b[2] b[3]}. On x86 a blend, which runs on any vector pipe;
+// left to itself the compiler may take a permute across the halves instead,
+// which runs on one.
+template <class V>
+inline V lowOfFirstHighOfSecond(V a, V b) {
+#if defined(__x86_64__)
+  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
+    return __builtin_ia32_blendpd256(a, b, 0xC);
+#endif
+  return __builtin_shufflevector(a, b, 0, 1, 6, 7);
+}
+
+// Four doubles from two pairs: {p[0], p[1], q[0], q[1]}. On x86 each pair is
+// loaded into both halves (a load with no shuffle) and a blend takes the
+// halves, instead of an insert across the halves.
+// Two doubles; a member of a template, so that the x86 loads below are
+// looked up only where a target instantiates them.
+template <class V>
+struct PairOf {
+  using Type = double __attribute__((vector_size(16)));
+};
+
 template <class V>
 inline V joinPairs(const double* p, const double* q) {
-  using Pair = double __attribute__((vector_size(16)));
+  using Pair = typename PairOf<V>::Type;
+#if defined(__x86_64__)
+  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
+    return lowOfFirstHighOfSecond<V>(
+        __builtin_ia32_vbroadcastf128_pd256(reinterpret_cast<const Pair*>(p)),
+        __builtin_ia32_vbroadcastf128_pd256(reinterpret_cast<const Pair*>(q)));
+#endif
   Pair a, b;
   std::memcpy(&a, p, sizeof a);
   std::memcpy(&b, q, sizeof b);
@@ -261,9 +288,9 @@ template <class V>
 inline ComplexSumsVec<V> loadComplexRecords(const double* record) {
   if constexpr (PAIRED_COMPLEX_LOADS<V>) {
     const V a = loadVec<V>(record), b = loadVec<V>(record + 4), c = loadVec<V>(record + 8);
-    const V x = __builtin_shufflevector(a, b, 0, 1, 6, 7);  // re0 im0 | re2 im2
+    const V x = lowOfFirstHighOfSecond(a, b);               // re0 im0 | re2 im2
     const V y = __builtin_shufflevector(a, c, 2, 3, 4, 5);  // sq0 re1 | sq2 re3
-    const V z = __builtin_shufflevector(b, c, 0, 1, 6, 7);  // im1 sq1 | im3 sq3
+    const V z = lowOfFirstHighOfSecond(b, c);               // im1 sq1 | im3 sq3
     return {__builtin_shufflevector(x, y, 0, 5, 2, 7), __builtin_shufflevector(x, z, 1, 4, 3, 6),
             __builtin_shufflevector(y, z, 0, 5, 2, 7)};
   } else {
@@ -277,7 +304,7 @@ inline void storeComplexRecords(double* record, const ComplexSumsVec<V>& s) {
     const V y = __builtin_shufflevector(s.sumSq, s.sumRe, 0, 5, 2, 7);  // sq0 re1 | sq2 re3
     const V z = __builtin_shufflevector(s.sumIm, s.sumSq, 1, 5, 3, 7);  // im1 sq1 | im3 sq3
     storeVec(record, __builtin_shufflevector(x, y, 0, 1, 4, 5));
-    storeVec(record + 4, __builtin_shufflevector(z, x, 0, 1, 6, 7));
+    storeVec(record + 4, lowOfFirstHighOfSecond(z, x));
     storeVec(record + 8, __builtin_shufflevector(y, z, 2, 3, 6, 7));
   } else {
     scatterVec(record, 3, s.sumRe);
