@@ -134,7 +134,7 @@ struct PairOf {
 template <class V>
 inline V joinPairs(const double* p, const double* q) {
   using Pair = typename PairOf<V>::Type;
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(__clang__)  // clang picks the broadcast loads itself
   if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
     return lowOfFirstHighOfSecond<V>(
         __builtin_ia32_vbroadcastf128_pd256(reinterpret_cast<const Pair*>(p)),
