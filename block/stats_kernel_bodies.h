@@ -503,6 +503,40 @@ inline void runningFrameRealBlock(const Elem<V>* u, double* record, Elem<V>* y, 
   storeRealRecords(record, sums);
 }
 
+// The counts n and n - 1 of consecutive rows. Doubles carry them as vectors:
+// every count is exact in a double, so the next row's n is n + 1 and a row's
+// n - 1 is the previous row's n, without a conversion and a broadcast per
+// row. A float cannot hold every count, so single precision converts each.
+template <class V>
+struct FrameCounts {
+  V last;         // doubles: n of the row before the next one
+  uint32_t next;  // floats: n of the next row
+};
+template <class V>
+inline constexpr bool VECTOR_COUNTS = std::is_same_v<Elem<V>, double>;
+template <class V>
+inline FrameCounts<V> countsFrom(uint32_t next) {
+  if constexpr (VECTOR_COUNTS<V>)
+    return {countLessOneVec<V>(next), 0u};
+  else
+    return {V{}, next};
+}
+template <class V>
+inline V nextCount(FrameCounts<V>& c, V& nMinus1) {
+  if constexpr (VECTOR_COUNTS<V>) {
+    nMinus1 = c.last;
+    c.last = c.last + splat<V>(1.0);
+    return c.last;
+  } else {
+    nMinus1 = countLessOneVec<V>(c.next);
+    return countVec<V>(c.next++);
+  }
+}
+
+// The complex sums of L rows of L columns at a time: L values of each column
+// come in as two vectors, go through the transpose into one vector of real
+// and one of imaginary parts per row, and the L rows of statistics go back
+// through the transpose into one vector per column, stored whole.
 template <class V>
 inline void runningFrameComplexBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
                                      uint32_t entry, int32_t fcn) {
@@ -516,30 +550,29 @@ inline void runningFrameComplexBlock(const Elem<V>* u, double* record, Elem<V>* 
     scatterVec(y, rows, V{});
     k = 1;
   }
-  for (; k + ROWS_PER_LOAD <= rows; k += ROWS_PER_LOAD) {
-    V c[L];
-    for (int i = 0; i < L; ++i) c[i] = loadVec<V>(u + static_cast<size_t>(i) * stride + 2 * k);
-    transpose(c);
-    V out[ROWS_PER_LOAD];
-    for (size_t t = 0; t < ROWS_PER_LOAD; ++t) {
-      addSampleVec(sums, c[2 * t], c[2 * t + 1]);
-      const uint32_t n = entry + static_cast<uint32_t>(k + t) + 1u;
-      out[t] = statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn);
+  FrameCounts<V> counts = countsFrom<V>(entry + static_cast<uint32_t>(k) + 1u);
+  for (; k + L <= rows; k += L) {
+    V out[L];
+    for (size_t half = 0; half < 2; ++half) {
+      V c[L];
+      for (int i = 0; i < L; ++i)
+        c[i] = loadVec<V>(u + static_cast<size_t>(i) * stride + 2 * (k + half * ROWS_PER_LOAD));
+      transpose(c);
+      for (size_t t = 0; t < ROWS_PER_LOAD; ++t) {
+        addSampleVec(sums, c[2 * t], c[2 * t + 1]);
+        V nMinus1;
+        const V n = nextCount(counts, nMinus1);
+        out[half * ROWS_PER_LOAD + t] = statisticVec(varianceVec(sums, n, nMinus1), fcn);
+      }
     }
-    if constexpr (PAIRED_COMPLEX_LOADS<V>) {
-      // Rows k and k + 1 of each column are neighbours in y: one pair each.
-      splitPairs(y + k, y + 2 * rows + k, __builtin_shufflevector(out[0], out[1], 0, 4, 2, 6));
-      splitPairs(y + rows + k, y + 3 * rows + k,
-                 __builtin_shufflevector(out[0], out[1], 1, 5, 3, 7));
-    } else {
-      for (size_t t = 0; t < ROWS_PER_LOAD; ++t) scatterVec(y + k + t, rows, out[t]);
-    }
+    transpose(out);
+    for (int i = 0; i < L; ++i) storeVec(y + static_cast<size_t>(i) * rows + k, out[i]);
   }
   for (; k < rows; ++k) {
     addSampleVec(sums, gatherVec<V>(u + 2 * k, stride), gatherVec<V>(u + 2 * k + 1, stride));
-    const uint32_t n = entry + static_cast<uint32_t>(k) + 1u;
-    scatterVec(y + k, rows,
-               statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn));
+    V nMinus1;
+    const V n = nextCount(counts, nMinus1);
+    scatterVec(y + k, rows, statisticVec(varianceVec(sums, n, nMinus1), fcn));
   }
   storeComplexRecords(record, sums);
 }
