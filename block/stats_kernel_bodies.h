@@ -470,39 +470,6 @@ void runningSampleComplex(const Elem<V>* u, double* data, Elem<V>* y, size_t cha
 
 // ---- Running, frame-based -------------------------------------------------
 
-// L channels (columns from u, each rows long) whose records start at record.
-template <class V>
-inline void runningFrameRealBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
-                                  uint32_t entry, int32_t fcn) {
-  constexpr int L = LANES<V>;
-  RealSumsVec<V> sums = loadRealRecords<V>(record);
-  size_t k = 0;
-  if (entry == 0 && rows > 0) {  // the first sample of each channel: no spread yet
-    addSampleVec(sums, gatherVec<V>(u, rows));
-    scatterVec(y, rows, V{});
-    k = 1;
-  }
-  for (; k + L <= rows; k += L) {
-    V c[L];
-    for (int i = 0; i < L; ++i) c[i] = loadVec<V>(u + static_cast<size_t>(i) * rows + k);
-    transpose(c);
-    for (int t = 0; t < L; ++t) {
-      addSampleVec(sums, c[t]);
-      const uint32_t n = entry + static_cast<uint32_t>(k) + static_cast<uint32_t>(t) + 1u;
-      c[t] = statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn);
-    }
-    transpose(c);
-    for (int i = 0; i < L; ++i) storeVec(y + static_cast<size_t>(i) * rows + k, c[i]);
-  }
-  for (; k < rows; ++k) {
-    addSampleVec(sums, gatherVec<V>(u + k, rows));
-    const uint32_t n = entry + static_cast<uint32_t>(k) + 1u;
-    scatterVec(y + k, rows,
-               statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn));
-  }
-  storeRealRecords(record, sums);
-}
-
 // The counts n and n - 1 of consecutive rows. Doubles carry them as vectors:
 // every count is exact in a double, so the next row's n is n + 1 and a row's
 // n - 1 is the previous row's n, without a conversion and a broadcast per
@@ -531,6 +498,41 @@ inline V nextCount(FrameCounts<V>& c, V& nMinus1) {
     nMinus1 = countLessOneVec<V>(c.next);
     return countVec<V>(c.next++);
   }
+}
+
+// L channels (columns from u, each rows long) whose records start at record.
+template <class V>
+inline void runningFrameRealBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
+                                  uint32_t entry, int32_t fcn) {
+  constexpr int L = LANES<V>;
+  RealSumsVec<V> sums = loadRealRecords<V>(record);
+  size_t k = 0;
+  if (entry == 0 && rows > 0) {  // the first sample of each channel: no spread yet
+    addSampleVec(sums, gatherVec<V>(u, rows));
+    scatterVec(y, rows, V{});
+    k = 1;
+  }
+  FrameCounts<V> counts = countsFrom<V>(entry + static_cast<uint32_t>(k) + 1u);
+  for (; k + L <= rows; k += L) {
+    V c[L];
+    for (int i = 0; i < L; ++i) c[i] = loadVec<V>(u + static_cast<size_t>(i) * rows + k);
+    transpose(c);
+    for (int t = 0; t < L; ++t) {
+      addSampleVec(sums, c[t]);
+      V nMinus1;
+      const V n = nextCount(counts, nMinus1);
+      c[t] = statisticVec(varianceVec(sums, n, nMinus1), fcn);
+    }
+    transpose(c);
+    for (int i = 0; i < L; ++i) storeVec(y + static_cast<size_t>(i) * rows + k, c[i]);
+  }
+  for (; k < rows; ++k) {
+    addSampleVec(sums, gatherVec<V>(u + k, rows));
+    V nMinus1;
+    const V n = nextCount(counts, nMinus1);
+    scatterVec(y + k, rows, statisticVec(varianceVec(sums, n, nMinus1), fcn));
+  }
+  storeRealRecords(record, sums);
 }
 
 // The complex sums of L rows of L columns at a time: L values of each column
