@@ -535,10 +535,29 @@ inline void runningFrameRealBlock(const Elem<V>* u, double* record, Elem<V>* y, 
   storeRealRecords(record, sums);
 }
 
+// The second division of L rows of L columns, whose spreads
+// sumSq - (sumRe^2 + sumIm^2) / n were formed one pass earlier: the divider
+// then takes them while the next rows' sums go through the shuffles. The
+// statistics go back through the transpose into one vector per column.
+template <class V>
+inline void emitFrameRows(const V (&spread)[LANES<V>], FrameCounts<V>& counts, Elem<V>* y,
+                          size_t rows, int32_t fcn) {
+  constexpr int L = LANES<V>;
+  V out[L];
+  for (int t = 0; t < L; ++t) {
+    V nMinus1;
+    nextCount(counts, nMinus1);
+    out[t] = statisticVec(spread[t] / nMinus1, fcn);
+  }
+  transpose(out);
+  for (int i = 0; i < L; ++i) storeVec(y + static_cast<size_t>(i) * rows, out[i]);
+}
+
 // The complex sums of L rows of L columns at a time: L values of each column
 // come in as two vectors, go through the transpose into one vector of real
-// and one of imaginary parts per row, and the L rows of statistics go back
-// through the transpose into one vector per column, stored whole.
+// and one of imaginary parts per row. Each row's first division follows its
+// sums; the second comes one pass later (emitFrameRows), the same operations
+// in the same order.
 template <class V>
 inline void runningFrameComplexBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
                                      uint32_t entry, int32_t fcn) {
@@ -553,8 +572,11 @@ inline void runningFrameComplexBlock(const Elem<V>* u, double* record, Elem<V>* 
     k = 1;
   }
   FrameCounts<V> counts = countsFrom<V>(entry + static_cast<uint32_t>(k) + 1u);
+  FrameCounts<V> pendingCounts = counts;
+  V spread[L];
+  Elem<V>* pending = nullptr;
   for (; k + L <= rows; k += L) {
-    V out[L];
+    V next[L];
     for (size_t half = 0; half < 2; ++half) {
       V c[L];
       for (int i = 0; i < L; ++i)
@@ -564,12 +586,15 @@ inline void runningFrameComplexBlock(const Elem<V>* u, double* record, Elem<V>* 
         addSampleVec(sums, c[2 * t], c[2 * t + 1]);
         V nMinus1;
         const V n = nextCount(counts, nMinus1);
-        out[half * ROWS_PER_LOAD + t] = statisticVec(varianceVec(sums, n, nMinus1), fcn);
+        next[half * ROWS_PER_LOAD + t] =
+            sums.sumSq - (sums.sumRe * sums.sumRe + sums.sumIm * sums.sumIm) / n;
       }
     }
-    transpose(out);
-    for (int i = 0; i < L; ++i) storeVec(y + static_cast<size_t>(i) * rows + k, out[i]);
+    if (pending) emitFrameRows(spread, pendingCounts, pending, rows, fcn);
+    for (int t = 0; t < L; ++t) spread[t] = next[t];
+    pending = y + k;
   }
+  if (pending) emitFrameRows(spread, pendingCounts, pending, rows, fcn);
   for (; k < rows; ++k) {
     addSampleVec(sums, gatherVec<V>(u + 2 * k, stride), gatherVec<V>(u + 2 * k + 1, stride));
     V nMinus1;
