@@ -497,6 +497,36 @@ void runningSampleComplex(const Elem<V>* u, double* data, Elem<V>* y, size_t cha
 
 // ---- Running, frame-based -------------------------------------------------
 
+// The counts n and n - 1 of consecutive rows. Doubles carry them as vectors:
+// every count is exact in a double, so the next row's n is n + 1 and a row's
+// n - 1 is the previous row's n, without a conversion and a broadcast per
+// row. A float cannot hold every count, so single precision converts each.
+template <class V>
+struct FrameCounts {
+  V last;         // doubles: n of the row before the next one
+  uint32_t next;  // floats: n of the next row
+};
+template <class V>
+inline constexpr bool VECTOR_COUNTS = std::is_same_v<Elem<V>, double>;
+template <class V>
+inline FrameCounts<V> countsFrom(uint32_t next) {
+  if constexpr (VECTOR_COUNTS<V>)
+    return {countLessOneVec<V>(next), 0u};
+  else
+    return {V{}, next};
+}
+template <class V>
+inline V nextCount(FrameCounts<V>& c, V& nMinus1) {
+  if constexpr (VECTOR_COUNTS<V>) {
+    nMinus1 = c.last;
+    c.last = c.last + splat<V>(1.0);
+    return c.last;
+  } else {
+    nMinus1 = countLessOneVec<V>(c.next);
+    return countVec<V>(c.next++);
+  }
+}
+
 // L channels (columns from u, each rows long) whose records start at record.
 template <class V>
 inline void runningFrameRealBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
@@ -509,27 +539,52 @@ inline void runningFrameRealBlock(const Elem<V>* u, double* record, Elem<V>* y, 
     scatterVec(y, rows, V{});
     k = 1;
   }
+  FrameCounts<V> counts = countsFrom<V>(entry + static_cast<uint32_t>(k) + 1u);
   for (; k + L <= rows; k += L) {
     V c[L];
     for (int i = 0; i < L; ++i) c[i] = loadVec<V>(u + static_cast<size_t>(i) * rows + k);
     transpose(c);
     for (int t = 0; t < L; ++t) {
       addSampleVec(sums, c[t]);
-      const uint32_t n = entry + static_cast<uint32_t>(k) + static_cast<uint32_t>(t) + 1u;
-      c[t] = statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn);
+      V nMinus1;
+      const V n = nextCount(counts, nMinus1);
+      c[t] = statisticVec(varianceVec(sums, n, nMinus1), fcn);
     }
     transpose(c);
     for (int i = 0; i < L; ++i) storeVec(y + static_cast<size_t>(i) * rows + k, c[i]);
   }
   for (; k < rows; ++k) {
     addSampleVec(sums, gatherVec<V>(u + k, rows));
-    const uint32_t n = entry + static_cast<uint32_t>(k) + 1u;
-    scatterVec(y + k, rows,
-               statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn));
+    V nMinus1;
+    const V n = nextCount(counts, nMinus1);
+    scatterVec(y + k, rows, statisticVec(varianceVec(sums, n, nMinus1), fcn));
   }
   storeRealRecords(record, sums);
 }
 
+// The second division of L rows of L columns, whose spreads
+// sumSq - (sumRe^2 + sumIm^2) / n were formed one pass earlier: the divider
+// then takes them while the next rows' sums go through the shuffles. The
+// statistics go back through the transpose into one vector per column.
+template <class V>
+inline void emitFrameRows(const V (&spread)[LANES<V>], FrameCounts<V>& counts, Elem<V>* y,
+                          size_t rows, int32_t fcn) {
+  constexpr int L = LANES<V>;
+  V out[L];
+  for (int t = 0; t < L; ++t) {
+    V nMinus1;
+    nextCount(counts, nMinus1);
+    out[t] = statisticVec(spread[t] / nMinus1, fcn);
+  }
+  transpose(out);
+  for (int i = 0; i < L; ++i) storeVec(y + static_cast<size_t>(i) * rows, out[i]);
+}
+
+// The complex sums of L rows of L columns at a time: L values of each column
+// come in as two vectors, go through the transpose into one vector of real
+// and one of imaginary parts per row. Each row's first division follows its
+// sums; the second comes one pass later (emitFrameRows), the same operations
+// in the same order.
 template <class V>
 inline void runningFrameComplexBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
                                      uint32_t entry, int32_t fcn) {
@@ -543,30 +598,35 @@ inline void runningFrameComplexBlock(const Elem<V>* u, double* record, Elem<V>* 
     scatterVec(y, rows, V{});
     k = 1;
   }
-  for (; k + ROWS_PER_LOAD <= rows; k += ROWS_PER_LOAD) {
-    V c[L];
-    for (int i = 0; i < L; ++i) c[i] = loadVec<V>(u + static_cast<size_t>(i) * stride + 2 * k);
-    transpose(c);
-    V out[ROWS_PER_LOAD];
-    for (size_t t = 0; t < ROWS_PER_LOAD; ++t) {
-      addSampleVec(sums, c[2 * t], c[2 * t + 1]);
-      const uint32_t n = entry + static_cast<uint32_t>(k + t) + 1u;
-      out[t] = statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn);
+  FrameCounts<V> counts = countsFrom<V>(entry + static_cast<uint32_t>(k) + 1u);
+  FrameCounts<V> pendingCounts = counts;
+  V spread[L];
+  Elem<V>* pending = nullptr;
+  for (; k + L <= rows; k += L) {
+    V next[L];
+    for (size_t half = 0; half < 2; ++half) {
+      V c[L];
+      for (int i = 0; i < L; ++i)
+        c[i] = loadVec<V>(u + static_cast<size_t>(i) * stride + 2 * (k + half * ROWS_PER_LOAD));
+      transpose(c);
+      for (size_t t = 0; t < ROWS_PER_LOAD; ++t) {
+        addSampleVec(sums, c[2 * t], c[2 * t + 1]);
+        V nMinus1;
+        const V n = nextCount(counts, nMinus1);
+        next[half * ROWS_PER_LOAD + t] =
+            sums.sumSq - (sums.sumRe * sums.sumRe + sums.sumIm * sums.sumIm) / n;
+      }
     }
-    if constexpr (PAIRED_COMPLEX_LOADS<V>) {
-      // Rows k and k + 1 of each column are neighbours in y: one pair each.
-      splitPairs(y + k, y + 2 * rows + k, __builtin_shufflevector(out[0], out[1], 0, 4, 2, 6));
-      splitPairs(y + rows + k, y + 3 * rows + k,
-                 __builtin_shufflevector(out[0], out[1], 1, 5, 3, 7));
-    } else {
-      for (size_t t = 0; t < ROWS_PER_LOAD; ++t) scatterVec(y + k + t, rows, out[t]);
-    }
+    if (pending) emitFrameRows(spread, pendingCounts, pending, rows, fcn);
+    for (int t = 0; t < L; ++t) spread[t] = next[t];
+    pending = y + k;
   }
+  if (pending) emitFrameRows(spread, pendingCounts, pending, rows, fcn);
   for (; k < rows; ++k) {
     addSampleVec(sums, gatherVec<V>(u + 2 * k, stride), gatherVec<V>(u + 2 * k + 1, stride));
-    const uint32_t n = entry + static_cast<uint32_t>(k) + 1u;
-    scatterVec(y + k, rows,
-               statisticVec(varianceVec(sums, countVec<V>(n), countLessOneVec<V>(n)), fcn));
+    V nMinus1;
+    const V n = nextCount(counts, nMinus1);
+    scatterVec(y + k, rows, statisticVec(varianceVec(sums, n, nMinus1), fcn));
   }
   storeComplexRecords(record, sums);
 }
