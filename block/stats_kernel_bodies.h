@@ -337,31 +337,88 @@ inline void nonRunningRealBlock(const Elem<V>* u, Elem<V>* y, size_t rows, V n, 
   for (int g = 0; g < G; ++g) storeVec(y + g * L, statisticVec(varianceVec(s[g], n, nMinus1), fcn));
 }
 
-template <class V, int G>
-inline void nonRunningComplexBlock(const Elem<V>* u, Elem<V>* y, size_t rows, V n, V nMinus1,
-                                   int32_t fcn) {
-  constexpr int L = LANES<V>;
-  constexpr size_t ROWS_PER_LOAD = L / 2;
+// Inputs larger than this are taken to lie outside the caches, and the
+// column loops fetch ahead of their loads: a block's columns lie far apart,
+// more streams than the processor follows by itself.
+inline constexpr size_t FAR_INPUT_BYTES = size_t{16} << 20;
+// How far ahead: 512 bytes, sixteen steps of two rows.
+inline constexpr size_t FETCH_AHEAD_DOUBLES = 64;
+
+// Rows k and k + 1 of four columns of {re im} pairs, from one load of two
+// rows per column: afterwards c[0], c[1] hold re and im of row k, c[2], c[3]
+// those of row k + 1.
+template <class V, bool FAR>
+inline void addTwoRowsVec(ComplexSumsVec<V>& s, const double* a, size_t stride) {
+  V c[4];
+  for (int i = 0; i < 4; ++i) c[i] = loadVec<V>(a + static_cast<size_t>(i) * stride);
+  // Each load once: the compiler would otherwise fold a load into both of its
+  // shuffles and make it twice.
+  __asm__("" : "+x"(c[0]), "+x"(c[1]), "+x"(c[2]), "+x"(c[3]));
+  if constexpr (FAR)
+    for (int i = 0; i < 4; ++i)
+      __builtin_prefetch(a + static_cast<size_t>(i) * stride + FETCH_AHEAD_DOUBLES);
+  transpose(c);
+  addSampleVec(s, c[0], c[1]);
+  addSampleVec(s, c[2], c[3]);
+}
+
+// Vectors of four doubles: one or two groups of four columns, each group's
+// sums in a variable of its own so that they stay in registers.
+template <class V, int G, bool FAR>
+inline void nonRunningComplexQuadBlock(const double* u, double* y, size_t rows, V n, V nMinus1,
+                                       int32_t fcn) {
+  static_assert(G == 1 || G == 2);
   const size_t stride = 2 * rows;
-  ComplexSumsVec<V> s[G];
-  for (int g = 0; g < G; ++g) s[g] = {V{}, V{}, V{}};
+  const double* second = u + 4 * stride;
+  ComplexSumsVec<V> s0{V{}, V{}, V{}}, s1{V{}, V{}, V{}};
   size_t k = 0;
-  for (; k + ROWS_PER_LOAD <= rows; k += ROWS_PER_LOAD) {
-    for (int g = 0; g < G; ++g) {
-      V c[L];
-      for (int i = 0; i < L; ++i)
-        c[i] = loadVec<V>(u + static_cast<size_t>(g * L + i) * stride + 2 * k);
-      transpose(c);
-      for (int t = 0; t < L; t += 2) addSampleVec(s[g], c[t], c[t + 1]);
-    }
+  for (; k + 2 <= rows; k += 2) {
+    addTwoRowsVec<V, FAR>(s0, u + 2 * k, stride);
+    if constexpr (G == 2) addTwoRowsVec<V, FAR>(s1, second + 2 * k, stride);
   }
   for (; k < rows; ++k) {
-    for (int g = 0; g < G; ++g) {
-      const Elem<V>* element = u + static_cast<size_t>(g * L) * stride + 2 * k;
-      addSampleVec(s[g], gatherVec<V>(element, stride), gatherVec<V>(element + 1, stride));
-    }
+    addSampleVec(s0, gatherVec<V>(u + 2 * k, stride), gatherVec<V>(u + 2 * k + 1, stride));
+    if constexpr (G == 2)
+      addSampleVec(s1, gatherVec<V>(second + 2 * k, stride),
+                   gatherVec<V>(second + 2 * k + 1, stride));
   }
-  for (int g = 0; g < G; ++g) storeVec(y + g * L, statisticVec(varianceVec(s[g], n, nMinus1), fcn));
+  storeVec(y, statisticVec(varianceVec(s0, n, nMinus1), fcn));
+  if constexpr (G == 2) storeVec(y + 4, statisticVec(varianceVec(s1, n, nMinus1), fcn));
+}
+
+template <class V, int G>
+inline void nonRunningComplexBlock(const Elem<V>* u, Elem<V>* y, size_t rows, V n, V nMinus1,
+                                   int32_t fcn, bool far) {
+  constexpr int L = LANES<V>;
+  if constexpr (PAIRED_COMPLEX_LOADS<V>) {
+    if (far)
+      nonRunningComplexQuadBlock<V, G, true>(u, y, rows, n, nMinus1, fcn);
+    else
+      nonRunningComplexQuadBlock<V, G, false>(u, y, rows, n, nMinus1, fcn);
+  } else {
+    constexpr size_t ROWS_PER_LOAD = L / 2;
+    const size_t stride = 2 * rows;
+    ComplexSumsVec<V> s[G];
+    for (int g = 0; g < G; ++g) s[g] = {V{}, V{}, V{}};
+    size_t k = 0;
+    for (; k + ROWS_PER_LOAD <= rows; k += ROWS_PER_LOAD) {
+      for (int g = 0; g < G; ++g) {
+        V c[L];
+        for (int i = 0; i < L; ++i)
+          c[i] = loadVec<V>(u + static_cast<size_t>(g * L + i) * stride + 2 * k);
+        transpose(c);
+        for (int t = 0; t < L; t += 2) addSampleVec(s[g], c[t], c[t + 1]);
+      }
+    }
+    for (; k < rows; ++k) {
+      for (int g = 0; g < G; ++g) {
+        const Elem<V>* element = u + static_cast<size_t>(g * L) * stride + 2 * k;
+        addSampleVec(s[g], gatherVec<V>(element, stride), gatherVec<V>(element + 1, stride));
+      }
+    }
+    for (int g = 0; g < G; ++g)
+      storeVec(y + g * L, statisticVec(varianceVec(s[g], n, nMinus1), fcn));
+  }
 }
 
 template <class V>
@@ -389,12 +446,13 @@ void nonRunningComplex(const Elem<V>* u, Elem<V>* y, int32_t rows, int32_t cols,
   constexpr int L = LANES<V>;
   const size_t r = static_cast<size_t>(rows);
   const T n = static_cast<T>(rows), nMinus1 = static_cast<T>(rows - 1);
+  const bool far = 2 * r * static_cast<size_t>(cols) * sizeof(T) > FAR_INPUT_BYTES;
   int32_t j = 0;
   for (; j + BLOCK_COLUMNS <= cols; j += BLOCK_COLUMNS)
     nonRunningComplexBlock<V, BLOCK_COLUMNS / L>(u + 2 * j * r, y + j, r, splat<V>(n),
-                                                 splat<V>(nMinus1), fcn);
+                                                 splat<V>(nMinus1), fcn, far);
   for (; j + L <= cols; j += L)
-    nonRunningComplexBlock<V, 1>(u + 2 * j * r, y + j, r, splat<V>(n), splat<V>(nMinus1), fcn);
+    nonRunningComplexBlock<V, 1>(u + 2 * j * r, y + j, r, splat<V>(n), splat<V>(nMinus1), fcn, far);
   for (; j < cols; ++j) {
     ComplexSums<T> sums{T(0), T(0), T(0)};
     const T* column = u + 2 * j * r;

@@ -194,6 +194,14 @@ TEST_P(KernelPaths, MatchTheReferenceBitForBitOnEveryShape) {
       if (HasFatalFailure()) return;
     }
   }
+  // Complex columns of more than 16 MiB, which the column loops fetch ahead
+  // of: odd rows, and columns past the last full block.
+  if (c.routine == Routine::NonRunning && c.complex) {
+    if (c.single)
+      checkShape(kernels->f32, random, 1031, 1030);
+    else
+      checkShape(kernels->f64, random, 1031, 1030);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Statistics, KernelPaths, testing::ValuesIn(allCases()),
