@@ -351,9 +351,11 @@ template <class V, bool FAR>
 inline void addTwoRowsVec(ComplexSumsVec<V>& s, const double* a, size_t stride) {
   V c[4];
   for (int i = 0; i < 4; ++i) c[i] = loadVec<V>(a + static_cast<size_t>(i) * stride);
-  // Each load once: the compiler would otherwise fold a load into both of its
-  // shuffles and make it twice.
+    // Each load once: the compiler would otherwise fold a load into both of its
+    // shuffles and make it twice.
+#if defined(__x86_64__)
   __asm__("" : "+x"(c[0]), "+x"(c[1]), "+x"(c[2]), "+x"(c[3]));
+#endif
   if constexpr (FAR)
     for (int i = 0; i < 4; ++i)
       __builtin_prefetch(a + static_cast<size_t>(i) * stride + FETCH_AHEAD_DOUBLES);
