@@ -489,20 +489,14 @@ void runningSampleReal(const Elem<V>* u, double* data, Elem<V>* y, size_t channe
   }
 }
 
-// The two divisions of a group of channels wait on its sums, and the next
-// group's loads and shuffles do not wait on them. A group's statistic is
-// therefore computed two groups later, so that the divider works while the
-// following records go through the shuffles; the arithmetic is the same.
+// A group of L channels whose sums are formed and stored back, and whose
+// statistic is still to come.
 template <class V>
 struct DeferredComplexStatistic {
   V sumSq;
   V sumSquared;  // sumRe * sumRe + sumIm * sumIm
   Elem<V>* y;
 };
-template <class V>
-inline void emitDeferred(const DeferredComplexStatistic<V>& d, V n, V nMinus1, int32_t fcn) {
-  if (d.y) storeVec(d.y, statisticVec((d.sumSq - d.sumSquared / n) / nMinus1, fcn));
-}
 
 template <class V>
 inline V complexPartsOf(const Elem<V>* u, V& im) {
@@ -524,28 +518,61 @@ inline V complexPartsOf(const Elem<V>* u, V& im) {
   }
 }
 
+// One more sample into the records of channels i .. i + L - 1.
+template <class V>
+inline DeferredComplexStatistic<V> updateComplexGroup(const Elem<V>* u, double* data, Elem<V>* y,
+                                                      size_t i) {
+  double* record = data + i * COMPLEX_FIELDS_PER_CHANNEL;
+  ComplexSumsVec<V> sums = loadComplexRecords<V>(record);
+  V im;
+  const V re = complexPartsOf<V>(u + 2 * i, im);
+  addSampleVec(sums, re, im);
+  storeComplexRecords(record, sums);
+  return {sums.sumSq, sums.sumRe * sums.sumRe + sums.sumIm * sums.sumIm, y + i};
+}
+
+template <class V, bool STD_DEV>
+inline void storeDeferred(const DeferredComplexStatistic<V>& d, V n, V nMinus1) {
+  const V variance = (d.sumSq - d.sumSquared / n) / nMinus1;
+  storeVec(d.y, STD_DEV ? sqrtVec(variance) : variance);
+}
+
+// The whole groups of channels. The two divisions of a group wait on its
+// sums, and the next group's loads and shuffles do not wait on them; so a
+// group's statistic is computed two groups later, and the divider works
+// while the following records go through the shuffles. The arithmetic is
+// the same; the statistic is chosen outside the loop.
+template <class V, bool STD_DEV>
+void runningSampleComplexGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, V n,
+                                V nMinus1) {
+  constexpr size_t L = LANES<V>;
+  if (channels < 2 * L) {
+    if (channels >= L) storeDeferred<V, STD_DEV>(updateComplexGroup<V>(u, data, y, 0), n, nMinus1);
+    return;
+  }
+  DeferredComplexStatistic<V> older = updateComplexGroup<V>(u, data, y, 0);
+  DeferredComplexStatistic<V> newer = updateComplexGroup<V>(u, data, y, L);
+  for (size_t i = 2 * L; i + L <= channels; i += L) {
+    const DeferredComplexStatistic<V> current = updateComplexGroup<V>(u, data, y, i);
+    storeDeferred<V, STD_DEV>(older, n, nMinus1);
+    older = newer;
+    newer = current;
+  }
+  storeDeferred<V, STD_DEV>(older, n, nMinus1);
+  storeDeferred<V, STD_DEV>(newer, n, nMinus1);
+}
+
 template <class V>
 void runningSampleComplex(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, uint32_t n,
                           int32_t fcn) {
   using T = Elem<V>;
   constexpr size_t L = LANES<V>;
   const V nv = countVec<V>(n), nMinus1 = countLessOneVec<V>(n);
-  DeferredComplexStatistic<V> older{V{}, V{}, nullptr}, newer{V{}, V{}, nullptr};
-  size_t i = 0;
-  for (; i + L <= channels; i += L) {
-    double* record = data + i * COMPLEX_FIELDS_PER_CHANNEL;
-    ComplexSumsVec<V> sums = loadComplexRecords<V>(record);
-    V im;
-    const V re = complexPartsOf<V>(u + 2 * i, im);
-    addSampleVec(sums, re, im);
-    storeComplexRecords(record, sums);
-    emitDeferred(older, nv, nMinus1, fcn);
-    older = newer;
-    newer = {sums.sumSq, sums.sumRe * sums.sumRe + sums.sumIm * sums.sumIm, y + i};
-  }
-  emitDeferred(older, nv, nMinus1, fcn);
-  emitDeferred(newer, nv, nMinus1, fcn);
-  for (; i < channels; ++i) {
+  if (fcn == FCN_STD_DEV)
+    runningSampleComplexGroups<V, true>(u, data, y, channels, nv, nMinus1);
+  else
+    runningSampleComplexGroups<V, false>(u, data, y, channels, nv, nMinus1);
+  for (size_t i = channels / L * L; i < channels; ++i) {
     SCALAR_REMAINDER();
     double* record = data + i * COMPLEX_FIELDS_PER_CHANNEL;
     ComplexSums<T> sums = loadComplexSums<T>(record);
