@@ -9,8 +9,8 @@
 
 #include "baselines.h"
 #include "bench_cases.h"
+#include "block/stats.h"
 #include "boost_peer.h"
-#include "stats.h"
 #include "stats_reference.h"
 
 namespace bench {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "bench_cases.h"
-#include "host_arrays.h"
-#include "plenvask.h"
-#include "stats.h"
+#include "block/stats.h"
+#include "entry/plenvask.h"
+#include "kit/host_arrays.h"
 
 namespace bench {
 namespace {

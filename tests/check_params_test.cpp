@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
 #include "block_slots.h"
-#include "dialog_params.h"
-#include "plenvask.h"
+#include "entry/plenvask.h"
+#include "glue/dialog_params.h"
+#include "kit/block_host.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
-#include "block_methods.h"
-#include "host_constants.h"
-#include "plenvask.h"
+#include "block/block_methods.h"
+#include "entry/plenvask.h"
+#include "kit/block_host.h"
+#include "plenvask/host_constants.h"
 
 namespace {
 

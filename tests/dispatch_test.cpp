@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
-#include "plenvask.h"
+#include "entry/plenvask.h"
+#include "kit/block_host.h"
 
 namespace {
 

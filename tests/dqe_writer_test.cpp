@@ -1,7 +1,7 @@
 // The code-generation record writer: what the host's writer services receive
 // for every kind and both argument orders, the checks and their messages, and
 // how host failures and writer failures end a settings section.
-#include "dqe_writer.h"
+#include "glue/dqe_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
-#include "host_constants.h"
-#include "plenvask.h"
+#include "entry/plenvask.h"
+#include "kit/block_host.h"
+#include "plenvask/host_constants.h"
 
 namespace {
 

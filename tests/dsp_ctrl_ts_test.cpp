@@ -1,7 +1,7 @@
 // Port sample times: proposals (flags 122 and 123) are stored and handed on to
 // inherited ports; flag 101 checks outputs and control inputs against the
 // signal input.
-#include "dsp_ctrl_ts.h"
+#include "helpers/dsp_ctrl_ts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
-#include "plenvask.h"
+#include "entry/plenvask.h"
+#include "kit/block_host.h"
 
 namespace {
 

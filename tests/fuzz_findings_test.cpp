@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
-#include "host_constants.h"
-#include "plenvask.h"
+#include "entry/plenvask.h"
+#include "kit/block_host.h"
+#include "plenvask/host_constants.h"
 
 namespace {
 
@@ -36,8 +36,10 @@ TEST_P(EmptyThirdDimension, ReadsNoSampleAndWritesNothingOutsideTheOutput) {
   BlockHost host(kobFunction);
   host.setParamValues({0.0, c.running ? 1.0 : 0.0, 0.0});
   ASSERT_FALSE(host.initialise().raised);
-  for (const auto& [flag, value] : {std::pair{128, c.frame ? FRAMES_YES : FRAMES_NO},
-                                    std::pair{120, CPLX_NO}, std::pair{113, DTYPE_DOUBLE}})
+  const int32_t frame = c.frame ? FRAMES_YES : FRAMES_NO;
+  for (const auto& [flag, value] :
+       {std::pair<int32_t, int32_t>{128, frame}, std::pair<int32_t, int32_t>{120, CPLX_NO},
+        std::pair<int32_t, int32_t>{113, DTYPE_DOUBLE}})
     ASSERT_FALSE(host.callWithValue(flag, 0, value).hasErrorMessage) << "flag " << flag;
   ASSERT_FALSE(host.callWithDims(126, 0, c.dims).hasErrorMessage);
   ASSERT_FALSE(host.callWithSampleTime(122, 0, 1.0, 0.0).hasErrorMessage);

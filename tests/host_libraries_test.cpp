@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "host_arrays.h"
-#include "kob.h"
-#include "qy.h"
+#include "kit/host_arrays.h"
+#include "plenvask/kob.h"
+#include "plenvask/qy.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
-#include "block_methods.h"
-#include "init_call.h"
-#include "plenvask.h"
+#include "block/block_methods.h"
+#include "entry/init_call.h"
+#include "entry/plenvask.h"
+#include "kit/block_host.h"
 
 namespace {
 

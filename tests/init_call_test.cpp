@@ -1,7 +1,7 @@
 // The initialisation call: its argument and name checks, the host call against
 // the direct call, the registration of the block's methods, the sizes vector
 // and the private record of a direct call.
-#include "init_call.h"
+#include "entry/init_call.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
-#include "block_methods.h"
-#include "dsp_ctrl_ts.h"
-#include "plenvask.h"
+#include "block/block_methods.h"
+#include "entry/plenvask.h"
+#include "helpers/dsp_ctrl_ts.h"
+#include "kit/block_host.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The port queries answer from the port records alone and never read a
 // dimension a port does not have; the setters send the host the shape asked
 // for, or report success when the host has no dimension service.
-#include "port_queries.h"
+#include "helpers/port_queries.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "block_host.h"
-#include "dims_setters.h"
-#include "plenvask.h"
+#include "entry/plenvask.h"
+#include "helpers/dims_setters.h"
+#include "kit/block_host.h"
 
 namespace {
 

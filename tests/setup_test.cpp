@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
 #include "block_slots.h"
-#include "plenvask.h"
+#include "entry/plenvask.h"
+#include "kit/block_host.h"
 
 namespace {
 

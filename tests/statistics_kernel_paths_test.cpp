@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "params.h"
+#include "block/params.h"
+#include "block/stats_kernels.h"
 #include "stats_block.h"
-#include "stats_kernels.h"
 #include "stats_reference.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
-#include "block_methods.h"
-#include "frame_data.h"
-#include "host_constants.h"
-#include "params.h"
-#include "plenvask.h"
+#include "block/block_methods.h"
+#include "block/params.h"
+#include "entry/plenvask.h"
+#include "kit/block_host.h"
+#include "plenvask/frame_data.h"
+#include "plenvask/host_constants.h"
 
 namespace stats_test {
 
@@ -203,13 +203,13 @@ class StatsBlock {
     const Dims inputDims =
         isOneDimensional(c.layout) ? Dims::vector(c.rows) : Dims::matrix(c.rows, c.cols);
     host_.setInputDims(0, inputDims);
-    setInputFrameData(host_.input(0), isFrameLayout(c.layout) ? FRAMES_YES : FRAMES_NO);
+    setInputFrameData(&host_.input(0), isFrameLayout(c.layout) ? FRAMES_YES : FRAMES_NO);
     host_.input(0).complexSignal = c.complex ? CPLX_YES : CPLX_NO;
     host_.input(0).dataType = c.dataType;
     if (hasResetPort()) {
       host_.setInputDims(1, Dims::vector(1));
       host_.input(1).dataType = c.resetType;
-      setInputFrameData(host_.input(1), FRAMES_NO);
+      setInputFrameData(&host_.input(1), FRAMES_NO);
     }
     const bool oneElementOut = !c.running && isOneDimensional(c.layout);
     host_.setOutputDims(0, c.running       ? inputDims

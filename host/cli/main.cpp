@@ -1,8 +1,8 @@
 // plenvask-sim: runs one simulation of a plug-in block from the command line.
 #include <iostream>
 
-#include "options.h"
-#include "program.h"
+#include "cli/options.h"
+#include "cli/program.h"
 
 int main(int argc, char** argv) {
   const plenvask::cli::CommandLine commandLine = plenvask::cli::parseCommandLine(argc, argv);

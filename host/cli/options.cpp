@@ -1,4 +1,4 @@
-#include "options.h"
+#include "cli/options.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "number_text.h"
-#include "sim_errors.h"
+#include "sim/number_text.h"
+#include "sim/sim_errors.h"
 
 namespace plenvask::cli {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "block_host.h"
+#include "kit/block_host.h"
 
 namespace plenvask::cli {
 

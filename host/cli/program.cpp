@@ -1,4 +1,4 @@
-#include "program.h"
+#include "cli/program.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,12 +7,12 @@
 #include <iostream>
 #include <memory>
 
-#include "describe_json.h"
-#include "number_text.h"
-#include "plugin_library.h"
-#include "signal_file.h"
-#include "sim_errors.h"
-#include "simulation.h"
+#include "sim/describe_json.h"
+#include "sim/number_text.h"
+#include "sim/plugin_library.h"
+#include "sim/signal_file.h"
+#include "sim/sim_errors.h"
+#include "sim/simulation.h"
 
 namespace plenvask::cli {
 

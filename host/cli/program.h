@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "options.h"
+#include "cli/options.h"
 
 namespace plenvask::cli {
 

@@ -1,4 +1,4 @@
-#include "block_host.h"
+#include "kit/block_host.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "block_record.h"
-#include "host_arrays.h"
-#include "host_constants.h"
-#include "kob.h"
-#include "setting_value.h"
+#include "kit/host_arrays.h"
+#include "kit/setting_value.h"
+#include "plenvask/block_record.h"
+#include "plenvask/host_constants.h"
+#include "plenvask/kob.h"
 
 namespace plenvask::kit {
 

@@ -1,4 +1,4 @@
-#include "host_arrays.h"
+#include "kit/host_arrays.h"
 
 #include <algorithm>
 #include <new>

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "qy.h"
+#include "plenvask/qy.h"
 
 namespace plenvask::kit {
 

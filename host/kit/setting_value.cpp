@@ -1,9 +1,9 @@
-#include "setting_value.h"
+#include "kit/setting_value.h"
 
 #include <cstring>
 
-#include "dqe_writer.h"
-#include "host_constants.h"
+#include "plenvask/codegen_kinds.h"
+#include "plenvask/host_constants.h"
 
 namespace plenvask::kit {
 

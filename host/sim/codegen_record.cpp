@@ -1,7 +1,7 @@
-#include "codegen_record.h"
+#include "sim/codegen_record.h"
 
-#include "dqe_writer.h"
-#include "number_text.h"
+#include "plenvask/codegen_kinds.h"
+#include "sim/number_text.h"
 
 namespace plenvask::sim {
 

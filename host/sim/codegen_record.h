@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
+#include "kit/block_host.h"
 
 namespace plenvask::sim {
 

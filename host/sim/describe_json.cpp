@@ -1,9 +1,9 @@
-#include "describe_json.h"
+#include "sim/describe_json.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "frame_data.h"
+#include "plenvask/frame_data.h"
 
 namespace plenvask::sim {
 
@@ -79,12 +79,12 @@ std::string describeJson(const Simulation& simulation) {
   json["inputs"] = Json::array();
   for (int32_t index = 0; index < S->sizes.numInputPorts; ++index) {
     const InputPortRecord& record = S->inputPorts[index];
-    json["inputs"].push_back(port(record, host.inputDims(index), inputFrameData(record)));
+    json["inputs"].push_back(port(record, host.inputDims(index), inputFrameData(&record)));
   }
   json["outputs"] = Json::array();
   for (int32_t index = 0; index < S->sizes.numOutputPorts; ++index) {
     const OutputPortRecord& record = S->outputPorts[index];
-    json["outputs"].push_back(port(record, host.outputDims(index), outputFrameData(record)));
+    json["outputs"].push_back(port(record, host.outputDims(index), outputFrameData(&record)));
   }
   json["workVectors"] = Json::array();
   for (int32_t index = 0; index < S->numWorkVectors; ++index) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "simulation.h"
+#include "sim/simulation.h"
 
 namespace plenvask::sim {
 

@@ -1,4 +1,4 @@
-#include "number_text.h"
+#include "sim/number_text.h"
 
 #include <array>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-#include "host_constants.h"
+#include "plenvask/host_constants.h"
 
 namespace plenvask::sim {
 

@@ -1,8 +1,8 @@
-#include "plugin_library.h"
+#include "sim/plugin_library.h"
 
 #include <dlfcn.h>
 
-#include "sim_errors.h"
+#include "sim/sim_errors.h"
 
 namespace plenvask::sim {
 

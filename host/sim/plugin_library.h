@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "kob.h"
+#include "plenvask/kob.h"
 
 namespace plenvask::sim {
 

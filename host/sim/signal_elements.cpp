@@ -1,8 +1,8 @@
-#include "signal_elements.h"
+#include "sim/signal_elements.h"
 
 #include <cstring>
 
-#include "host_constants.h"
+#include "plenvask/host_constants.h"
 
 namespace plenvask::sim {
 

@@ -1,8 +1,8 @@
-#include "signal_file.h"
+#include "sim/signal_file.h"
 
-#include "host_constants.h"
-#include "number_text.h"
-#include "sim_errors.h"
+#include "plenvask/host_constants.h"
+#include "sim/number_text.h"
+#include "sim/sim_errors.h"
 
 namespace plenvask::sim {
 

@@ -1,11 +1,11 @@
-#include "simulation.h"
+#include "sim/simulation.h"
 
-#include "codegen_record.h"
-#include "frame_data.h"
-#include "host_flags.h"
-#include "number_text.h"
-#include "signal_elements.h"
-#include "sim_errors.h"
+#include "plenvask/frame_data.h"
+#include "plenvask/host_flags.h"
+#include "sim/codegen_record.h"
+#include "sim/number_text.h"
+#include "sim/signal_elements.h"
+#include "sim/sim_errors.h"
 
 namespace plenvask::sim {
 

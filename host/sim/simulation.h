@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
-#include "kob.h"
+#include "kit/block_host.h"
+#include "plenvask/kob.h"
 
 namespace plenvask::sim {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host_arrays.h"
-#include "kob.h"
+#include "kit/host_arrays.h"
+#include "plenvask/kob.h"
 #include "stats_block.h"
 
 namespace {

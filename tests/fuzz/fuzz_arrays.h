@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "host_arrays.h"
-#include "qy.h"
+#include "kit/host_arrays.h"
+#include "plenvask/qy.h"
 
 namespace fuzzsupport {
 

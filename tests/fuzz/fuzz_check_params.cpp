@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
-#include "block_methods.h"
+#include "block/block_methods.h"
+#include "entry/plenvask.h"
 #include "fuzz_arrays.h"
 #include "fuzz_support.h"
-#include "plenvask.h"
+#include "kit/block_host.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "block_record.h"
-#include "dqe_writer.h"
 #include "fuzz_support.h"
-#include "host_constants.h"
+#include "glue/dqe_writer.h"
+#include "plenvask/block_record.h"
+#include "plenvask/host_constants.h"
 
 namespace {
 

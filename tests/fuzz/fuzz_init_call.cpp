@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
+#include "entry/plenvask.h"
 #include "fuzz_arrays.h"
 #include "fuzz_support.h"
-#include "host_constants.h"
-#include "kob.h"
-#include "plenvask.h"
+#include "kit/block_host.h"
+#include "plenvask/host_constants.h"
+#include "plenvask/kob.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
-#include "frame_data.h"
+#include "entry/plenvask.h"
 #include "fuzz_support.h"
-#include "host_constants.h"
-#include "plenvask.h"
+#include "kit/block_host.h"
+#include "plenvask/frame_data.h"
+#include "plenvask/host_constants.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ int32_t drawDataType(Input& in) {
 
 bool dataInputSettled(const BlockHost& host) {
   const InputPortRecord& input = host.record()->inputPorts[0];
-  return input.width >= 0 && input.numDims >= 1 && inputFrameData(input) != FRAMES_INHERITED &&
+  return input.width >= 0 && input.numDims >= 1 && inputFrameData(&input) != FRAMES_INHERITED &&
          input.complexSignal != CPLX_INHERITED;
 }
 
@@ -173,7 +173,7 @@ bool confirmAttributes(BlockHost& host, Trace& trace) {
     return !outcome.hasErrorMessage;
   };
   for (int32_t port = 0; port < inputs; ++port) {
-    const int32_t frame = inputFrameData(S->inputPorts[port]);
+    const int32_t frame = inputFrameData(&S->inputPorts[port]);
     const int32_t settled = frame == FRAMES_INHERITED ? FRAMES_NO : frame;
     if (!ok(host.callWithValue(128, port, settled), "128")) return false;
   }

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
+#include "cli/program.h"
 #include "fuzz_support.h"
-#include "host_constants.h"
-#include "options.h"
-#include "program.h"
-#include "signal_file.h"
-#include "sim_errors.h"
+#include "plenvask/host_constants.h"
+#include "sim/signal_file.h"
+#include "sim/sim_errors.h"
 
 namespace {
 

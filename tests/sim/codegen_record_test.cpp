@@ -1,5 +1,5 @@
 // The code-generation record shows every kind of value in one consistent form.
-#include "codegen_record.h"
+#include "sim/codegen_record.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dqe_writer.h"
-#include "host_constants.h"
+#include "plenvask/codegen_kinds.h"
+#include "plenvask/host_constants.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "block_host.h"
-#include "frame_data.h"
-#include "host_constants.h"
-#include "number_text.h"
-#include "plugin_library.h"
-#include "simulation.h"
+#include "kit/block_host.h"
+#include "plenvask/frame_data.h"
+#include "plenvask/host_constants.h"
+#include "sim/number_text.h"
+#include "sim/plugin_library.h"
+#include "sim/simulation.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Numbers read from text round exactly once, and numbers written read back
 // to the same value in their precision.
-#include "number_text.h"
+#include "sim/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "host_constants.h"
+#include "plenvask/host_constants.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The command line: defaults, option values, and usage errors with status 2.
-#include "options.h"
+#include "cli/options.h"
 
 #include <gtest/gtest.h>
 

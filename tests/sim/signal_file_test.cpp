@@ -1,5 +1,5 @@
 // Signal files: steps line by line, and malformed lines named by file and line.
-#include "signal_file.h"
+#include "sim/signal_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host_constants.h"
-#include "sim_errors.h"
+#include "plenvask/host_constants.h"
+#include "sim/sim_errors.h"
 
 namespace {
 

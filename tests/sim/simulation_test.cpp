@@ -1,6 +1,6 @@
 // The simulation host calls a plug-in in the host's order, feeds and reads
 // its ports, and ends at the first message with the block's own text.
-#include "simulation.h"
+#include "sim/simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "block_record.h"
-#include "kob.h"
-#include "qy.h"
-#include "sim_errors.h"
+#include "plenvask/block_record.h"
+#include "plenvask/kob.h"
+#include "plenvask/qy.h"
+#include "sim/sim_errors.h"
 
 namespace {
 

@@ -1,0 +1,234 @@
+// libqy: arrays and host-owned memory.
+#include "plenvask/qy.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+
+struct QyArray {
+  QyClass cls = QY_CLASS_DOUBLE;
+  size_t rows = 0;
+  size_t columns = 0;
+  bool complex = false;
+  bool sparse = false;
+  size_t storedElements = 0;  // elements held in each part (non-zeros for sparse)
+  void* real = nullptr;
+  void* imag = nullptr;
+  QyScope* scope = nullptr;  // the scope that owns it, or null when the caller does
+};
+
+struct QyScope {
+  QyScope* outer = nullptr;
+  std::unordered_set<void*> blocks;
+  std::unordered_set<QyArray*> arrays;
+};
+
+namespace {
+
+thread_local QyScope* innermostScope = nullptr;
+
+// Owns what is allocated while no scope is open, and releases it at exit.
+struct ProcessScope {
+  QyScope scope;
+  ~ProcessScope() {
+    for (QyArray* array : scope.arrays) {
+      array->scope = nullptr;
+      qyDestroyArray(array);
+    }
+    for (void* block : scope.blocks) std::free(block);
+  }
+};
+
+QyScope* currentScope() {
+  static ProcessScope processScope;
+  return innermostScope != nullptr ? innermostScope : &processScope.scope;
+}
+
+bool multiplyOverflows(size_t a, size_t b, size_t* product) {
+  return __builtin_mul_overflow(a, b, product);
+}
+
+void freeParts(QyArray* array) {
+  std::free(array->real);
+  std::free(array->imag);
+}
+
+QyArray* newArray(size_t rows, size_t columns, QyClass cls, int complexity, bool sparse,
+                  size_t stored) {
+  QyArray* array = new (std::nothrow) QyArray;
+  if (array == nullptr) return nullptr;
+  array->cls = cls;
+  array->rows = rows;
+  array->columns = columns;
+  array->complex = complexity == QY_COMPLEX;
+  array->sparse = sparse;
+  array->storedElements = stored;
+  if (stored > 0) {
+    const size_t size = qyElementSize(cls);
+    array->real = std::calloc(stored, size);
+    if (array->complex) array->imag = std::calloc(stored, size);
+    if (array->real == nullptr || (array->complex && array->imag == nullptr)) {
+      freeParts(array);
+      delete array;
+      return nullptr;
+    }
+  }
+  return array;
+}
+
+}  // namespace
+
+extern "C" {
+
+double* qyGetPr(const QyArray* array) {
+  if (array == nullptr || array->cls != QY_CLASS_DOUBLE) return nullptr;
+  return static_cast<double*>(array->real);
+}
+
+size_t qyGetM(const QyArray* array) {
+  return array->rows;
+}
+size_t qyGetN(const QyArray* array) {
+  return array->columns;
+}
+size_t qyGetNumberOfElements(const QyArray* array) {
+  size_t count = 0;
+  return multiplyOverflows(array->rows, array->columns, &count) ? SIZE_MAX : count;
+}
+bool qyIsComplex(const QyArray* array) {
+  return array->complex;
+}
+bool qyIsNumeric(const QyArray* array) {
+  return array->cls != QY_CLASS_LOGICAL && array->cls != QY_CLASS_CHAR;
+}
+bool qyIsSparse(const QyArray* array) {
+  return array->sparse;
+}
+bool qyIsDouble(const QyArray* array) {
+  return array->cls == QY_CLASS_DOUBLE;
+}
+bool qyIsInf(double value) {
+  return std::isinf(value);
+}
+bool qyIsNaN(double value) {
+  return std::isnan(value);
+}
+
+ArrayHandle qyCreateDoubleMatrix(size_t rows, size_t columns, int complexity) {
+  QyArray* array = qyCreateNumericMatrix(rows, columns, QY_CLASS_DOUBLE, complexity);
+  if (array == nullptr) return nullptr;
+  QyScope* scope = currentScope();
+  try {
+    scope->arrays.insert(array);
+  } catch (...) {
+    qyDestroyArray(array);
+    return nullptr;
+  }
+  array->scope = scope;
+  return array;
+}
+
+void* qyCalloc(size_t count, size_t size) {
+  size_t bytes = 0;
+  if (multiplyOverflows(count, size, &bytes)) return nullptr;
+  void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  if (block == nullptr) return nullptr;
+  try {
+    currentScope()->blocks.insert(block);
+  } catch (...) {
+    std::free(block);
+    return nullptr;
+  }
+  return block;
+}
+
+ArrayHandle qyCreateNumericMatrix(size_t rows, size_t columns, QyClass cls, int complexity) {
+  size_t count = 0;
+  if (multiplyOverflows(rows, columns, &count)) return nullptr;
+  return newArray(rows, columns, cls, complexity, false, count);
+}
+
+ArrayHandle qyCreateSparseDouble(size_t rows, size_t columns, size_t capacity, int complexity) {
+  return newArray(rows, columns, QY_CLASS_DOUBLE, complexity, true, capacity);
+}
+
+ArrayHandle qyCreateString(const char* text) {
+  const size_t length = std::strlen(text);
+  QyArray* array = qyCreateNumericMatrix(1, length, QY_CLASS_CHAR, QY_REAL);
+  if (array != nullptr && length > 0) std::memcpy(array->real, text, length);
+  return array;
+}
+
+void qyDestroyArray(ArrayHandle array) {
+  if (array == nullptr) return;
+  if (array->scope != nullptr) array->scope->arrays.erase(array);
+  freeParts(array);
+  delete array;
+}
+
+QyClass qyGetClass(const QyArray* array) {
+  return array->cls;
+}
+void* qyGetRealData(const QyArray* array) {
+  return array->real;
+}
+void* qyGetImagData(const QyArray* array) {
+  return array->imag;
+}
+
+size_t qyElementSize(QyClass cls) {
+  switch (cls) {
+    case QY_CLASS_DOUBLE:
+      return 8;
+    case QY_CLASS_SINGLE:
+    case QY_CLASS_INT32:
+    case QY_CLASS_UINT32:
+      return 4;
+    case QY_CLASS_INT16:
+    case QY_CLASS_UINT16:
+    case QY_CLASS_CHAR:
+      return 2;
+    case QY_CLASS_INT8:
+    case QY_CLASS_UINT8:
+    case QY_CLASS_LOGICAL:
+      return 1;
+  }
+  return 1;
+}
+
+QyScope* qyOpenScope(void) {
+  QyScope* scope = new (std::nothrow) QyScope;
+  if (scope == nullptr) return nullptr;
+  scope->outer = innermostScope;
+  innermostScope = scope;
+  return scope;
+}
+
+void qyCloseScope(QyScope* scope) {
+  if (scope == nullptr) return;
+  // Close inner scopes left open first, so the chain stays intact.
+  while (innermostScope != nullptr && innermostScope != scope) qyCloseScope(innermostScope);
+  if (innermostScope == scope) innermostScope = scope->outer;
+  for (QyArray* array : scope->arrays) {
+    array->scope = nullptr;
+    freeParts(array);
+    delete array;
+  }
+  for (void* block : scope->blocks) std::free(block);
+  delete scope;
+}
+
+void qyDetachArray(ArrayHandle array) {
+  if (array == nullptr || array->scope == nullptr) return;
+  array->scope->arrays.erase(array);
+  array->scope = nullptr;
+}
+
+size_t qyScopeSize(const QyScope* scope) {
+  return scope->blocks.size() + scope->arrays.size();
+}
+
+}  // extern "C"

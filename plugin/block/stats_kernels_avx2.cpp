@@ -1,0 +1,45 @@
+// The statistics kernels for x86-64 processors with AVX2: vectors of four
+// doubles, and of eight floats for the sample-based routines. Every function after the target line
+// below is built for AVX2 and has internal linkage; the shared headers come first so that their
+// inline functions stay portable wherever the linker takes them from.
+#if defined(__x86_64__)
+
+#include <cmath>
+#include <cstring>
+
+#include "block/params.h"
+#include "block/stat_formulas.h"
+#include "block/stats_kernels.h"
+#include "block/work_layout.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC target("avx2")
+#endif
+
+#include "block/stats_kernel_bodies.h"
+
+namespace {
+using Double4 = double __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
+using Float8 = float __attribute__((vector_size(32)));
+
+// Single precision: eight lanes for the sample-based routines, which need no
+// transpose; four for the column blocks.
+constexpr StatsKernelsOf<float> singleKernels() {
+  StatsKernelsOf<float> kernels = kernelsOver<Float4>();
+  kernels.runningSampleReal = runningSampleReal<Float8>;
+  kernels.runningSampleComplex = runningSampleComplex<Float8>;
+  return kernels;
+}
+}  // namespace
+
+extern constinit const StatsKernels AVX2_STATS_KERNELS = {"avx2", kernelsOver<Double4>(),
+                                                          singleKernels()};
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
+
+#endif  // __x86_64__

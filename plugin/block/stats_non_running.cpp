@@ -1,0 +1,22 @@
+// Non-running statistics: each column of the current input reduced to one
+// value, in one sequential pass over the input.
+#include "block/stat_formulas.h"
+#include "block/stats.h"
+#include "block/stats_kernels.h"
+
+// The columns are independent, so the kernels reduce several at once; each
+// column's sums are still added in row order.
+template <class T>
+void stdVarNonRunningReal(BlockRecord* S, T* y, int32_t rows, int32_t cols, int32_t fcn) {
+  kernelsOf<T>(widestStatsKernels()).nonRunningReal(dataInput<T>(S), y, rows, cols, fcn);
+}
+
+template <class T>
+void stdVarNonRunningComplex(BlockRecord* S, T* y, int32_t rows, int32_t cols, int32_t fcn) {
+  kernelsOf<T>(widestStatsKernels()).nonRunningComplex(dataInput<T>(S), y, rows, cols, fcn);
+}
+
+template void stdVarNonRunningReal<double>(BlockRecord*, double*, int32_t, int32_t, int32_t);
+template void stdVarNonRunningReal<float>(BlockRecord*, float*, int32_t, int32_t, int32_t);
+template void stdVarNonRunningComplex<double>(BlockRecord*, double*, int32_t, int32_t, int32_t);
+template void stdVarNonRunningComplex<float>(BlockRecord*, float*, int32_t, int32_t, int32_t);

@@ -1,0 +1,61 @@
+// Work storage of running mode: its declaration, the start check and the
+// reset of the sample counter.
+#include "block/block_methods.h"
+#include "block/params.h"
+#include "block/work_layout.h"
+#include "glue/error_report.h"
+#include "helpers/port_queries.h"
+#include "plenvask/host_constants.h"
+
+namespace {
+
+constexpr const char* MSG_NEEDS_DISCRETE_SAMPLE_TIME =
+    "Input to running variance and running standard deviation blocks must have a discrete "
+    "sample time.";
+
+void describeWorkVector(WorkVectorRecord& vector, int32_t width, int32_t dataType,
+                        const char* name) {
+  vector.width = width;
+  vector.dataType = dataType;
+  vector.complexSignal = CPLX_NO;
+  vector.name = name;
+}
+
+// Fields per channel times channels, in 32-bit arithmetic like every width.
+int32_t stdVarDataWidth(const BlockRecord* S) {
+  const bool complex = S->inputPorts[0].complexSignal == CPLX_YES;
+  const uint32_t fields = complex ? COMPLEX_FIELDS_PER_CHANNEL : REAL_FIELDS_PER_CHANNEL;
+  return static_cast<int32_t>(fields * static_cast<uint32_t>(runningChannelCount(S)));
+}
+
+}  // namespace
+
+int32_t runningChannelCount(const BlockRecord* S) {
+  if (!isInputFrameBased(S, 0)) return S->inputPorts[0].width;
+  int32_t rows = 0;
+  int32_t cols = 0;
+  getInputRowsCols(S, 0, &rows, &cols);
+  return cols;
+}
+
+void mdlSetWorkWidths(BlockRecord* S) {
+  const bool running = isRunningParam(S);
+  if (S->hostSetNumWorkVectors == nullptr) return;
+  if (S->hostSetNumWorkVectors(S, running ? RUNNING_WORK_VECTOR_COUNT : 0) == 0) return;
+  if (!running) return;
+  describeWorkVector(S->workVectors[WORK_STD_VAR_DATA], stdVarDataWidth(S), DTYPE_DOUBLE,
+                     STD_VAR_DATA_NAME);
+  describeWorkVector(S->workVectors[WORK_ITERATION], 1, DTYPE_UINT32, ITERATION_NAME);
+}
+
+void mdlStart(BlockRecord* S) {
+  if (isRunningParam(S) && S->sampleTimes[0] == 0.0)
+    setErrorMessage(S, MSG_NEEDS_DISCRETE_SAMPLE_TIME);
+}
+
+// The sums are left as they are: the first step after a counter of 0
+// overwrites them.
+void mdlInitializeConditions(BlockRecord* S) {
+  if (!isRunningParam(S) || !hasRunningWorkStorage(S)) return;
+  *iterationCounter(S) = 0;
+}
