@@ -293,6 +293,39 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ResetPortDims,
                                          ResetDimsCase{"Matrix1x3", Dims::matrix(1, 3), false}),
                          [](const auto& p) { return std::string(p.param.label); });
 
+// ---- port indices ----
+
+constexpr const char* PORT_INDEX = "Invalid port index for port attribute propagation.";
+
+// A port index past the block's ports is refused before any port record is
+// touched.
+struct PortIndexCase {
+  const char* label;
+  int flag;
+  int32_t port;
+  bool dims;  // the value is a dimensions proposal
+};
+
+class PortIndices : public Propagation, public testing::WithParamInterface<PortIndexCase> {};
+
+TEST_P(PortIndices, OutsideTheBlocksPortsAreRefused) {
+  const PortIndexCase& c = GetParam();
+  setUpBlock(true, true);
+  CallOutcome outcome = c.dims ? host.callWithDims(c.flag, c.port, Dims::vector(2))
+                               : host.callWithValue(c.flag, c.port, 1);
+  EXPECT_EQ(outcome.errorMessage, PORT_INDEX);
+  EXPECT_EQ(host.serviceCalls().size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortIndices,
+    testing::Values(PortIndexCase{"FramePastInputs", FLAG_INPUT_FRAME_DATA, 2, false},
+                    PortIndexCase{"FrameNegative", FLAG_INPUT_FRAME_DATA, -1, false},
+                    PortIndexCase{"InputDimsPastInputs", FLAG_INPUT_DIMS, 2, true},
+                    PortIndexCase{"OutputDimsPastOutputs", FLAG_OUTPUT_DIMS, 1, true},
+                    PortIndexCase{"InputTypePastInputs", FLAG_INPUT_DATA_TYPE, 7, false}),
+    [](const auto& p) { return std::string(p.param.label); });
+
 // ---- data types ----
 
 constexpr int32_t UNSET = 42;  // a marker no proposal uses

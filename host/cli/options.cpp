@@ -1,3 +1,5 @@
+// The command line of plenvask-sim: options read with the option library,
+// then checked and turned into Options.
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
@@ -6,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/exit_status.h"
 #include "sim/number_text.h"
 #include "sim/sim_errors.h"
 
@@ -14,7 +17,6 @@ namespace plenvask::cli {
 namespace {
 
 constexpr const char* VERSION = "plenvask-sim 0.1.0";
-constexpr int USAGE_STATUS = 2;
 
 std::optional<int64_t> parseCount(std::string_view text, int64_t low, int64_t high) {
   int64_t value = 0;
@@ -198,14 +200,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     commandLine.out = std::string(VERSION) + "\n";
     return commandLine;
   } catch (const CLI::ParseError& error) {
-    commandLine.exitStatus = USAGE_STATUS;
+    commandLine.exitStatus = EXIT_USAGE;
     commandLine.err = std::string("plenvask-sim: usage error: ") + error.what() + "\n";
     return commandLine;
   }
   try {
     commandLine.options = checkOptions(app, raw);
   } catch (const sim::UsageError& error) {
-    commandLine.exitStatus = USAGE_STATUS;
+    commandLine.exitStatus = EXIT_USAGE;
     commandLine.err = std::string("plenvask-sim: usage error: ") + error.what() + "\n";
   }
   return commandLine;

@@ -1,3 +1,6 @@
+// plenvask-sim's work once its options are read: the files opened, the
+// plug-in loaded, a direct call, a description, a code-generation record or a
+// whole simulation, and every failure turned into its message and status.
 #include "cli/program.h"
 
 #include <cerrno>

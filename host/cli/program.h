@@ -6,14 +6,10 @@
 #include <ostream>
 #include <string>
 
+#include "cli/exit_status.h"
 #include "cli/options.h"
 
 namespace plenvask::cli {
-
-// Exit statuses.
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_BLOCK_ERROR = 1;  // a refusal, an initialisation error, a simulation failure
-constexpr int EXIT_USAGE = 2;        // a usage error, an unreadable file, a malformed line
 
 // The melquarvent library in the directory of the running program.
 std::string defaultBlockPath();

@@ -1,3 +1,5 @@
+// The host kit's block record: the host's storage behind it, its services
+// (each logged, each able to refuse or be absent) and the calls of the entry.
 #include "kit/block_host.h"
 
 #include <algorithm>

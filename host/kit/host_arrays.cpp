@@ -1,3 +1,4 @@
+// Host-owned arrays for call arguments and dialog parameters.
 #include "kit/host_arrays.h"
 
 #include <algorithm>

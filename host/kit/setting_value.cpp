@@ -1,3 +1,5 @@
+// Copies of code-generation setting values, read in their data type while
+// the writer service runs.
 #include "kit/setting_value.h"
 
 #include <cstring>

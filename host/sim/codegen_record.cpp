@@ -1,3 +1,5 @@
+// The code-generation record as text: the writer service calls a block made,
+// one line each, sections indented.
 #include "sim/codegen_record.h"
 
 #include "plenvask/codegen_kinds.h"

@@ -1,3 +1,5 @@
+// The block as --describe prints it: sizes vector, ports, work vectors and
+// options, as one JSON document.
 #include "sim/describe_json.h"
 
 #include <cmath>

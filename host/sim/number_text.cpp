@@ -1,3 +1,5 @@
+// Numbers to and from text: correctly rounded parsing into each host data
+// type, and the shortest round-trip decimal of doubles and floats.
 #include "sim/number_text.h"
 
 #include <array>

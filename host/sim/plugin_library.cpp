@@ -1,3 +1,4 @@
+// Loading a plug-in library and finding its entry.
 #include "sim/plugin_library.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// Port and work-vector elements stored and loaded in their host data type.
 #include "sim/signal_elements.h"
 
 #include <cstring>

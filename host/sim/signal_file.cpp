@@ -1,3 +1,5 @@
+// Signal files read line by line: data steps in the input's element format,
+// reset values in the reset type, every malformed line named by file and line.
 #include "sim/signal_file.h"
 
 #include "plenvask/host_constants.h"

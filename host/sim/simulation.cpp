@@ -1,3 +1,4 @@
+// One simulation of one block, call by call in the host's order.
 #include "sim/simulation.h"
 
 #include "plenvask/frame_data.h"

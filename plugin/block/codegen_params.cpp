@@ -12,6 +12,9 @@ namespace {
 constexpr const char* YES = "Yes";
 constexpr const char* NO = "No";
 
+// The settings of the section: "Fcn", "isRunning" and "isRstPort".
+constexpr int32_t SETTING_COUNT = 3;
+
 const char* yesNo(bool condition) {
   return condition ? YES : NO;
 }
@@ -26,7 +29,7 @@ void mdlDQE(BlockRecord* S) {
   const void* const fcnValue = &fcn;
   const char* const isRstPort = yesNo(hasResetPort(S));
   const char* const isRunning = yesNo(isRunningParam(S));
-  ssWriteDQEParamSettings(S, 3,                                               //
+  ssWriteDQEParamSettings(S, SETTING_COUNT,                                   //
                           SSWRITE_VALUE_TYPED, "Fcn", fcnValue, DTYPE_UINT8,  //
                           SSWRITE_VALUE_TEXT_ALT, "isRunning", isRunning,     //
                           SSWRITE_VALUE_TEXT_ALT, "isRstPort", isRstPort);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "block/block_methods.h"
+#include "block/block_ports.h"
 #include "block/params.h"
 #include "block/reset_input.h"
 #include "block/stats.h"
@@ -23,10 +24,10 @@ struct InputShape {
 
 InputShape dataInputShape(const BlockRecord* S) {
   InputShape shape{};
-  getInputRowsCols(S, 0, &shape.rows, &shape.cols);
-  shape.width = S->inputPorts[0].width;
-  shape.complex = S->inputPorts[0].complexSignal == CPLX_YES;
-  shape.frame = isInputFrameBased(S, 0);
+  getInputRowsCols(S, DATA_INPUT, &shape.rows, &shape.cols);
+  shape.width = S->inputPorts[DATA_INPUT].width;
+  shape.complex = S->inputPorts[DATA_INPUT].complexSignal == CPLX_YES;
+  shape.frame = isInputFrameBased(S, DATA_INPUT);
   // Rows and columns come from the first two dimensions only. An input with a
   // further dimension of size 0 holds fewer elements than they count; it is
   // taken as holding no samples, so nothing outside its signal is read and
@@ -57,7 +58,8 @@ template <class T>
 void computeRunning(BlockRecord* S, T* y, const InputShape& in, int32_t fcn) {
   if (!hasRunningWorkStorage(S)) return;
   uint32_t* counter = iterationCounter(S);
-  if (resetPortParam(S) && S->sizes.numInputPorts > 1 && isResetRequested(S->inputPorts[1]))
+  if (resetPortParam(S) && S->sizes.numInputPorts > 1 &&
+      isResetRequested(S->inputPorts[RESET_INPUT]))
     *counter = 0;
   if (in.frame) {
     if (in.complex) return stdVarRunningFrameComplex(S, y, in.rows, in.cols, counter, fcn);
@@ -71,7 +73,7 @@ template <class T>
 void computeOutputs(BlockRecord* S) {
   const int32_t fcn = fcnParam(S);
   const InputShape in = dataInputShape(S);
-  T* y = static_cast<T*>(S->outputPorts[0].signal);
+  T* y = static_cast<T*>(S->outputPorts[OUTPUT].signal);
   if (isRunningParam(S))
     computeRunning(S, y, in, fcn);
   else
@@ -84,8 +86,8 @@ void computeOutputs(BlockRecord* S) {
 // the step computes in that type. With any other combination, which
 // propagation refuses, nothing is read or written.
 void mdlComputeOutputs(BlockRecord* S, int32_t /*task*/) {
-  const int32_t inType = S->inputPorts[0].dataType;
-  if (inType != S->outputPorts[0].dataType) return;
+  const int32_t inType = S->inputPorts[DATA_INPUT].dataType;
+  if (inType != S->outputPorts[OUTPUT].dataType) return;
   if (inType == DTYPE_DOUBLE) return computeOutputs<double>(S);
   if (inType == DTYPE_SINGLE) return computeOutputs<float>(S);
 }

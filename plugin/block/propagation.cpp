@@ -7,6 +7,7 @@
 // has exactly the input's dimensions. The reset port is a real scalar. The
 // data input and the output share one floating-point type.
 #include "block/block_methods.h"
+#include "block/block_ports.h"
 #include "block/params.h"
 #include "glue/error_report.h"
 #include "helpers/dims_setters.h"
@@ -16,15 +17,13 @@
 
 namespace {
 
-constexpr int32_t DATA_INPUT = 0;
-constexpr int32_t RESET_INPUT = 1;
-
 constexpr const char* MSG_COMPLEX_PORT = "Invalid port index for running mode complex propagation.";
 constexpr const char* MSG_RESET_NOT_SCALAR = "Reset port must be a scalar.";
 constexpr const char* MSG_DIMS_MISMATCH =
     "Input port dimensions are not valid based on the current output port dimensions.";
 constexpr const char* MSG_FRAME_DATA_FIRST =
     "Frame data should have been propagated prior to dimension data.";
+constexpr const char* MSG_PORT_INDEX = "Invalid port index for port attribute propagation.";
 constexpr const char* MSG_DATA_TYPE =
     "Port data types must be either single- or double-precision floating point.";
 
@@ -70,6 +69,15 @@ int32_t sizeOutputFromDataInput(BlockRecord* S, int32_t port, const PortDimsDesc
   return setDims != nullptr ? setDims(S, port, desc) : 1;
 }
 
+// A port index the host should never send; refused rather than used to reach
+// past the port records.
+bool isInputIndex(const BlockRecord* S, int32_t port) {
+  return port >= 0 && port < S->sizes.numInputPorts;
+}
+bool isOutputIndex(const BlockRecord* S, int32_t port) {
+  return port >= 0 && port < S->sizes.numOutputPorts;
+}
+
 bool isFloatingPointType(int32_t dtype) {
   return dtype == DTYPE_DOUBLE || dtype == DTYPE_SINGLE;
 }
@@ -95,6 +103,7 @@ void mdlSetInputPortComplexSignal(BlockRecord* S, int32_t port, int32_t complexi
 }
 
 void mdlSetInputPortFrameData(BlockRecord* S, int32_t port, int32_t frame) {
+  if (!isInputIndex(S, port)) return setErrorMessage(S, MSG_PORT_INDEX);
   setInputFrameData(&S->inputPorts[port], frame);
   if (port == RESET_INPUT) return;  // the reset port's frames do not reach the output
   // An output whose frame attribute is already settled keeps it.
@@ -105,6 +114,7 @@ void mdlSetInputPortFrameData(BlockRecord* S, int32_t port, int32_t frame) {
 }
 
 void mdlSetInputPortDimensionInfo(BlockRecord* S, int32_t port, const PortDimsDesc* desc) {
+  if (!isInputIndex(S, port)) return setErrorMessage(S, MSG_PORT_INDEX);
   HostSetPortDimsFn setInputDims = S->services->hostSetInputDims;
   if (setInputDims != nullptr && setInputDims(S, port, desc) == 0) return;
   if (port == RESET_INPUT) {
@@ -121,6 +131,7 @@ void mdlSetInputPortDimensionInfo(BlockRecord* S, int32_t port, const PortDimsDe
 }
 
 void mdlSetOutputPortDimensionInfo(BlockRecord* S, int32_t port, const PortDimsDesc* desc) {
+  if (!isOutputIndex(S, port)) return setErrorMessage(S, MSG_PORT_INDEX);
   HostSetPortDimsFn setOutputDims = S->services->hostSetOutputDims;
   if (setOutputDims != nullptr && setOutputDims(S, port, desc) == 0) return;
   if (isInputFrameDataUnset(S, DATA_INPUT)) return setErrorMessage(S, MSG_FRAME_DATA_FIRST);
@@ -138,12 +149,14 @@ void mdlSetOutputPortDimensionInfo(BlockRecord* S, int32_t port, const PortDimsD
 }
 
 void mdlSetInputPortDataType(BlockRecord* S, int32_t port, int32_t dtype) {
+  if (!isInputIndex(S, port)) return setErrorMessage(S, MSG_PORT_INDEX);
   if (port != RESET_INPUT) return setDataPortsType(S, dtype);
   // The reset port takes any type the host defines.
   if (!isHostDataType(dtype)) return setErrorMessage(S, MSG_DATA_TYPE);
   S->inputPorts[RESET_INPUT].dataType = dtype;
 }
 
+// The port index is not used: the block has one output.
 void mdlSetOutputPortDataType(BlockRecord* S, int32_t /*port*/, int32_t dtype) {
   setDataPortsType(S, dtype);
 }

@@ -4,6 +4,7 @@
 // A refusing or absent host service stops set-up where it is; nothing already
 // declared is taken back.
 #include "block/block_methods.h"
+#include "block/block_ports.h"
 #include "block/params.h"
 #include "block/port_attributes.h"
 #include "glue/dialog_params.h"
@@ -12,10 +13,6 @@
 #include "plenvask/host_constants.h"
 
 namespace {
-
-constexpr int32_t DATA_INPUT = 0;
-constexpr int32_t RESET_INPUT = 1;
-constexpr int32_t OUTPUT = 0;
 
 void markParamsAttributes(BlockRecord* S) {
   if (S->paramAttributes == nullptr) return;

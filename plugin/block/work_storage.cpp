@@ -1,6 +1,7 @@
 // Work storage of running mode: its declaration, the start check and the
 // reset of the sample counter.
 #include "block/block_methods.h"
+#include "block/block_ports.h"
 #include "block/params.h"
 #include "block/work_layout.h"
 #include "glue/error_report.h"
@@ -23,7 +24,7 @@ void describeWorkVector(WorkVectorRecord& vector, int32_t width, int32_t dataTyp
 
 // Fields per channel times channels, in 32-bit arithmetic like every width.
 int32_t stdVarDataWidth(const BlockRecord* S) {
-  const bool complex = S->inputPorts[0].complexSignal == CPLX_YES;
+  const bool complex = S->inputPorts[DATA_INPUT].complexSignal == CPLX_YES;
   const uint32_t fields = complex ? COMPLEX_FIELDS_PER_CHANNEL : REAL_FIELDS_PER_CHANNEL;
   return static_cast<int32_t>(fields * static_cast<uint32_t>(runningChannelCount(S)));
 }
@@ -31,10 +32,10 @@ int32_t stdVarDataWidth(const BlockRecord* S) {
 }  // namespace
 
 int32_t runningChannelCount(const BlockRecord* S) {
-  if (!isInputFrameBased(S, 0)) return S->inputPorts[0].width;
+  if (!isInputFrameBased(S, DATA_INPUT)) return S->inputPorts[DATA_INPUT].width;
   int32_t rows = 0;
   int32_t cols = 0;
-  getInputRowsCols(S, 0, &rows, &cols);
+  getInputRowsCols(S, DATA_INPUT, &rows, &cols);
   return cols;
 }
 

@@ -1,0 +1,13 @@
+// plenvask-sim's exit statuses.
+#ifndef PLENVASK_CLI_EXIT_STATUS_H
+#define PLENVASK_CLI_EXIT_STATUS_H
+
+namespace plenvask::cli {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_BLOCK_ERROR = 1;  // a refusal, an initialisation error, a simulation failure
+constexpr int EXIT_USAGE = 2;        // a usage error, an unreadable file, a malformed line
+
+}  // namespace plenvask::cli
+
+#endif  // PLENVASK_CLI_EXIT_STATUS_H
