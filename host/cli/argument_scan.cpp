@@ -16,9 +16,7 @@ const OptionShape* findShape(const std::vector<OptionShape>& shapes, const std::
 
 std::string mistakeFor(const std::string& argument) {
   if (argument.size() > 1 && argument[0] == '-') return "unknown option '" + argument + "'";
-  return "unexpected argument '" + argument +
-         "'; every input is given with an option, "
-         "such as --input FILE";
+  return "unexpected argument '" + argument + "' (a file is given as --input FILE)";
 }
 
 }  // namespace
