@@ -152,6 +152,14 @@ void protectHostBlock(const void* block) {
     counter.overflowed = true;
 }
 
+void unprotectHostBlock(const void* block) {
+  for (size_t i = 0; i < counter.protectedCount; ++i) {
+    if (counter.protectedBlocks[i] != block) continue;
+    counter.protectedBlocks[i] = counter.protectedBlocks[--counter.protectedCount];
+    return;
+  }
+}
+
 TrackingReport stopTracking() {
   TrackingReport report;
   for (void* slot : counter.followed)
@@ -159,7 +167,6 @@ TrackingReport stopTracking() {
   report.hostBlocksFreed = counter.hostBlocksFreed;
   report.overflowed = counter.overflowed;
   counter.tracking = false;
-  counter.protectedCount = 0;
   return report;
 }
 
@@ -179,6 +186,7 @@ void BlockWindow::close() {
 }
 void startTracking() {}
 void protectHostBlock(const void*) {}
+void unprotectHostBlock(const void*) {}
 TrackingReport stopTracking() {
   return {};
 }

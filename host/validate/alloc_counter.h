@@ -38,11 +38,15 @@ struct TrackingReport {
   bool overflowed = false;  // too many blocks to follow: the figures are incomplete
 };
 
+// Marks a host block that the block must never free: a free of it inside a
+// block window is counted and left undone, so that the host's own free of
+// it is not a second one.
+void protectHostBlock(const void* block);
+void unprotectHostBlock(const void* block);
+
 // Starts following every block allocated inside a block window.
 void startTracking();
-// Marks a host block that the block must never free.
-void protectHostBlock(const void* block);
-// Stops following and reports; forgets the protected blocks.
+// Stops following and reports.
 TrackingReport stopTracking();
 
 }  // namespace plenvask::validate::alloc

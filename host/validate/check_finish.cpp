@@ -24,10 +24,6 @@ struct EndPoint {
   std::function<void(Session&)> reach;  // runs the session up to the point
 };
 
-void protectHostBlocks(const Session& session) {
-  for (const void* block : session.hostBlocks()) alloc::protectHostBlock(block);
-}
-
 std::vector<EndPoint> endPoints(const BlockSpec& spec) {
   std::vector<EndPoint> points = {
       {"the initialisation call", [](Session& session) { session.initialise(); }},
@@ -35,13 +31,11 @@ std::vector<EndPoint> endPoints(const BlockSpec& spec) {
        [](Session& session) {
          prepare(session, {}, nullptr);
          session.start();
-         protectHostBlocks(session);
        }},
       {"the last step",
        [](Session& session) {
          prepare(session, {}, nullptr);
          session.start();
-         protectHostBlocks(session);
          session.runSteps();
        }},
   };

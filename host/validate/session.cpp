@@ -40,7 +40,14 @@ Session::Session(const BlockSpec& spec) : spec_(spec), host_(spec.entry, spec.na
   host_.setParams(std::move(params));
 }
 
-Session::~Session() = default;
+Session::~Session() {
+  unprotect();
+}
+
+void Session::unprotect() {
+  for (const void* block : protected_) alloc::unprotectHostBlock(block);
+  protected_.clear();
+}
 
 PortCounts Session::ports() const {
   return {host_.record()->sizes.numInputPorts, host_.record()->sizes.numOutputPorts};
@@ -269,6 +276,7 @@ void Session::declareWork() {
 }
 
 Outcome Session::start(bool mayRefuse) {
+  unprotect();
   host_.allocateWorkVectors();
   host_.allocateSignals();
   const BlockRecord* S = host_.record();
@@ -279,6 +287,8 @@ Outcome Session::start(bool mayRefuse) {
   }
   const OutputPortRecord& output = host_.output(0);
   outputSignal_ = {output.signal, partsOf(output), output.dataType};
+  protected_ = hostBlocks();
+  for (const void* block : protected_) alloc::protectHostBlock(block);
   host_.setBlockSampleTime(host_.input(DATA_INPUT).sampleTime);
   Outcome started;
   if (S->mdlStart != nullptr) started = call(FLAG_START);

@@ -99,6 +99,7 @@ class Session {
   // Flag 107; throws BlockFailure when it raises.
   void finish();
   // The host's blocks the block must never free: signals and work vectors.
+  // start() marks them for the allocator, until the session ends.
   std::vector<const void*> hostBlocks() const;
 
  private:
@@ -107,6 +108,7 @@ class Session {
   const QyArray* flagArray(int32_t flag);
   void checkSettled();
   void writeInputs(size_t index);
+  void unprotect();
 
   struct Signal {
     void* data = nullptr;
@@ -124,6 +126,7 @@ class Session {
   std::vector<uint8_t> outputs_;
   std::vector<long> stepAllocations_;
   std::vector<Outcome> probes_;
+  std::vector<const void*> protected_;  // host blocks marked for the allocator
 };
 
 }  // namespace plenvask::validate
