@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/block_host.h"
 
@@ -13,8 +14,9 @@ namespace plenvask::cli {
 struct Options {
   std::string block;  // empty: the melquarvent library beside the program
   double fcn = 0.0, running = 0.0, resetPort = 0.0;
-  std::optional<std::string> input;  // "-": standard input
-  std::optional<kit::Dims> dims;     // open: 1-D with the first data line's width
+  std::optional<std::vector<double>> params;  // --param's, in order, in place of the three above
+  std::optional<std::string> input;           // "-": standard input
+  std::optional<kit::Dims> dims;              // open: 1-D with the first data line's width
   bool frames = false, complex = false;
   int32_t dataType = DTYPE_DOUBLE;  // --data-type, or single with --single
   std::optional<std::string> reset;
@@ -36,6 +38,10 @@ struct CommandLine {
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The block's dialog parameters in order: those of --param, else fcn,
+// running and resetPort.
+std::vector<double> dialogParams(const Options& options);
 
 // "N" (1-D of width N) or "R,C" (R x C); sizes of at least 1.
 std::optional<kit::Dims> parseDims(const std::string& text);

@@ -15,7 +15,7 @@ namespace plenvask::validate {
 
 struct CheckContext {
   std::string blockPath;
-  std::string blockName;  // the name the host gives the block: the file name without suffix
+  std::string blockName;     // the name the host gives the block: the file name without suffix
   KobEntry entry = nullptr;  // null when the library does not load
   std::vector<double> params;
   SignalSpec signal;

@@ -45,8 +45,10 @@ CheckResult checkDeterminism(const CheckContext& context) {
   const std::string value = context.portableSetting.substr(equals + 1);
   const ChildOutcome child =
       runInChild([&] { return portableOutputs(context, name, value); }, CHILD_TIMEOUT_SECONDS);
-  if (!child.forked) return skipped("the same bits twice; fork is unavailable for the portable run");
-  if (!child.completed) return failed("the run with " + context.portableSetting + " " + child.ending);
+  if (!child.forked)
+    return skipped("the same bits twice; fork is unavailable for the portable run");
+  if (!child.completed)
+    return failed("the run with " + context.portableSetting + " " + child.ending);
   const std::vector<uint8_t> portable(child.text.begin(), child.text.end());
   difference = compareOutputs(first.outputs, portable, first.bytesPerStep);
   if (!difference.empty()) return failed("with " + context.portableSetting + ": " + difference);

@@ -63,7 +63,8 @@ std::string endProblem(const BlockSpec& spec, const EndPoint& point) {
   if (report.hostBlocksFreed > 0)
     return "the block freed " + std::to_string(report.hostBlocksFreed) +
            " of the host's blocks (signals or work vectors), which the host frees itself, "
-           "finishing after " + point.name;
+           "finishing after " +
+           point.name;
   if (report.stillAllocated > 0)
     return "finishing after " + point.name + " left " + std::to_string(report.stillAllocated) +
            " blocks that the block allocated and nobody frees";

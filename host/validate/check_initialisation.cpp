@@ -30,7 +30,8 @@ std::string slotProblem(Session& session) {
     return "portFlags marks the host's record as a private record (bit 1)";
   if (S->mdlSetInputPortDimensionInfo.dims == nullptr) return {};
   const Task frames{Attribute::FrameData, false, 0, {}, {}, {}};
-  if (session.canPropose(frames)) Session::require(session.propose(frames, nullptr), describe(frames));
+  if (session.canPropose(frames))
+    Session::require(session.propose(frames, nullptr), describe(frames));
   const Task dims{Attribute::Dims, false, 0, {}, {}, {}};
   const Outcome outcome = session.propose(dims, nullptr);
   const char* kind = dimsMethods ? "dimension" : "width";
@@ -68,8 +69,7 @@ CheckResult checkInitialisation(const CheckContext& context) {
   session.initialise();
   std::string problem = sizesProblem(session.sizes(), "the initialisation call");
   if (problem.empty() && session.record()->sizes.version != BLOCK_RECORD_VERSION)
-    problem = "the record's version word holds " +
-              std::to_string(session.record()->sizes.version);
+    problem = "the record's version word holds " + std::to_string(session.record()->sizes.version);
   if (problem.empty()) problem = slotProblem(session);
   if (problem.empty()) problem = directCallProblem(context);
   if (!problem.empty()) return failed(problem);

@@ -42,8 +42,7 @@ CheckResult checkLoading(const CheckContext& context) {
   if (!library.loaded()) return failed("dlopen with RTLD_NOW fails: " + library.error());
   if (library.entry() == nullptr) return failed("the library has no kobFunction");
   std::string error;
-  const std::optional<std::vector<std::string>> exports =
-      exportedSymbols(context.blockPath, error);
+  const std::optional<std::vector<std::string>> exports = exportedSymbols(context.blockPath, error);
   if (!exports) return failed("cannot read the symbols of the library: " + error);
   std::vector<std::string> others;
   for (const std::string& name : *exports)

@@ -39,7 +39,8 @@ CheckResult checkPropagationOrders(const CheckContext& context) {
   }
   const std::vector<Task> backward = backwardOrder(ports);
   std::string problem = orderProblem(spec, backward, reference);
-  if (!problem.empty()) return failed("in the backward order (" + orderText(backward) + "): " + problem);
+  if (!problem.empty())
+    return failed("in the backward order (" + orderText(backward) + "): " + problem);
   std::mt19937_64 random(context.seed);
   for (int i = 0; i < context.orders; ++i) {
     const std::vector<Task> order = randomOrder(ports, random);
@@ -48,8 +49,7 @@ CheckResult checkPropagationOrders(const CheckContext& context) {
       return failed("in random order " + std::to_string(i + 1) + " (" + orderText(order) +
                     "): " + problem);
   }
-  return passed("forward, backward and " + std::to_string(context.orders) +
-                " random orders agree");
+  return passed("forward, backward and " + std::to_string(context.orders) + " random orders agree");
 }
 
 }  // namespace plenvask::validate

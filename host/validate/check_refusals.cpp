@@ -40,7 +40,8 @@ CheckResult checkRefusals(const CheckContext& context) {
     RefusalOutcome outcome;
     std::string problem;
     try {
-      outcome = continuous ? startWithContinuousTime(session) : prepareWithProposal(session, refusal);
+      outcome =
+          continuous ? startWithContinuousTime(session) : prepareWithProposal(session, refusal);
       if (outcome.refused) problem = recoveryProblem(session, reference, continuous);
     } catch (const BlockFailure& failure) {
       problem = failure.what();

@@ -28,15 +28,12 @@ constexpr std::array CHECKS{
           checkRefusals},
     Check{"isolation", "two interleaved instances share nothing, refusals included",
           checkIsolation},
-    Check{"determinism",
-          "the same signal gives the same bits twice, and on the portable path",
+    Check{"determinism", "the same signal gives the same bits twice, and on the portable path",
           checkDeterminism},
     Check{"step-allocation", "an output step allocates nothing", checkStepAllocation},
-    Check{"finish",
-          "mdlFinish after any failure point leaves nothing to free twice or never",
+    Check{"finish", "mdlFinish after any failure point leaves nothing to free twice or never",
           checkFinish},
-    Check{"timing", "the cost of one output step through kobFunction (informative)",
-          checkTiming},
+    Check{"timing", "the cost of one output step through kobFunction (informative)", checkTiming},
 };
 
 }  // namespace

@@ -23,15 +23,19 @@ constexpr uint8_t CANARY = 0xA5;
 constexpr bool CANARY_FIELD = true;
 constexpr bool NOTED = false;
 
-#define IN_RECORD(member, kind) \
-  Field { #member, Place::Record, offsetof(BlockRecord, member), sizeof(BlockRecord::member), kind }
-#define IN_SIZES(member)                                                                   \
-  Field {                                                                                  \
-    "sizes." #member, Place::Record, offsetof(BlockRecord, sizes) + offsetof(BlockSizes, member), \
-        sizeof(BlockSizes::member), CANARY_FIELD                                           \
+#define IN_RECORD(member, kind)                                                              \
+  Field {                                                                                    \
+#member, Place::Record, offsetof(BlockRecord, member), sizeof(BlockRecord::member), kind \
   }
-#define IN_TABLE(place, type, member, kind) \
-  Field { #member, place, offsetof(type, member), sizeof(type::member), kind }
+#define IN_SIZES(member)                                                                          \
+  Field {                                                                                         \
+    "sizes." #member, Place::Record, offsetof(BlockRecord, sizes) + offsetof(BlockSizes, member), \
+        sizeof(BlockSizes::member), CANARY_FIELD                                                  \
+  }
+#define IN_TABLE(place, type, member, kind)                            \
+  Field {                                                              \
+#member, place, offsetof(type, member), sizeof(type::member), kind \
+  }
 
 const Field FIELDS[] = {
     IN_RECORD(sfcnName, NOTED),
@@ -45,8 +49,8 @@ const Field FIELDS[] = {
     IN_SIZES(hostWords20to22),
     IN_SIZES(hostWords24to30),
     IN_SIZES(hostWords32to37),
-    Field{"sizes.callArg", Place::Record, offsetof(BlockRecord, sizes) + offsetof(BlockSizes, callArg),
-          sizeof(int32_t), NOTED},
+    Field{"sizes.callArg", Place::Record,
+          offsetof(BlockRecord, sizes) + offsetof(BlockSizes, callArg), sizeof(int32_t), NOTED},
     IN_RECORD(hostSetNumInputPorts, NOTED),
     IN_RECORD(hostSetNumInputPortsCtx, NOTED),
     IN_RECORD(hostSetNumOutputPorts, NOTED),
@@ -158,7 +162,8 @@ uint8_t* addressOf(BlockRecord* S, const Field& field, int32_t index) {
 struct Renewed {
   bool inputs = false, outputs = false, work = false;
   bool covers(const Field& field) const {
-    const bool inputField = field.place == Place::Input || std::strcmp(field.name, "inputPorts") == 0;
+    const bool inputField =
+        field.place == Place::Input || std::strcmp(field.name, "inputPorts") == 0;
     const bool outputField =
         field.place == Place::Output || std::strcmp(field.name, "outputPorts") == 0;
     const bool workField = field.place == Place::Work ||

@@ -56,10 +56,9 @@ std::string readAll(int fd) {
 std::string endingOf(int status, unsigned timeoutSeconds) {
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
-    if (signal == SIGALRM)
-      return "did not finish within " + std::to_string(timeoutSeconds) + " s";
-    return std::string("crashed with signal ") + std::to_string(signal) + " (" +
-           strsignal(signal) + ")";
+    if (signal == SIGALRM) return "did not finish within " + std::to_string(timeoutSeconds) + " s";
+    return std::string("crashed with signal ") + std::to_string(signal) + " (" + strsignal(signal) +
+           ")";
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
     return "ended with exit status " + std::to_string(WEXITSTATUS(status));

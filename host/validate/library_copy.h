@@ -34,7 +34,7 @@ class LoadedLibrary {
   ~LoadedLibrary();
   bool loaded() const { return handle_ != nullptr; }
   const std::string& error() const { return error_; }  // dlerror's text when it did not load
-  KobEntry entry() const;  // kobFunction, or null
+  KobEntry entry() const;                              // kobFunction, or null
 
  private:
   void* handle_ = nullptr;

@@ -26,8 +26,8 @@ RunResult runSimulation(const BlockSpec& spec, const std::vector<Task>& order,
   return complete(session);
 }
 
-std::string compareOutputs(const std::vector<uint8_t>& expected,
-                           const std::vector<uint8_t>& actual, size_t bytesPerStep) {
+std::string compareOutputs(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual,
+                           size_t bytesPerStep) {
   if (expected.size() != actual.size())
     return std::to_string(actual.size()) + " output bytes instead of " +
            std::to_string(expected.size());

@@ -32,8 +32,8 @@ RunResult runSimulation(const BlockSpec& spec, const std::vector<Task>& order = 
 // element 2: ..."), empty when they agree bit for bit.
 std::string compareRuns(const RunResult& expected, const RunResult& actual);
 // The same for the outputs alone.
-std::string compareOutputs(const std::vector<uint8_t>& expected,
-                           const std::vector<uint8_t>& actual, size_t bytesPerStep);
+std::string compareOutputs(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual,
+                           size_t bytesPerStep);
 
 }  // namespace plenvask::validate
 

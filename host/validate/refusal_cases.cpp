@@ -39,8 +39,10 @@ bool isAnchor(const Task& task, const RefusalCase& refusal) {
 
 RefusalOutcome outcomeOf(const Outcome& outcome) {
   if (outcome.raised)
-    throw BlockFailure("the block raised an error in a method call instead of storing a "
-                       "message: " + outcome.raisedText);
+    throw BlockFailure(
+        "the block raised an error in a method call instead of storing a "
+        "message: " +
+        outcome.raisedText);
   return {outcome.message != nullptr, outcome.message, outcome.messageText};
 }
 
@@ -50,16 +52,17 @@ std::vector<RefusalCase> refusalCases(const Session& session, const SettledState
   const kit::Dims& dims = session.spec().signal.dims;
   const PortAttributes& output = reference.outputs.at(0);
   std::vector<RefusalCase> cases = {
-      {"uint8 on the data input", withValue(probe(Attribute::DataType, false, DATA_INPUT), DTYPE_UINT8),
-       Attribute::DataType, false, DATA_INPUT, false},
+      {"uint8 on the data input",
+       withValue(probe(Attribute::DataType, false, DATA_INPUT), DTYPE_UINT8), Attribute::DataType,
+       false, DATA_INPUT, false},
       {"boolean on the data input",
        withValue(probe(Attribute::DataType, false, DATA_INPUT), DTYPE_BOOLEAN), Attribute::DataType,
        false, DATA_INPUT, false},
       {"int32 on the output", withValue(probe(Attribute::DataType, true, 0), DTYPE_INT32),
        Attribute::DataType, false, DATA_INPUT, false},
       {"data input dimensions that do not fit the sized output",
-       withDims(probe(Attribute::Dims, false, DATA_INPUT), otherShape(dims)), Attribute::Dims, false,
-       DATA_INPUT, true},
+       withDims(probe(Attribute::Dims, false, DATA_INPUT), otherShape(dims)), Attribute::Dims,
+       false, DATA_INPUT, true},
       {"output dimensions before the frame attribute",
        withDims(probe(Attribute::Dims, true, 0), {output.width, output.numDims, output.dims}),
        Attribute::FrameData, false, DATA_INPUT, false},

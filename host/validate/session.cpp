@@ -139,8 +139,8 @@ bool Session::canPropose(const Task& task) const {
     case Attribute::DataType:
       return (task.output ? S->mdlSetOutputPortDataType : S->mdlSetInputPortDataType) != nullptr;
     case Attribute::Complexity:
-      return (task.output ? S->mdlSetOutputPortComplexSignal
-                          : S->mdlSetInputPortComplexSignal) != nullptr;
+      return (task.output ? S->mdlSetOutputPortComplexSignal : S->mdlSetInputPortComplexSignal) !=
+             nullptr;
     case Attribute::SampleTime:
       return S->sizes.numSampleTimes == PORT_BASED_SAMPLE_TIMES &&
              (task.output ? S->mdlSetOutputPortSampleTime : S->mdlSetInputPortSampleTime) !=
@@ -174,10 +174,10 @@ Outcome Session::propose(const Task& task, const SettledState* reference) {
       services->portValueArg = task.value.value_or(data && signal.frames ? FRAMES_YES : FRAMES_NO);
       return call(FLAG_INPUT_FRAME_DATA, task.port);
     case Attribute::Dims: {
-      const kit::Dims dims = task.dims               ? *task.dims
-                             : task.output           ? dimsOf(referencePort(reference, task))
-                             : data                  ? signal.dims
-                                                     : kit::Dims::vector(1);
+      const kit::Dims dims = task.dims     ? *task.dims
+                             : task.output ? dimsOf(referencePort(reference, task))
+                             : data        ? signal.dims
+                                           : kit::Dims::vector(1);
       if ((S->sizes.portFlags & PORT_FLAG_DIMS_METHODS) == 0) {
         services->portValueArg = dims.width;
         return call(task.output ? FLAG_OUTPUT_WIDTH : FLAG_INPUT_WIDTH, task.port);
@@ -190,13 +190,13 @@ Outcome Session::propose(const Task& task, const SettledState* reference) {
       return outcome;
     }
     case Attribute::DataType:
-      services->portValueArg = task.value ? *task.value
+      services->portValueArg = task.value    ? *task.value
                                : task.output ? referencePort(reference, task).dataType
                                : data        ? signal.dataType
                                              : DTYPE_DOUBLE;
       return call(task.output ? FLAG_OUTPUT_DATA_TYPE : FLAG_INPUT_DATA_TYPE, task.port);
     case Attribute::Complexity:
-      services->portValueArg = task.value ? *task.value
+      services->portValueArg = task.value    ? *task.value
                                : task.output ? referencePort(reference, task).complexSignal
                                : data && signal.complex ? CPLX_YES
                                                         : CPLX_NO;
@@ -205,8 +205,9 @@ Outcome Session::propose(const Task& task, const SettledState* reference) {
       const bool fromReference = task.output && reference != nullptr;
       services->portSampleTimeArg =
           task.sampleTime.value_or(fromReference ? referencePort(reference, task).sampleTime : 1.0);
-      services->portOffsetTimeArg =
-          task.sampleTime ? 0.0 : fromReference ? referencePort(reference, task).offsetTime : 0.0;
+      services->portOffsetTimeArg = task.sampleTime ? 0.0
+                                    : fromReference ? referencePort(reference, task).offsetTime
+                                                    : 0.0;
       return call(task.output ? FLAG_OUTPUT_SAMPLE_TIME : FLAG_INPUT_SAMPLE_TIME, task.port);
     }
   }
@@ -233,7 +234,8 @@ void Session::endSettling() {
       host_.output(port).complexSignal = CPLX_NO;
   }
   for (int32_t port = 0; port < S->sizes.numInputPorts; ++port)
-    if (host_.input(port).complexSignal == CPLX_INHERITED) host_.input(port).complexSignal = CPLX_NO;
+    if (host_.input(port).complexSignal == CPLX_INHERITED)
+      host_.input(port).complexSignal = CPLX_NO;
   require(call(FLAG_CHECK_SAMPLE_TIMES), "the sample-time check (flag 101)");
   checkSettled();
 }
@@ -267,8 +269,7 @@ void Session::declareWork() {
   const BlockRecord* S = host_.record();
   if (S->mdlCheckParameters != nullptr)
     require(call(FLAG_CHECK_PARAMETERS), "the parameter check (flag 112)");
-  if (S->mdlSetWorkWidths != nullptr)
-    require(call(FLAG_WORK_WIDTHS), "the work widths (flag 111)");
+  if (S->mdlSetWorkWidths != nullptr) require(call(FLAG_WORK_WIDTHS), "the work widths (flag 111)");
   for (int32_t index = 0; index < S->numWorkVectors; ++index)
     if (S->workVectors[index].width < 0)
       throw BlockFailure("the block left the width of work vector " + std::to_string(index) +
@@ -344,8 +345,7 @@ double Session::timeSteps(double minSeconds, long& calls) {
   std::chrono::duration<double> elapsed{};
   calls = 0;
   do {
-    for (long i = 0; i < BATCH; ++i)
-      kobCallEntry(spec_.entry, -1, left, 4, right, nullptr, 0);
+    for (long i = 0; i < BATCH; ++i) kobCallEntry(spec_.entry, -1, left, 4, right, nullptr, 0);
     calls += BATCH;
     elapsed = Clock::now() - begin;
   } while (elapsed.count() < minSeconds);

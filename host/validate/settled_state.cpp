@@ -57,7 +57,8 @@ std::string portsDifference(const char* side, const std::vector<PortAttributes>&
     return std::to_string(b.size()) + " " + side + " ports instead of " + std::to_string(a.size());
   for (size_t port = 0; port < a.size(); ++port) {
     const std::string difference = portDifference(a[port], b[port]);
-    if (!difference.empty()) return std::string(side) + " " + std::to_string(port) + ": " + difference;
+    if (!difference.empty())
+      return std::string(side) + " " + std::to_string(port) + ": " + difference;
   }
   return {};
 }
@@ -67,8 +68,7 @@ std::string portsDifference(const char* side, const std::vector<PortAttributes>&
 SettledState captureSettled(const BlockRecord* S) {
   SettledState state;
   for (int32_t port = 0; port < S->sizes.numInputPorts; ++port)
-    state.inputs.push_back(
-        attributesOf(S->inputPorts[port], inputFrameData(&S->inputPorts[port])));
+    state.inputs.push_back(attributesOf(S->inputPorts[port], inputFrameData(&S->inputPorts[port])));
   for (int32_t port = 0; port < S->sizes.numOutputPorts; ++port)
     state.outputs.push_back(
         attributesOf(S->outputPorts[port], outputFrameData(&S->outputPorts[port])));

@@ -31,8 +31,7 @@ void fillRandomSteps(SignalSpec& spec, uint64_t seed, size_t steps) {
   fillResets(spec);
 }
 
-void readSignalSteps(SignalSpec& spec, std::istream& in, const std::string& name,
-                     size_t maxSteps) {
+void readSignalSteps(SignalSpec& spec, std::istream& in, const std::string& name, size_t maxSteps) {
   sim::SignalReader reader(in, name, sim::ElementFormat{spec.complex, spec.dataType},
                            static_cast<size_t>(spec.dims.width));
   spec.steps.clear();

@@ -69,11 +69,10 @@ uint64_t countOption(const char* name, const std::string& text, uint64_t low, ui
   uint64_t value = 0;
   const char* last = text.data() + text.size();
   const std::from_chars_result result = std::from_chars(text.data(), last, value);
-  if (text.empty() || result.ec != std::errc{} || result.ptr != last || value < low ||
-      value > high)
+  if (text.empty() || result.ec != std::errc{} || result.ptr != last || value < low || value > high)
     throw sim::UsageError(std::string(name) + ": expected a whole number from " +
-                          std::to_string(low) + " to " + std::to_string(high) + ", found '" +
-                          text + "'");
+                          std::to_string(low) + " to " + std::to_string(high) + ", found '" + text +
+                          "'");
   return value;
 }
 
@@ -118,7 +117,8 @@ ValidateOptions checkOptions(const CLI::App& app, const RawOptions& raw) {
   options.list = raw.list;
   options.json = raw.json;
   if (options.list) return options;
-  if (raw.block.empty()) throw sim::UsageError("the block to check is required: plenvask-validate BLOCK.so");
+  if (raw.block.empty())
+    throw sim::UsageError("the block to check is required: plenvask-validate BLOCK.so");
   options.block = raw.block;
   for (const std::string& name : raw.checks)
     if (findCheck(name) == nullptr)
@@ -149,7 +149,8 @@ ValidateOptions checkOptions(const CLI::App& app, const RawOptions& raw) {
   if (app.count("--input") > 0) options.input = raw.input;
   if (app.count("--portable-setting") > 0) {
     if (!raw.portable.empty() && raw.portable.find('=') == std::string::npos)
-      throw sim::UsageError("--portable-setting: expected NAME=VALUE, found '" + raw.portable + "'");
+      throw sim::UsageError("--portable-setting: expected NAME=VALUE, found '" + raw.portable +
+                            "'");
     options.portableSetting = raw.portable;
   }
   return options;

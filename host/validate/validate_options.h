@@ -16,7 +16,8 @@ struct ValidateOptions {
   bool json = false;
   bool list = false;
   std::vector<std::string> checks;  // empty: every check
-  std::vector<std::vector<double>> parameterSets;  // from --param or --params-set; one empty set without either
+  std::vector<std::vector<double>>
+      parameterSets;  // from --param or --params-set; one empty set without either
   kit::Dims dims = kit::Dims::matrix(4, 3);
   bool frames = false, complex = false;
   int32_t dataType = DTYPE_DOUBLE;

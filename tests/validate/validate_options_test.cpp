@@ -39,7 +39,9 @@ TEST_P(UsageErrors, EndWithStatusTwoAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageErrors,
     testing::Values(
-        UsageCase{"noBlock", {}, "usage error: the block to check is required: plenvask-validate BLOCK.so"},
+        UsageCase{"noBlock",
+                  {},
+                  "usage error: the block to check is required: plenvask-validate BLOCK.so"},
         UsageCase{"unknownCheck",
                   {"BLOCK", "--check", "speed"},
                   "usage error: --check: no check is named 'speed' (see --list)"},
@@ -70,11 +72,10 @@ TEST(ValidateOptions, EachParamOfASetReachesTheBlock) {
   // melquarvent refuses a Fcn of 2: a run with that set fails, one with a
   // valid set passes, so the values arrive in order.
   const ScratchDir dir;
-  const ProgramRun refused = runProgram(
-      PLENVASK_VALIDATE_PATH,
-      {MELQUARVENT_MODULE_PATH, "--param", "2", "--param", "0", "--param", "0", "--check",
-       "initialisation"},
-      dir);
+  const ProgramRun refused = runProgram(PLENVASK_VALIDATE_PATH,
+                                        {MELQUARVENT_MODULE_PATH, "--param", "2", "--param", "0",
+                                         "--param", "0", "--check", "initialisation"},
+                                        dir);
   EXPECT_EQ(refused.status, 1) << refused.out;
   EXPECT_NE(refused.out.find("Fcn parameter must be 0 (variance) or 1 (standard deviation) only."),
             std::string::npos)

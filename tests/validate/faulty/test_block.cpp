@@ -116,7 +116,8 @@ void setInputDataType(BlockRecord* S, int32_t port, int32_t dtype) {
 void setOutputDataType(BlockRecord* S, int32_t port, int32_t dtype) {
 #if FAULT_ORDER_DEPENDENT
   // Remembers which side's type came first, and lets it change the state.
-  if ((S->sizes.options & OPTION_INPUT_TYPE_SEEN) == 0) S->sizes.options |= OPTION_OUTPUT_TYPE_FIRST;
+  if ((S->sizes.options & OPTION_INPUT_TYPE_SEEN) == 0)
+    S->sizes.options |= OPTION_OUTPUT_TYPE_FIRST;
 #endif
   setDataType(S, port, dtype);
 }
