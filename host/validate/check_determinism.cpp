@@ -36,7 +36,7 @@ CheckResult checkDeterminism(const CheckContext& context) {
   const BlockSpec spec = context.blockSpec();
   const RunResult first = runSimulation(spec);
   const RunResult second = runSimulation(spec);
-  std::string difference = compareOutputs(first.outputs, second.outputs, first.bytesPerStep);
+  std::string difference = compareOutputs(first.outputs, second.outputs, first.layout);
   if (!difference.empty()) return failed("the same signal a second time: " + difference);
   const size_t equals = context.portableSetting.find('=');
   if (context.portableSetting.empty() || equals == std::string::npos)
@@ -50,7 +50,7 @@ CheckResult checkDeterminism(const CheckContext& context) {
   if (!child.completed)
     return failed("the run with " + context.portableSetting + " " + child.ending);
   const std::vector<uint8_t> portable(child.text.begin(), child.text.end());
-  difference = compareOutputs(first.outputs, portable, first.bytesPerStep);
+  difference = compareOutputs(first.outputs, portable, first.layout);
   if (!difference.empty()) return failed("with " + context.portableSetting + ": " + difference);
   return passed("the same bits twice and with " + context.portableSetting);
 }

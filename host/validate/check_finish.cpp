@@ -61,13 +61,13 @@ std::string endProblem(const BlockSpec& spec, const EndPoint& point) {
   }
   const alloc::TrackingReport report = alloc::stopTracking();
   if (report.hostBlocksFreed > 0)
-    return "the block freed " + std::to_string(report.hostBlocksFreed) +
-           " of the host's blocks (signals or work vectors), which the host frees itself, "
-           "finishing after " +
-           point.name;
+    return "finishing after " + point.name + ", the block freed " +
+           std::to_string(report.hostBlocksFreed) +
+           " of the host's blocks (signals or work vectors), which the host frees itself";
   if (report.stillAllocated > 0)
     return "finishing after " + point.name + " left " + std::to_string(report.stillAllocated) +
-           " blocks that the block allocated and nobody frees";
+           (report.stillAllocated == 1 ? " block" : " blocks") +
+           " that the block allocated and nobody frees";
   return {};
 }
 

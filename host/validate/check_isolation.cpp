@@ -49,9 +49,9 @@ Pair interleaved(const BlockSpec& one, const BlockSpec& other, const RefusalCase
   a.finish();
   b.finish();
   pair.first.outputs = a.outputs();
-  pair.first.bytesPerStep = a.outputBytesPerStep();
+  pair.first.layout = a.outputLayout();
   pair.second.outputs = b.outputs();
-  pair.second.bytesPerStep = b.outputBytesPerStep();
+  pair.second.layout = b.outputLayout();
   return pair;
 }
 

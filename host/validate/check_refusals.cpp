@@ -15,7 +15,7 @@ std::string recoveryProblem(Session& session, const RunResult& reference, bool s
   after.settled = session.settled();
   if (!started) session.start();
   after.outputs = session.runSteps();
-  after.bytesPerStep = session.outputBytesPerStep();
+  after.layout = session.outputLayout();
   session.finish();
   return compareRuns(reference, after);
 }

@@ -20,8 +20,9 @@ CheckResult checkStepAllocation(const CheckContext& context) {
   }
   if (total > 0)
     return failed("output step " + std::to_string(first + 1) + " allocated " +
-                  std::to_string(counts[first]) + " times; " + std::to_string(total) +
-                  " allocations in " + std::to_string(counts.size()) + " steps");
+                  std::to_string(counts[first]) + (counts[first] == 1 ? " time; " : " times; ") +
+                  std::to_string(total) + " allocations in " + std::to_string(counts.size()) +
+                  " steps");
   return passed(std::to_string(counts.size()) + " output steps allocated nothing");
 }
 

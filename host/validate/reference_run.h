@@ -15,7 +15,7 @@ namespace plenvask::validate {
 struct RunResult {
   SettledState settled;
   std::vector<uint8_t> outputs;
-  size_t bytesPerStep = 0;
+  OutputLayout layout;
 };
 
 // The session from its initialisation call through propagation in order and
@@ -33,7 +33,7 @@ RunResult runSimulation(const BlockSpec& spec, const std::vector<Task>& order = 
 std::string compareRuns(const RunResult& expected, const RunResult& actual);
 // The same for the outputs alone.
 std::string compareOutputs(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual,
-                           size_t bytesPerStep);
+                           const OutputLayout& layout);
 
 }  // namespace plenvask::validate
 

@@ -300,8 +300,8 @@ Outcome Session::start(bool mayRefuse) {
   return started;
 }
 
-size_t Session::outputBytesPerStep() const {
-  return outputSignal_.parts * kit::dataTypeSize(outputSignal_.dataType);
+OutputLayout Session::outputLayout() const {
+  return {outputSignal_.parts * kit::dataTypeSize(outputSignal_.dataType), outputSignal_.dataType};
 }
 
 void Session::writeInputs(size_t index) {
@@ -325,7 +325,7 @@ void Session::step(size_t index) {
   stepAllocations_.push_back(outcome.allocations);
   require(outcome, "output step " + std::to_string(index + 1) + " (flag 104)");
   const auto* bytes = static_cast<const uint8_t*>(outputSignal_.data);
-  outputs_.insert(outputs_.end(), bytes, bytes + outputBytesPerStep());
+  outputs_.insert(outputs_.end(), bytes, bytes + outputLayout().bytesPerStep);
 }
 
 const std::vector<uint8_t>& Session::runSteps() {

@@ -20,6 +20,12 @@ namespace plenvask::validate {
 
 class Session;
 
+// Where one output step's elements lie in a run's output bytes.
+struct OutputLayout {
+  size_t bytesPerStep = 0;
+  int32_t dataType = DTYPE_DOUBLE;
+};
+
 // The outcome of one call of the entry.
 struct Outcome {
   bool raised = false;
@@ -91,7 +97,8 @@ class Session {
   // Every step of the signal; the outputs of all, in order.
   const std::vector<uint8_t>& runSteps();
   const std::vector<uint8_t>& outputs() const { return outputs_; }
-  size_t outputBytesPerStep() const;
+  // How output 0's steps lie in outputs().
+  OutputLayout outputLayout() const;
   const std::vector<long>& stepAllocations() const { return stepAllocations_; }
   // Mean nanoseconds of one output call through the entry, over at least
   // minSeconds; the step's inputs stay as the last step left them.
