@@ -12,6 +12,15 @@ namespace {
 
 constexpr double MIN_SECONDS = 0.2;
 
+// "a frame-based 4 x 3 complex double input".
+std::string inputText(const SignalSpec& signal) {
+  std::string shape;
+  for (int32_t size : signal.dims.dims)
+    shape += (shape.empty() ? "" : " x ") + std::to_string(size);
+  return std::string("a ") + (signal.frames ? "frame-based " : "") + shape +
+         (signal.complex ? " complex " : " real ") + sim::dataTypeName(signal.dataType) + " input";
+}
+
 }  // namespace
 
 CheckResult checkTiming(const CheckContext& context) {
@@ -22,12 +31,10 @@ CheckResult checkTiming(const CheckContext& context) {
   long calls = 0;
   const double nanoseconds = session.timeSteps(MIN_SECONDS, calls);
   session.finish();
-  char text[160];
-  std::snprintf(text, sizeof text, "%.1f ns per output step (%s%s %s%s, mean of %ld calls)",
-                nanoseconds, kit::toString(context.signal.dims).c_str(),
-                context.signal.frames ? ", frames" : "", context.signal.complex ? "complex " : "",
-                sim::dataTypeName(context.signal.dataType), calls);
-  return passed(text);
+  char figure[64];
+  std::snprintf(figure, sizeof figure, "%.1f ns", nanoseconds);
+  return passed(std::string(figure) + " per output step for " + inputText(context.signal) +
+                " (mean of " + std::to_string(calls) + " calls)");
 }
 
 }  // namespace plenvask::validate

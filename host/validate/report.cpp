@@ -22,8 +22,8 @@ std::string lowerStatus(Status status) {
 }
 
 // Parameters as JSON numbers; a non-finite one as its text.
-nlohmann::json paramsJson(const std::vector<double>& params) {
-  nlohmann::json values = nlohmann::json::array();
+nlohmann::ordered_json paramsJson(const std::vector<double>& params) {
+  nlohmann::ordered_json values = nlohmann::ordered_json::array();
   for (double value : params) {
     if (std::isfinite(value))
       values.push_back(value);
@@ -66,11 +66,11 @@ void printSummary(std::ostream& out, const Tally& counts) {
 }
 
 std::string jsonReport(const std::string& block, const std::vector<SetRun>& sets) {
-  nlohmann::json document;
+  nlohmann::ordered_json document;
   document["block"] = block;
-  nlohmann::json setsJson = nlohmann::json::array();
+  nlohmann::ordered_json setsJson = nlohmann::ordered_json::array();
   for (const SetRun& set : sets) {
-    nlohmann::json checks = nlohmann::json::array();
+    nlohmann::ordered_json checks = nlohmann::ordered_json::array();
     for (const CheckRun& run : set.runs)
       checks.push_back({{"name", run.check->name},
                         {"status", lowerStatus(run.result.status)},

@@ -176,9 +176,13 @@ ValidateCommandLine parseValidateCommandLine(int argc, const char* const* argv) 
       "Loads a Plenvask plug-in block the way a host does, drives it through every order and "
       "refusal a host may use, and says which promise it breaks.",
       "plenvask-validate");
-  app.footer(
-      "Each check prints PASS, FAIL with the reason or SKIP with why, then a summary. Exit "
-      "status: 0 when no check failed, 1 when one did, 2 for a usage error.");
+  std::string checks;
+  for (const Check& check : allChecks())
+    checks += (checks.empty() ? "" : ", ") + std::string(check.name);
+  app.footer("Checks (--list describes each): " + checks +
+             ".\n\nEach check prints PASS, FAIL with the reason or SKIP with why, then a "
+             "summary. Exit status: 0 when no check failed, 1 when one did, 2 for a usage "
+             "error.");
   RawOptions raw;
   addOptions(app, raw);
   try {
