@@ -49,7 +49,8 @@ CheckResult checkLoading(const CheckContext& context) {
     if (name != "kobFunction") others.push_back(name);
   if (!others.empty())
     return failed("the library exports " + std::to_string(others.size()) +
-                  " symbols besides kobFunction: " + joined(others));
+                  (others.size() == 1 ? " symbol" : " symbols") +
+                  " besides kobFunction: " + joined(others));
   const std::string otherName = context.blockName + "_renamed";
   const std::string problem = renamedCopyProblem(context, otherName);
   if (!problem.empty()) return failed(problem);
