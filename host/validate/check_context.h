@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "plenvask/kob.h"
-#include "validate/block_spec.h"
-#include "validate/signal_spec.h"
+#include "validate/block_setup.h"
+#include "validate/signal_setup.h"
 
 namespace plenvask::validate {
 
@@ -18,13 +18,13 @@ struct CheckContext {
   std::string blockName;     // the name the host gives the block: the file name without suffix
   KobEntry entry = nullptr;  // null when the library does not load
   std::vector<double> params;
-  SignalSpec signal;
+  SignalSetup signal;
   int orders = 8;  // random propagation orders
   uint64_t seed = 1;
   // NAME=VALUE that makes the block take its portable path; empty: none.
   std::string portableSetting;
 
-  BlockSpec blockSpec() const { return {entry, blockName, params, signal}; }
+  BlockSetup blockSetup() const { return {entry, blockName, params, signal}; }
 };
 
 }  // namespace plenvask::validate

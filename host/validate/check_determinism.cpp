@@ -24,18 +24,18 @@ std::string portableOutputs(const CheckContext& context, const std::string& name
   const LoadedLibrary library(copy.path());
   if (library.entry() == nullptr)
     throw BlockFailure("the copy of the library does not load: " + library.error());
-  BlockSpec spec = context.blockSpec();
-  spec.entry = library.entry();
-  const RunResult result = runSimulation(spec);
+  BlockSetup setup = context.blockSetup();
+  setup.entry = library.entry();
+  const RunResult result = runSimulation(setup);
   return std::string(result.outputs.begin(), result.outputs.end());
 }
 
 }  // namespace
 
 CheckResult checkDeterminism(const CheckContext& context) {
-  const BlockSpec spec = context.blockSpec();
-  const RunResult first = runSimulation(spec);
-  const RunResult second = runSimulation(spec);
+  const BlockSetup setup = context.blockSetup();
+  const RunResult first = runSimulation(setup);
+  const RunResult second = runSimulation(setup);
   std::string difference = compareOutputs(first.outputs, second.outputs, first.layout);
   if (!difference.empty()) return failed("the same signal a second time: " + difference);
   const size_t equals = context.portableSetting.find('=');

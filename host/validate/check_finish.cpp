@@ -24,7 +24,7 @@ struct EndPoint {
   std::function<void(Session&)> reach;  // runs the session up to the point
 };
 
-std::vector<EndPoint> endPoints(const BlockSpec& spec) {
+std::vector<EndPoint> endPoints(const BlockSetup& setup) {
   std::vector<EndPoint> points = {
       {"the initialisation call", [](Session& session) { session.initialise(); }},
       {"mdlStart",
@@ -39,8 +39,8 @@ std::vector<EndPoint> endPoints(const BlockSpec& spec) {
          session.runSteps();
        }},
   };
-  const RunResult reference = runSimulation(spec);
-  Session probe(spec);
+  const RunResult reference = runSimulation(setup);
+  Session probe(setup);
   probe.initialise();
   for (const RefusalCase& refusal : refusalCases(probe, reference.settled))
     points.push_back({"a refusal of " + refusal.name,
@@ -49,10 +49,10 @@ std::vector<EndPoint> endPoints(const BlockSpec& spec) {
 }
 
 // Why finishing after point broke a rule; empty when it did not.
-std::string endProblem(const BlockSpec& spec, const EndPoint& point) {
+std::string endProblem(const BlockSetup& setup, const EndPoint& point) {
   alloc::startTracking();
   try {
-    Session session(spec);
+    Session session(setup);
     point.reach(session);
     session.finish();
   } catch (const BlockFailure& failure) {
@@ -74,11 +74,11 @@ std::string endProblem(const BlockSpec& spec, const EndPoint& point) {
 }  // namespace
 
 CheckResult checkFinish(const CheckContext& context) {
-  const BlockSpec spec = context.blockSpec();
-  runSimulation(spec);  // anything done once per process is done before counting
-  const std::vector<EndPoint> points = endPoints(spec);
+  const BlockSetup setup = context.blockSetup();
+  runSimulation(setup);  // anything done once per process is done before counting
+  const std::vector<EndPoint> points = endPoints(setup);
   for (const EndPoint& point : points) {
-    const std::string problem = endProblem(spec, point);
+    const std::string problem = endProblem(setup, point);
     if (!problem.empty()) return failed(problem);
   }
   const std::string covered = std::to_string(points.size()) + " end points";

@@ -7,7 +7,7 @@ namespace plenvask::validate {
 
 CheckResult checkHostFields(const CheckContext& context) {
   HostFieldGuard guard;
-  Session session(context.blockSpec());
+  Session session(context.blockSetup());
   session.setObserver(&guard);
   prepare(session, {}, nullptr);
   complete(session);

@@ -39,7 +39,7 @@ std::string slotProblem(Session& session) {
     return std::string("portFlags bit 0 says the sizing slots hold ") + kind +
            " methods, and the input's proposal by that flag is refused: " +
            (outcome.raised ? outcome.raisedText : outcome.messageText);
-  const SignalSpec& signal = session.spec().signal;
+  const SignalSetup& signal = session.setup().signal;
   if (S->inputPorts[0].width != signal.dims.width)
     return std::string("portFlags bit 0 says the sizing slots hold ") + kind +
            " methods, and a proposal of width " + std::to_string(signal.dims.width) +
@@ -65,7 +65,7 @@ std::string directCallProblem(const CheckContext& context) {
 }  // namespace
 
 CheckResult checkInitialisation(const CheckContext& context) {
-  Session session(context.blockSpec());
+  Session session(context.blockSetup());
   session.initialise();
   std::string problem = sizesProblem(session.sizes(), "the initialisation call");
   if (problem.empty() && session.record()->sizes.version != BLOCK_RECORD_VERSION)

@@ -14,7 +14,7 @@ struct Pair {
 
 // Both sessions call by call; the second is given the refusal's proposal
 // before its anchor, when there is one.
-Pair interleaved(const BlockSpec& one, const BlockSpec& other, const RefusalCase* refusal,
+Pair interleaved(const BlockSetup& one, const BlockSetup& other, const RefusalCase* refusal,
                  std::string& problem) {
   Session a(one), b(other);
   a.initialise();
@@ -66,8 +66,8 @@ std::string pairProblem(const Pair& alone, const Pair& together) {
 }  // namespace
 
 CheckResult checkIsolation(const CheckContext& context) {
-  const BlockSpec one = context.blockSpec();
-  BlockSpec other = one;
+  const BlockSetup one = context.blockSetup();
+  BlockSetup other = one;
   other.signal = reversed(one.signal);
   const Pair alone{runSimulation(one), runSimulation(other)};
   std::string problem;

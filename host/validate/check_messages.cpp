@@ -42,15 +42,15 @@ std::string messageProblem(const LoadedImage& image, const std::string& what, co
 }  // namespace
 
 CheckResult checkMessages(const CheckContext& context) {
-  const BlockSpec spec = context.blockSpec();
+  const BlockSetup setup = context.blockSetup();
   const std::optional<LoadedImage> image =
       LoadedImage::holding(reinterpret_cast<const void*>(context.entry));
   if (!image) return skipped("the block's loaded image cannot be found");
-  const RunResult reference = runSimulation(spec);
+  const RunResult reference = runSimulation(setup);
   int checked = 0;
   std::vector<RefusalCase> cases;
   {
-    Session session(spec);
+    Session session(setup);
     session.initialise();
     cases = refusalCases(session, reference.settled);
     const Outcome first = session.call(RESERVED_FLAG);
@@ -63,7 +63,7 @@ CheckResult checkMessages(const CheckContext& context) {
     }
   }
   for (const RefusalCase& refusal : cases) {
-    Session session(spec);
+    Session session(setup);
     try {
       prepareWithProposal(session, refusal, 2);
     } catch (const BlockFailure&) {

@@ -17,10 +17,10 @@ std::string orderText(const std::vector<Task>& order) {
 }
 
 // Why the run in order differs from the reference; empty when it does not.
-std::string orderProblem(const BlockSpec& spec, const std::vector<Task>& order,
+std::string orderProblem(const BlockSetup& setup, const std::vector<Task>& order,
                          const RunResult& reference) {
   try {
-    return compareRuns(reference, runSimulation(spec, order, &reference.settled));
+    return compareRuns(reference, runSimulation(setup, order, &reference.settled));
   } catch (const BlockFailure& failure) {
     return failure.what();
   }
@@ -29,22 +29,22 @@ std::string orderProblem(const BlockSpec& spec, const std::vector<Task>& order,
 }  // namespace
 
 CheckResult checkPropagationOrders(const CheckContext& context) {
-  const BlockSpec spec = context.blockSpec();
-  const RunResult reference = runSimulation(spec);
+  const BlockSetup setup = context.blockSetup();
+  const RunResult reference = runSimulation(setup);
   PortCounts ports;
   {
-    Session session(spec);
+    Session session(setup);
     session.initialise();
     ports = session.ports();
   }
   const std::vector<Task> backward = backwardOrder(ports);
-  std::string problem = orderProblem(spec, backward, reference);
+  std::string problem = orderProblem(setup, backward, reference);
   if (!problem.empty())
     return failed("in the backward order (" + orderText(backward) + "): " + problem);
   std::mt19937_64 random(context.seed);
   for (int i = 0; i < context.orders; ++i) {
     const std::vector<Task> order = randomOrder(ports, random);
-    problem = orderProblem(spec, order, reference);
+    problem = orderProblem(setup, order, reference);
     if (!problem.empty())
       return failed("in random order " + std::to_string(i + 1) + " (" + orderText(order) +
                     "): " + problem);

@@ -23,11 +23,11 @@ std::string recoveryProblem(Session& session, const RunResult& reference, bool s
 }  // namespace
 
 CheckResult checkRefusals(const CheckContext& context) {
-  const BlockSpec spec = context.blockSpec();
-  const RunResult reference = runSimulation(spec);
+  const BlockSetup setup = context.blockSetup();
+  const RunResult reference = runSimulation(setup);
   std::vector<RefusalCase> cases;
   {
-    Session session(spec);
+    Session session(setup);
     session.initialise();
     cases = refusalCases(session, reference.settled);
   }
@@ -35,7 +35,7 @@ CheckResult checkRefusals(const CheckContext& context) {
   std::string refused;
   int accepted = 0;
   for (const RefusalCase& refusal : cases) {
-    Session session(spec);
+    Session session(setup);
     const bool continuous = &refusal == &cases.back();
     RefusalOutcome outcome;
     std::string problem;

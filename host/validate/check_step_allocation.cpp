@@ -8,7 +8,7 @@ namespace plenvask::validate {
 CheckResult checkStepAllocation(const CheckContext& context) {
   if (!alloc::counting())
     return skipped("this build does not count allocations: a sanitizer owns the allocator");
-  Session session(context.blockSpec());
+  Session session(context.blockSetup());
   prepare(session, {}, nullptr);
   complete(session);
   const std::vector<long>& counts = session.stepAllocations();

@@ -13,7 +13,7 @@ namespace {
 constexpr double MIN_SECONDS = 0.2;
 
 // "a frame-based 4 x 3 complex double input".
-std::string inputText(const SignalSpec& signal) {
+std::string inputText(const SignalSetup& signal) {
   std::string shape;
   for (int32_t size : signal.dims.dims)
     shape += (shape.empty() ? "" : " x ") + std::to_string(size);
@@ -24,7 +24,7 @@ std::string inputText(const SignalSpec& signal) {
 }  // namespace
 
 CheckResult checkTiming(const CheckContext& context) {
-  Session session(context.blockSpec());
+  Session session(context.blockSetup());
   prepare(session, {}, nullptr);
   session.start();
   if (!context.signal.steps.empty()) session.step(0);

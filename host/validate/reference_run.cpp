@@ -22,9 +22,9 @@ RunResult complete(Session& session) {
   return result;
 }
 
-RunResult runSimulation(const BlockSpec& spec, const std::vector<Task>& order,
+RunResult runSimulation(const BlockSetup& setup, const std::vector<Task>& order,
                         const SettledState* reference) {
-  Session session(spec);
+  Session session(setup);
   prepare(session, order, reference);
   return complete(session);
 }

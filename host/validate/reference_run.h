@@ -25,7 +25,7 @@ void prepare(Session& session, const std::vector<Task>& order, const SettledStat
 RunResult complete(Session& session);
 // A whole simulation in the given order (forward when empty); throws
 // BlockFailure when the block refuses or fails.
-RunResult runSimulation(const BlockSpec& spec, const std::vector<Task>& order = {},
+RunResult runSimulation(const BlockSetup& setup, const std::vector<Task>& order = {},
                         const SettledState* reference = nullptr);
 
 // The first way in which actual differs from expected ("output step 3,

@@ -49,7 +49,7 @@ RefusalOutcome outcomeOf(const Outcome& outcome) {
 }  // namespace
 
 std::vector<RefusalCase> refusalCases(const Session& session, const SettledState& reference) {
-  const kit::Dims& dims = session.spec().signal.dims;
+  const kit::Dims& dims = session.setup().signal.dims;
   const PortAttributes& output = reference.outputs.at(0);
   std::vector<RefusalCase> cases = {
       {"uint8 on the data input",

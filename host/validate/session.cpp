@@ -34,9 +34,9 @@ size_t partsOf(const Port& port) {
 
 }  // namespace
 
-Session::Session(const BlockSpec& spec) : spec_(spec), host_(spec.entry, spec.name) {
+Session::Session(const BlockSetup& setup) : setup_(setup), host_(setup.entry, setup.name) {
   std::vector<kit::Array> params;
-  for (double value : spec_.params) params.push_back(kit::makeScalar(value));
+  for (double value : setup_.params) params.push_back(kit::makeScalar(value));
   host_.setParams(std::move(params));
 }
 
@@ -74,7 +74,7 @@ Outcome Session::enter(int32_t numLeftArgs, ArrayHandle leftArgs[], const ArrayH
   {
     alloc::BlockWindow window;
     outcome.raised =
-        kobCallEntry(spec_.entry, numLeftArgs, leftArgs, 4, rightArgs, text, sizeof text) != 0;
+        kobCallEntry(setup_.entry, numLeftArgs, leftArgs, 4, rightArgs, text, sizeof text) != 0;
     window.close();
     outcome.allocations = window.allocations();
   }
@@ -166,7 +166,7 @@ kit::Dims dimsOf(const PortAttributes& port) {
 Outcome Session::propose(const Task& task, const SettledState* reference) {
   BlockRecord* S = host_.record();
   HostServiceTable* services = S->services;
-  const SignalSpec& signal = spec_.signal;
+  const SignalSetup& signal = setup_.signal;
   const bool data = !task.output && task.port == DATA_INPUT;
   const std::string what = describe(task);
   switch (task.attribute) {
@@ -249,7 +249,7 @@ void Session::settle(const std::vector<Task>& order, const SettledState* referen
 void Session::checkSettled() {
   const BlockRecord* S = host_.record();
   const InputPortRecord& data = host_.input(DATA_INPUT);
-  const SignalSpec& signal = spec_.signal;
+  const SignalSetup& signal = setup_.signal;
   if (data.width != signal.dims.width || data.dataType != signal.dataType ||
       (data.complexSignal == CPLX_YES) != signal.complex)
     throw BlockFailure("the block settled the data input as " + kit::toString(host_.inputDims(0)) +
@@ -305,7 +305,7 @@ OutputLayout Session::outputLayout() const {
 }
 
 void Session::writeInputs(size_t index) {
-  const SignalSpec& signal = spec_.signal;
+  const SignalSetup& signal = setup_.signal;
   for (size_t port = 0; port < inputSignals_.size(); ++port) {
     const Signal& input = inputSignals_[port];
     for (size_t i = 0; i < input.parts; ++i) {
@@ -329,7 +329,7 @@ void Session::step(size_t index) {
 }
 
 const std::vector<uint8_t>& Session::runSteps() {
-  for (size_t index = 0; index < spec_.signal.steps.size(); ++index) step(index);
+  for (size_t index = 0; index < setup_.signal.steps.size(); ++index) step(index);
   return outputs_;
 }
 
@@ -345,7 +345,7 @@ double Session::timeSteps(double minSeconds, long& calls) {
   std::chrono::duration<double> elapsed{};
   calls = 0;
   do {
-    for (long i = 0; i < BATCH; ++i) kobCallEntry(spec_.entry, -1, left, 4, right, nullptr, 0);
+    for (long i = 0; i < BATCH; ++i) kobCallEntry(setup_.entry, -1, left, 4, right, nullptr, 0);
     calls += BATCH;
     elapsed = Clock::now() - begin;
   } while (elapsed.count() < minSeconds);

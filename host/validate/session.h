@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kit/block_host.h"
-#include "validate/block_spec.h"
+#include "validate/block_setup.h"
 #include "validate/propagation_task.h"
 #include "validate/settled_state.h"
 
@@ -47,7 +47,7 @@ class CallObserver {
 
 class Session {
  public:
-  explicit Session(const BlockSpec& spec);
+  explicit Session(const BlockSetup& setup);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   ~Session();
@@ -55,7 +55,7 @@ class Session {
   void setObserver(CallObserver* observer) { observer_ = observer; }
   kit::BlockHost& host() { return host_; }
   BlockRecord* record() { return host_.record(); }
-  const BlockSpec& spec() const { return spec_; }
+  const BlockSetup& setup() const { return setup_; }
   PortCounts ports() const;
 
   // The initialisation call with the host's record; throws BlockFailure when
@@ -123,7 +123,7 @@ class Session {
     int32_t dataType = DTYPE_DOUBLE;
   };
 
-  BlockSpec spec_;
+  BlockSetup setup_;
   kit::BlockHost host_;
   CallObserver* observer_ = nullptr;
   std::map<int32_t, kit::Array> flags_;

@@ -19,8 +19,8 @@ namespace {
 
 constexpr unsigned CHECK_TIMEOUT_SECONDS = 600;
 
-SignalSpec signalOf(const ValidateOptions& options) {
-  SignalSpec signal;
+SignalSetup signalOf(const ValidateOptions& options) {
+  SignalSetup signal;
   signal.dims = options.dims;
   signal.frames = options.frames;
   signal.complex = options.complex;

@@ -1,22 +1,22 @@
 // What a check runs a block with: its entry, the name the host gives it, its
 // dialog parameters and the signal it is fed.
-#ifndef PLENVASK_VALIDATE_BLOCK_SPEC_H
-#define PLENVASK_VALIDATE_BLOCK_SPEC_H
+#ifndef PLENVASK_VALIDATE_BLOCK_SETUP_H
+#define PLENVASK_VALIDATE_BLOCK_SETUP_H
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "plenvask/kob.h"
-#include "validate/signal_spec.h"
+#include "validate/signal_setup.h"
 
 namespace plenvask::validate {
 
-struct BlockSpec {
+struct BlockSetup {
   KobEntry entry = nullptr;
   std::string name;            // the block's sfcnName
   std::vector<double> params;  // each passed as a 1 x 1 real double
-  SignalSpec signal;
+  SignalSetup signal;
 };
 
 // The block broke a promise the check relies on to go on: it refused what a
@@ -29,4 +29,4 @@ class BlockFailure : public std::runtime_error {
 
 }  // namespace plenvask::validate
 
-#endif  // PLENVASK_VALIDATE_BLOCK_SPEC_H
+#endif  // PLENVASK_VALIDATE_BLOCK_SETUP_H

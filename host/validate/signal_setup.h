@@ -1,7 +1,7 @@
 // The signal the checks that step a block feed it with: the data input's
 // shape and type, and each step's values.
-#ifndef PLENVASK_VALIDATE_SIGNAL_SPEC_H
-#define PLENVASK_VALIDATE_SIGNAL_SPEC_H
+#ifndef PLENVASK_VALIDATE_SIGNAL_SETUP_H
+#define PLENVASK_VALIDATE_SIGNAL_SETUP_H
 
 #include <cstdint>
 #include <istream>
@@ -12,7 +12,7 @@
 
 namespace plenvask::validate {
 
-struct SignalSpec {
+struct SignalSetup {
   kit::Dims dims = kit::Dims::matrix(4, 3);
   bool frames = false;
   bool complex = false;
@@ -26,14 +26,15 @@ constexpr size_t RESET_PERIOD = 8;
 
 // steps steps of random values from seed: quarters between -10 and 10, which
 // every floating type holds exactly.
-void fillRandomSteps(SignalSpec& spec, uint64_t seed, size_t steps);
+void fillRandomSteps(SignalSetup& setup, uint64_t seed, size_t steps);
 // The steps of a signal file (one step per line, as plenvask-sim reads
 // them), at most maxSteps. Throws sim::InputError for a malformed line.
-void readSignalSteps(SignalSpec& spec, std::istream& in, const std::string& name, size_t maxSteps);
+void readSignalSteps(SignalSetup& setup, std::istream& in, const std::string& name,
+                     size_t maxSteps);
 
 // The same signal with its steps in reverse order: a second, different feed.
-SignalSpec reversed(const SignalSpec& spec);
+SignalSetup reversed(const SignalSetup& setup);
 
 }  // namespace plenvask::validate
 
-#endif  // PLENVASK_VALIDATE_SIGNAL_SPEC_H
+#endif  // PLENVASK_VALIDATE_SIGNAL_SETUP_H
