@@ -1,6 +1,6 @@
 // Finish: mdlFinish at every point a simulation can end (after the
-// initialisation call, after a refused proposal, after mdlStart, after the
-// steps) leaves no block of the block's own allocated and frees none of the
+// initialisation call, after a refused proposal, after mdlStart, refused or
+// not, after the steps) leaves no block of the block's own allocated and frees none of the
 // host's. Counted by the program's allocator; in a sanitizer build
 // LeakSanitizer looks for what was never freed and the sanitizer stops a
 // double free.
@@ -31,6 +31,17 @@ std::vector<EndPoint> endPoints(const BlockSetup& setup) {
        [](Session& session) {
          prepare(session, {}, nullptr);
          session.start();
+       }},
+      {"mdlStart with a continuous sample time",
+       [](Session& session) {
+         session.initialise();
+         try {
+           session.settle(continuousOrder(session.ports()), nullptr);
+         } catch (const BlockFailure&) {
+           return;  // the rates were refused: the simulation ends here
+         }
+         session.declareWork();
+         session.start(true);
        }},
       {"the last step",
        [](Session& session) {

@@ -112,12 +112,17 @@ std::vector<Task> rateProposals(PortCounts ports, bool continuous) {
 
 }  // namespace
 
+std::vector<Task> continuousOrder(PortCounts ports) {
+  std::vector<Task> order;
+  for (const Task& task : forwardOrder(ports))
+    if (task.attribute != Attribute::SampleTime) order.push_back(task);
+  for (const Task& rate : rateProposals(ports, true)) order.push_back(rate);
+  return order;
+}
+
 RefusalOutcome startWithContinuousTime(Session& session) {
   session.initialise();
-  std::vector<Task> order;
-  for (const Task& task : forwardOrder(session.ports()))
-    if (task.attribute != Attribute::SampleTime) order.push_back(task);
-  for (const Task& rate : rateProposals(session.ports(), true)) order.push_back(rate);
+  const std::vector<Task> order = continuousOrder(session.ports());
   RefusalOutcome outcome;
   try {
     session.settle(order, nullptr);

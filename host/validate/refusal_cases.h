@@ -45,6 +45,9 @@ RefusalOutcome prepareWithProposal(Session& session, const RefusalCase& refusal,
 // started.
 RefusalOutcome startWithContinuousTime(Session& session);
 
+// The forward order with every rate proposed as 0.0 (continuous), each a probe.
+std::vector<Task> continuousOrder(PortCounts ports);
+
 }  // namespace plenvask::validate
 
 #endif  // PLENVASK_VALIDATE_REFUSAL_CASES_H
