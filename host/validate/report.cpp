@@ -82,7 +82,7 @@ std::string jsonReport(const std::string& block, const std::vector<SetRun>& sets
   document["passed"] = counts.passed;
   document["failed"] = counts.failed;
   document["skipped"] = counts.skipped;
-  return document.dump(2) + "\n";
+  return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 void printCheckList(std::ostream& out) {

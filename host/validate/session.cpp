@@ -88,8 +88,12 @@ Outcome Session::enter(int32_t numLeftArgs, ArrayHandle leftArgs[], const ArrayH
   outcome.warnings = warnings.count;
   BlockRecord* S = host_.record();
   outcome.message = S->errorMessage;
-  if (outcome.message != nullptr)
+  if (outcome.message != nullptr) {
+    // Shown as text: a control character (of a text that is no constant) as '?'.
     outcome.messageText.assign(outcome.message, strnlen(outcome.message, MESSAGE_LIMIT));
+    for (char& c : outcome.messageText)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
   S->errorMessage = nullptr;
   if (observer_ != nullptr) observer_->after(*this, what, servicesBefore);
   return outcome;
