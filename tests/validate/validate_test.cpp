@@ -130,6 +130,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "the check's process"}),
     [](const testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.fault); });
 
+TEST(Validate, ABlockThatCrashesFailsThatCheckAndTheOthersStillRun) {
+  const ProgramRun run =
+      validate({testBlock("crash_in_step"), "--check", "determinism", "--check", "loading"});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("PASS loading"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("FAIL determinism: the check's process crashed with signal 6"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("1 passed, 1 failed, 0 skipped"), std::string::npos) << run.out;
+}
+
 TEST(Validate, JsonReportsEachCheckAndTheCounts) {
   const ProgramRun run =
       validate({testBlock("none"), "--json", "--check", "loading", "--check", "timing"});

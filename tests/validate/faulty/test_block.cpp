@@ -191,6 +191,9 @@ void outputs(BlockRecord* S, int32_t /*task*/) {
 #if FAULT_STEP_ALLOCATION
   release(allocate(64));
 #endif
+#if FAULT_CRASH_IN_STEP
+  std::abort();
+#endif
 #if FAULT_HOST_FIELD
   ++S->services->hostStepCount;
 #endif
