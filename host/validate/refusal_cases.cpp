@@ -126,10 +126,11 @@ RefusalOutcome startWithContinuousTime(Session& session) {
   RefusalOutcome outcome;
   try {
     session.settle(order, nullptr);
-  } catch (const BlockFailure&) {
+  } catch (const BlockFailure& failure) {
     // The sample-time check refused the continuous rates: a refusal too,
     // followed by the fresh proposals below.
     outcome.refused = true;
+    outcome.messageText = failure.what();
   }
   for (const Outcome& probed : session.probes()) {
     if (outcome.refused) break;
