@@ -34,7 +34,7 @@ ScannedArguments scanArguments(const std::vector<std::string>& args,
       scanned.error = mistakeFor(name);
       return scanned;
     }
-    if (!given.insert(shape->name).second) {
+    if (!given.insert(shape->name).second && !shape->repeatable) {
       scanned.error = shape->name + " is given more than once";
       return scanned;
     }

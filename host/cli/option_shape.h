@@ -10,6 +10,7 @@ struct OptionShape {
   std::string name;       // "--input"
   std::string shortName;  // "-h", or empty
   bool takesValue = false;
+  bool repeatable = false;  // may be given more than once, each value kept
   std::string valueName;    // "FILE" where it takes a value
   std::string description;  // one sentence, without a final full stop
   std::string group;        // the help's heading it stands under

@@ -52,6 +52,7 @@ struct RawOptions {
                      resetType = "double", dataType = "double", sampleTime = "1", offset = "0",
                      steps, output, codegen;
   bool frames = false, complex = false, single = false, describe = false, direct = false;
+  std::vector<std::string> params;
 };
 
 void addOptions(CLI::App& app, RawOptions& raw) {
@@ -64,6 +65,11 @@ void addOptions(CLI::App& app, RawOptions& raw) {
   app.add_option("--reset-port", raw.resetPort,
                  "1 gives the block a reset input in running mode (default 0)")
       ->type_name("V");
+  app.add_option("--param", raw.params,
+                 "a dialog parameter, in order (repeatable), instead of --fcn, --running and "
+                 "--reset-port")
+      ->type_name("V")
+      ->allow_extra_args(false);
   app.option_defaults()->group(GROUP_SIGNAL);
   app.add_option("--input", raw.input, "the data input, one step per line")->type_name("FILE");
   app.add_option("--dims", raw.dims,
@@ -110,6 +116,7 @@ std::vector<OptionShape> shapesOf(const CLI::App& app) {
     shape.name = "--" + option->get_lnames().front();
     if (!option->get_snames().empty()) shape.shortName = "-" + option->get_snames().front();
     shape.takesValue = option->get_expected_min() > 0;
+    shape.repeatable = option->get_expected_max() > 1;
     shape.valueName = option->get_type_name();
     shape.description = option->get_description();
     shape.group = option->get_group();
@@ -131,6 +138,12 @@ Options checkOptions(const CLI::App& app, const RawOptions& raw) {
   options.fcn = numberOption("--fcn", raw.fcn);
   options.running = numberOption("--running", raw.running);
   options.resetPort = numberOption("--reset-port", raw.resetPort);
+  if (app.count("--param") > 0) {
+    refuseWith(app, "--param", {"--fcn", "--running", "--reset-port"});
+    options.params.emplace();
+    for (const std::string& text : raw.params)
+      options.params->push_back(numberOption("--param", text));
+  }
   options.sampleTime = numberOption("--sample-time", raw.sampleTime);
   options.offsetTime = numberOption("--offset", raw.offset);
   options.frames = raw.frames;
@@ -199,6 +212,11 @@ std::optional<kit::Dims> parseDims(const std::string& text) {
       parseCount(std::string_view(text).substr(comma + 1), 1, LIMIT);
   if (!rows || !cols || *rows * *cols > LIMIT) return std::nullopt;
   return kit::Dims::matrix(static_cast<int32_t>(*rows), static_cast<int32_t>(*cols));
+}
+
+std::vector<double> dialogParams(const Options& options) {
+  if (options.params) return *options.params;
+  return {options.fcn, options.running, options.resetPort};
 }
 
 std::string usageErrorText(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/block_host.h"
 
@@ -16,6 +17,7 @@ struct Options {
   double fcn = 0.0, running = 0.0, resetPort = 0.0;
   // The three dialog parameters' values as given, to name one the block refuses.
   std::array<std::string, 3> paramTexts = {"0", "0", "0"};
+  std::optional<std::vector<double>> params;  // --param's, in order, in place of the three above
   std::optional<std::string> input;  // "-": standard input
   std::optional<kit::Dims> dims;     // open: 1-D with the first data line's width
   bool frames = false, complex = false;
@@ -48,6 +50,10 @@ inline constexpr std::array<const char*, 3> PARAM_OPTIONS = {"--fcn", "--running
 std::string usageErrorText(const std::string& text);
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The block's dialog parameters in order: those of --param, else fcn,
+// running and resetPort.
+std::vector<double> dialogParams(const Options& options);
 
 // "N" (1-D of width N) or "R,C" (R x C); sizes of at least 1.
 std::optional<kit::Dims> parseDims(const std::string& text);

@@ -83,12 +83,14 @@ int directCall(const Options& options, std::ostream& out) {
   const sim::PluginLibrary library(options.block.empty() ? defaultBlockPath() : options.block);
   const kit::Array notARecord = kit::makeDoubleMatrix(0, 0);
   const kit::Array flag = kit::makeScalar(0.0);
-  const kit::Array fcn = kit::makeScalar(options.fcn);
-  const kit::Array running = kit::makeScalar(options.running);
-  const kit::Array resetPort = kit::makeScalar(options.resetPort);
-  const kit::InitOutcome outcome = kit::invokeEntry(
-      library.entry(), 1, 7,
-      {nullptr, notARecord.get(), nullptr, flag.get(), fcn.get(), running.get(), resetPort.get()});
+  std::vector<kit::Array> params;
+  std::vector<const QyArray*> right = {nullptr, notARecord.get(), nullptr, flag.get()};
+  for (double value : dialogParams(options)) {
+    params.push_back(kit::makeScalar(value));
+    right.push_back(params.back().get());
+  }
+  const kit::InitOutcome outcome =
+      kit::invokeEntry(library.entry(), 1, static_cast<int32_t>(right.size()), right);
   if (outcome.raised) throw sim::SimulationError(outcome.raisedText);
   if (outcome.sizes.empty()) throw sim::SimulationError("the direct call returned no sizes vector");
   std::string line;
@@ -102,7 +104,7 @@ int directCall(const Options& options, std::ostream& out) {
 
 sim::SimulationSetup setupOf(const Options& options, const kit::Dims& dims) {
   sim::SimulationSetup setup;
-  setup.params = {options.fcn, options.running, options.resetPort};
+  setup.params = dialogParams(options);
   setup.dataDims = dims;
   setup.frames = options.frames;
   setup.complex = options.complex;

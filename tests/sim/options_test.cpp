@@ -62,6 +62,17 @@ TEST(Options, ReadsEveryValue) {
   EXPECT_EQ(options.block, "b.so");
 }
 
+TEST(Options, DialogParametersAreTheNamedThreeOrEachParamInOrder) {
+  const CommandLine named = parse({"--input", "a", "--fcn", "1", "--reset-port", "1"});
+  ASSERT_TRUE(named.options.has_value()) << named.err;
+  EXPECT_EQ(plenvask::cli::dialogParams(*named.options), (std::vector<double>{1.0, 0.0, 1.0}));
+  const CommandLine generic =
+      parse({"--input", "a", "--param", "0", "--param", "inf", "--param", "1", "--param", "2"});
+  ASSERT_TRUE(generic.options.has_value()) << generic.err;
+  EXPECT_EQ(plenvask::cli::dialogParams(*generic.options),
+            (std::vector<double>{0.0, INFINITY, 1.0, 2.0}));
+}
+
 TEST(Options, DimsTakeAWidthOrRowsAndColumns) {
   EXPECT_EQ(plenvask::cli::parseDims("5"), plenvask::kit::Dims::vector(5));
   EXPECT_EQ(plenvask::cli::parseDims("1,5"), plenvask::kit::Dims::matrix(1, 5));
@@ -76,7 +87,7 @@ TEST(Options, HelpAndVersionExitWithStatusZero) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.err, "");
     for (const char* option :
-         {"--block PATH",       "--fcn V",        "--running V",  "--reset-port V",
+         {"--block PATH",       "--param V",  "--fcn V",        "--running V",  "--reset-port V",
           "--input FILE",       "--dims N|R,C",   "--frames",     "--complex",
           "--single",           "--data-type T",  "--reset FILE", "--reset-type T",
           "--sample-time TIME", "--offset TIME",  "--steps N",    "--output FILE",
@@ -194,7 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "--single and --data-type int8 disagree"},
         UsageCase{"complexIntegers",
                   {"--input", "a", "--complex", "--data-type", "int16"},
-                  "--complex needs a double or single data input"}),
+                  "--complex needs a double or single data input"},
+        UsageCase{"paramWithNamedParameter",
+                  {"--input", "a", "--param", "1", "--running", "1"},
+                  "--param does not take --running"},
+        UsageCase{"paramNotANumber",
+                  {"--input", "a", "--param", "x"},
+                  "--param: expected a number (a decimal, nan, inf or -inf), found 'x'"}),
     [](const testing::TestParamInfo<UsageCase>& tested) {
       return std::string(tested.param.label);
     });

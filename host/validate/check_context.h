@@ -1,0 +1,32 @@
+// Everything a check is given: the block's library, the parameter set and
+// the signal to run it with.
+#ifndef PLENVASK_VALIDATE_CHECK_CONTEXT_H
+#define PLENVASK_VALIDATE_CHECK_CONTEXT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plenvask/kob.h"
+#include "validate/block_setup.h"
+#include "validate/signal_setup.h"
+
+namespace plenvask::validate {
+
+struct CheckContext {
+  std::string blockPath;
+  std::string blockName;     // the name the host gives the block: the file name without suffix
+  KobEntry entry = nullptr;  // null when the library does not load
+  std::vector<double> params;
+  SignalSetup signal;
+  int orders = 8;  // random propagation orders
+  uint64_t seed = 1;
+  // NAME=VALUE that makes the block take its portable path; empty: none.
+  std::string portableSetting;
+
+  BlockSetup blockSetup() const { return {entry, blockName, params, signal}; }
+};
+
+}  // namespace plenvask::validate
+
+#endif  // PLENVASK_VALIDATE_CHECK_CONTEXT_H

@@ -1,0 +1,18 @@
+// Host fields: a whole simulation with every call watched by the guard.
+#include "validate/checks.h"
+#include "validate/host_fields.h"
+#include "validate/reference_run.h"
+
+namespace plenvask::validate {
+
+CheckResult checkHostFields(const CheckContext& context) {
+  HostFieldGuard guard;
+  Session session(context.blockSetup());
+  session.setObserver(&guard);
+  prepare(session, {}, nullptr);
+  complete(session);
+  if (!guard.violation().empty()) return failed(guard.violation());
+  return passed(std::to_string(guard.callsWatched()) + " calls left every host field as it was");
+}
+
+}  // namespace plenvask::validate

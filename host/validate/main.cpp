@@ -1,0 +1,31 @@
+// plenvask-validate: checks a plug-in block against what a host relies on.
+#include <iostream>
+
+#include "sim/sim_errors.h"
+#include "validate/exit_status.h"
+#include "validate/report.h"
+#include "validate/validate_options.h"
+#include "validate/validation.h"
+
+int main(int argc, char** argv) {
+  using namespace plenvask::validate;
+  const ValidateCommandLine line = parseValidateCommandLine(argc, argv);
+  if (!line.options) {
+    std::cout << line.out;
+    std::cerr << line.err;
+    return line.exitStatus;
+  }
+  if (line.options->list) {
+    printCheckList(std::cout);
+    return EXIT_ALL_PASSED;
+  }
+  try {
+    return runValidation(*line.options, std::cout);
+  } catch (const plenvask::sim::InputError& error) {
+    std::cerr << "plenvask-validate: " << error.what() << '\n';
+    return EXIT_USAGE;
+  } catch (const std::exception& error) {
+    std::cerr << "plenvask-validate: error: " << error.what() << '\n';
+    return EXIT_USAGE;
+  }
+}

@@ -1,0 +1,141 @@
+// One block instance driven the way a host drives it: the initialisation
+// call, proposals of port attributes in any order, the work widths, start,
+// output steps and finish. Every call of the entry goes through one place,
+// inside a block window of the allocation counter and between the hooks of
+// an observer.
+#ifndef PLENVASK_VALIDATE_SESSION_H
+#define PLENVASK_VALIDATE_SESSION_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kit/block_host.h"
+#include "validate/block_setup.h"
+#include "validate/propagation_task.h"
+#include "validate/settled_state.h"
+
+namespace plenvask::validate {
+
+class Session;
+
+// Where one output step's elements lie in a run's output bytes.
+struct OutputLayout {
+  size_t bytesPerStep = 0;
+  int32_t dataType = DTYPE_DOUBLE;
+};
+
+// The outcome of one call of the entry.
+struct Outcome {
+  bool raised = false;
+  std::string raisedText;
+  const char* message = nullptr;  // errorMessage as the block left it (the host then clears it)
+  std::string messageText;
+  long allocations = 0;  // made inside the call
+  int warnings = 0;
+};
+
+// Sees every call of the entry: before it and after it.
+class CallObserver {
+ public:
+  virtual ~CallObserver() = default;
+  virtual void before(Session& session) = 0;
+  // servicesBefore: the number of service calls logged before this call.
+  virtual void after(Session& session, const std::string& call, size_t servicesBefore) = 0;
+};
+
+class Session {
+ public:
+  explicit Session(const BlockSetup& setup);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session();
+
+  void setObserver(CallObserver* observer) { observer_ = observer; }
+  kit::BlockHost& host() { return host_; }
+  BlockRecord* record() { return host_.record(); }
+  const BlockSetup& setup() const { return setup_; }
+  PortCounts ports() const;
+
+  // The initialisation call with the host's record; throws BlockFailure when
+  // it raises, stores a message or declares no input or output port.
+  void initialise();
+  const std::vector<double>& sizes() const { return sizes_; }
+
+  // One method call by flag, with callArg; the message, if any, is cleared.
+  Outcome call(int32_t flag, int32_t callArg = 0);
+  // Whether the block has a method for the task (and port-based sample times
+  // for a sample-time task).
+  bool canPropose(const Task& task) const;
+  // Proposes the task's attribute: its own value, else the signal's (inputs)
+  // or the reference's (outputs; the data input's rate without reference).
+  Outcome propose(const Task& task, const SettledState* reference);
+  // The outcome must be a plain return; throws BlockFailure naming what.
+  static void require(const Outcome& outcome, const std::string& what);
+
+  // Each proposal the block takes, required; then the host's defaults for
+  // what is left open and the sample-time check (flag 101). A forward output
+  // sample time is proposed only while the output still inherits.
+  void settle(const std::vector<Task>& order, const SettledState* reference);
+  // The two halves of settle: one proposal (a probe's outcome is kept), and
+  // the defaults, flag 101 and the check that everything is settled.
+  void settleOne(const Task& task, const SettledState* reference);
+  void endSettling();
+  // The outcomes of the probe proposals of the last settle, in order.
+  const std::vector<Outcome>& probes() const { return probes_; }
+  // Flags 112 and 111.
+  void declareWork();
+  SettledState settled() const { return captureSettled(host_.record()); }
+  // Allocates the work vectors and signals, sets the block's sample time to
+  // the data input's, then mdlStart and mdlInitializeConditions. With
+  // mayRefuse, a refusal of mdlStart is returned instead of thrown (and
+  // mdlInitializeConditions is not called).
+  Outcome start(bool mayRefuse = false);
+  // Output step index (0-based) of the signal; its output bytes are kept.
+  void step(size_t index);
+  // Every step of the signal; the outputs of all, in order.
+  const std::vector<uint8_t>& runSteps();
+  const std::vector<uint8_t>& outputs() const { return outputs_; }
+  // How output 0's steps lie in outputs().
+  OutputLayout outputLayout() const;
+  const std::vector<long>& stepAllocations() const { return stepAllocations_; }
+  // Mean nanoseconds of one output call through the entry, over at least
+  // minSeconds; the step's inputs stay as the last step left them.
+  double timeSteps(double minSeconds, long& calls);
+  // Flag 107; throws BlockFailure when it raises.
+  void finish();
+  // The host's blocks the block must never free: signals and work vectors.
+  // start() marks them for the allocator, until the session ends.
+  std::vector<const void*> hostBlocks() const;
+
+ private:
+  Outcome enter(int32_t numLeftArgs, ArrayHandle leftArgs[], const ArrayHandle rightArgs[],
+                const std::string& what);
+  const QyArray* flagArray(int32_t flag);
+  void checkSettled();
+  void writeInputs(size_t index);
+  void unprotect();
+
+  struct Signal {
+    void* data = nullptr;
+    size_t parts = 0;  // elements, twice when complex
+    int32_t dataType = DTYPE_DOUBLE;
+  };
+
+  BlockSetup setup_;
+  kit::BlockHost host_;
+  CallObserver* observer_ = nullptr;
+  std::map<int32_t, kit::Array> flags_;
+  std::vector<double> sizes_;
+  std::vector<Signal> inputSignals_;
+  Signal outputSignal_;
+  std::vector<uint8_t> outputs_;
+  std::vector<long> stepAllocations_;
+  std::vector<Outcome> probes_;
+  std::vector<const void*> protected_;  // host blocks marked for the allocator
+};
+
+}  // namespace plenvask::validate
+
+#endif  // PLENVASK_VALIDATE_SESSION_H

@@ -1,0 +1,18 @@
+// A validation run: every selected check for every parameter set, each in a
+// child process of its own, reported as it goes.
+#ifndef PLENVASK_VALIDATE_VALIDATION_H
+#define PLENVASK_VALIDATE_VALIDATION_H
+
+#include <ostream>
+
+#include "validate/validate_options.h"
+
+namespace plenvask::validate {
+
+// Runs what options ask for; returns the exit status. Throws sim::InputError
+// for a block or signal file that cannot be read.
+int runValidation(const ValidateOptions& options, std::ostream& out);
+
+}  // namespace plenvask::validate
+
+#endif  // PLENVASK_VALIDATE_VALIDATION_H

@@ -1,0 +1,182 @@
+// plenvask-validate as a block author runs it: melquarvent and the test
+// block pass every check, and each check fails on the test block built with
+// the fault it exists to catch.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace {
+
+using plenvask::test::ProgramRun;
+using plenvask::test::runProgram;
+using plenvask::test::ScratchDir;
+
+ProgramRun validate(const std::vector<std::string>& args) {
+  const ScratchDir dir;
+  return runProgram(PLENVASK_VALIDATE_PATH, args, dir);
+}
+
+std::string testBlock(const std::string& fault) {
+  return std::string(TEST_BLOCK_DIR) + "/test_block_" + fault + ".so";
+}
+
+// One signal a block is checked with, by its options.
+struct SignalCase {
+  const char* label;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const SignalCase& signal, std::ostream* out) {
+  *out << signal.label;
+}
+
+class MelquarventParameterSets : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(MelquarventParameterSets, PassEveryCheck) {
+  std::vector<std::string> args = {MELQUARVENT_MODULE_PATH, "--params-set", MELQUARVENT_PARAMS};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const ProgramRun run = validate(args);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(VALIDATE_COUNTS_ALLOCATIONS ? "88 passed, 0 failed, 0 skipped\n"
+                                                     : "80 passed, 0 failed, 8 skipped\n"),
+            std::string::npos)
+      << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, MelquarventParameterSets,
+    testing::Values(SignalCase{"matrix", {}},
+                    SignalCase{"framesComplex", {"--frames", "--complex", "--dims", "6,2"}},
+                    SignalCase{"singleVector", {"--data-type", "single", "--dims", "5"}},
+                    SignalCase{"signalFile",
+                               {"--input", EXAMPLES_DIR "/noisy-sine.txt", "--dims", "1"}}),
+    [](const testing::TestParamInfo<SignalCase>& p) { return std::string(p.param.label); });
+
+TEST(TestBlock, PassesEveryCheck) {
+  const ProgramRun run = validate({testBlock("none")});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+}
+
+// A fault, the check that must catch it, and what its reason says.
+struct FaultCase {
+  const char* fault;
+  const char* check;
+  const char* reason;           // part of the reason
+  const char* sanitizedReason;  // the same in a sanitizer build, where it differs
+  bool needsCounting = false;   // only a counting build can find it
+};
+
+void PrintTo(const FaultCase& fault, std::ostream* out) {
+  *out << fault.fault;
+}
+
+class Faults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, FailTheirCheck) {
+  const FaultCase& fault = GetParam();
+  if (fault.needsCounting && !VALIDATE_COUNTS_ALLOCATIONS)
+    GTEST_SKIP() << "a sanitizer build counts no allocations";
+  const ProgramRun run = validate({testBlock(fault.fault), "--check", fault.check});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  const std::string line = std::string("FAIL ") + fault.check + ": ";
+  const size_t at = run.out.find(line);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string reason = run.out.substr(at, run.out.find('\n', at) - at);
+  const char* expected = VALIDATE_COUNTS_ALLOCATIONS ? fault.reason : fault.sanitizedReason;
+  EXPECT_NE(reason.find(expected), std::string::npos) << reason;
+  EXPECT_NE(run.out.find("0 passed, 1 failed, 0 skipped"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Faults,
+    testing::Values(
+        FaultCase{"extra_export", "loading", "besides kobFunction: kobHelperVersion",
+                  "besides kobFunction: kobHelperVersion"},
+        FaultCase{"no_name_check", "loading", "is accepted by the initialisation call",
+                  "is accepted by the initialisation call"},
+        FaultCase{"bad_sizes", "initialisation", "returned 37 sizes elements instead of 38",
+                  "returned 37 sizes elements instead of 38"},
+        FaultCase{"host_field", "host-fields", "flag 104 changed the host field hostStepCount",
+                  "flag 104 changed the host field hostStepCount"},
+        FaultCase{"stack_message", "messages", "is not in the block's read-only data",
+                  "is not in the block's read-only data"},
+        FaultCase{"order_dependent", "propagation-orders",
+                  "in the backward order (input 0 frame attribute, output 0 dimensions, output 0 "
+                  "data type",
+                  "in the backward order"},
+        FaultCase{"sticky_refusal", "refusals",
+                  "uint8 on the data input was refused (\"Only double-precision signals are "
+                  "taken.\"); after the fresh proposal output step 1, element 0: 0 instead of -7.5",
+                  "after the fresh proposal output step 1, element 0: 0 instead of -7.5"},
+        FaultCase{"global_state", "isolation", "interleaved with another instance",
+                  "interleaved with another instance"},
+        FaultCase{"isa_dependent", "determinism",
+                  "with MELQUARVENT_KERNELS=portable: output step 1",
+                  "with MELQUARVENT_KERNELS=portable: output step 1"},
+        FaultCase{"step_allocation", "step-allocation",
+                  "output step 1 allocated 1 time; 32 allocations in 32 steps", "", true},
+        FaultCase{"finish_leaks", "finish",
+                  "finishing after mdlStart left 1 block that the block allocated and nobody frees",
+                  "LeakSanitizer found blocks that nobody frees"},
+        FaultCase{"finish_frees_host", "finish",
+                  "finishing after mdlStart, the block freed 1 of the host's blocks",
+                  "the check's process"}),
+    [](const testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.fault); });
+
+TEST(Validate, ABlockThatCrashesFailsThatCheckAndTheOthersStillRun) {
+  const ProgramRun run =
+      validate({testBlock("crash_in_step"), "--check", "determinism", "--check", "loading"});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("PASS loading"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("FAIL determinism: the check's process crashed with signal 6"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("1 passed, 1 failed, 0 skipped"), std::string::npos) << run.out;
+}
+
+TEST(Validate, JsonReportsEachCheckAndTheCounts) {
+  const ProgramRun run =
+      validate({testBlock("none"), "--json", "--check", "loading", "--check", "timing"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("\"name\": \"loading\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"status\": \"pass\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"passed\": 2"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"failed\": 0"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("initialisation"), std::string::npos) << run.out;
+}
+
+TEST(Validate, ListsEveryCheckWithALine) {
+  const ProgramRun run = validate({"--list"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name :
+       {"loading", "initialisation", "host-fields", "messages", "propagation-orders", "refusals",
+        "isolation", "determinism", "step-allocation", "finish", "timing"})
+    EXPECT_NE(run.out.find(std::string(name) + "  "), std::string::npos) << name;
+}
+
+TEST(Validate, ALibraryThatDoesNotLoadFailsLoadingAndSkipsTheRest) {
+  const ScratchDir dir;
+  const std::string notALibrary = dir.write("broken.so", "not a library\n");
+  const ProgramRun run = runProgram(PLENVASK_VALIDATE_PATH, {notALibrary}, dir);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("FAIL loading: dlopen with RTLD_NOW fails"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("0 passed, 1 failed, 10 skipped"), std::string::npos) << run.out;
+}
+
+#ifdef VALIDATE_MAN_PAGE
+TEST(Validate, HasAManualPageMadeFromItsHelp) {
+  std::ifstream in(VALIDATE_MAN_PAGE);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(".TH PLENVASK-VALIDATE"), std::string::npos);
+  EXPECT_NE(text.find("params\\-set"), std::string::npos);
+}
+#endif
+
+}  // namespace
