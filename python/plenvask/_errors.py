@@ -32,5 +32,6 @@ class BlockWarning(UserWarning):
 
 def warn_block(step, text):
     """Issues one block warning, attributed to the caller of the package's
-    function (simulate, Block's methods) that ran the block."""
-    warnings.warn(BlockWarning(text, step), stacklevel=3)
+    function (simulate, Block) that ran the block: four frames up, past
+    run_steps or open_session."""
+    warnings.warn(BlockWarning(text, step), stacklevel=4)
