@@ -457,9 +457,9 @@ InitOutcome BlockHost::initialise(int32_t numLeftArgs) {
 
 CallOutcome BlockHost::callEntry(double flag) {
   CallOutcome outcome;
-  Array flagArray = makeScalar(flag);
+  qyGetPr(flag_.get())[0] = flag;
   ArrayHandle left[2] = {nullptr, reinterpret_cast<ArrayHandle>(record_.get())};
-  ArrayHandle right[4] = {nullptr, nullptr, nullptr, flagArray.get()};
+  ArrayHandle right[4] = {nullptr, nullptr, nullptr, flag_.get()};
   char text[KOB_MAX_ERROR_TEXT];
   {
     MemoryScope scope;
