@@ -16,6 +16,9 @@ class BlockError(ValueError):
         self.step = step
 
 
+BlockError.__module__ = "plenvask"
+
+
 class BlockWarning(UserWarning):
     """A warning the block gave, e.g. when its running counter restarted.
 
@@ -28,6 +31,9 @@ class BlockWarning(UserWarning):
         super().__init__(text if step is None else f"step {step}: {text}")
         self.text = text
         self.step = step
+
+
+BlockWarning.__module__ = "plenvask"
 
 
 def warn_block(step, text):
