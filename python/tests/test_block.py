@@ -2,6 +2,7 @@
 code-generation record as plenvask-sim gives them, and its end."""
 
 import json
+import os
 import subprocess
 
 import numpy as np
@@ -98,3 +99,7 @@ def test_bad_blocks_say_what_was_expected(case):
     with pytest.raises(exception) as caught:
         plenvask.Block(**keywords)
     assert text in str(caught.value)
+
+
+def test_version_is_the_projects():
+    assert plenvask.__version__ == os.environ["PLENVASK_PROJECT_VERSION"]

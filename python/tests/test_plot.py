@@ -120,3 +120,23 @@ def test_command_failures_have_plenvask_sims_statuses(example, tmp_path, case):
     done = example(*options)
     assert (done.returncode, done.stderr) == (status, message)
     assert not (tmp_path / "a.png").exists()
+
+
+# id -> (the test block's parameters: warn step, refuse step; exit status, messages)
+TEST_BLOCK_RUNS = {
+    "warning-and-figure": (["--fcn", "3"], 0, "plenvask-plot: warning: step 3: half way\n"),
+    "warning-then-refusal": (["--fcn", "3", "--running", "5"], 1,
+                             "plenvask-plot: warning: step 3: half way\n"
+                             "plenvask-plot: error: refused at step 5\n"),
+}
+
+
+@pytest.mark.parametrize("case", TEST_BLOCK_RUNS.values(), ids=TEST_BLOCK_RUNS.keys())
+def test_command_reports_warnings_with_their_steps(tmp_path, case):
+    parameters, status, messages = case
+    (tmp_path / "in.txt").write_text("".join(f"{k}\n" for k in range(8)))
+    done = subprocess.run([PLOT, "--block", os.environ["WARNING_BLOCK"], "--input", "in.txt",
+                           "--output", "a.png"] + parameters, capture_output=True, text=True,
+                          cwd=tmp_path)
+    assert (done.returncode, done.stderr) == (status, messages)
+    assert (tmp_path / "a.png").exists() == (status == 0)
