@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "binding/block_session.h"
 #include "binding/python_errors.h"
@@ -21,8 +22,8 @@ namespace plenvask::binding {
 
 namespace {
 
-// About this many samples between two looks at warnings and signals.
-constexpr size_t SAMPLES_PER_CHUNK = size_t{1} << 20;
+// About this much input between two looks at warnings and signals (Ctrl-C).
+constexpr size_t BYTES_PER_CHUNK = size_t{4} << 20;
 
 // What the Python side holds: the session, and a mark while a thread runs it.
 struct SessionHandle {
@@ -30,12 +31,13 @@ struct SessionHandle {
   bool busy = false;
 };
 
+// Session's constructor arguments, as sim::SimulationSetup takes them.
 struct SessionArguments {
   std::string blockPath;
-  double fcn = 0, running = 0, resetPort = 0;
-  std::vector<int32_t> dims;
+  double fcn = 0, running = 0, resetPort = 0;  // the three dialog parameters
+  std::vector<int32_t> dims;                   // a width, or rows and columns
   bool frames = false, complex = false;
-  int32_t dataType = 0, resetType = 0;
+  int32_t dataType = 0, resetType = 0;  // host data type ids
   double sampleTime = 1.0, offsetTime = 0.0;
 };
 
@@ -93,7 +95,7 @@ void runSteps(SessionHandle& handle, const py::array& input, const std::optional
     if (!reset) throw py::value_error("the block has a reset input: a reset signal is required");
     resets = bytesOf<const std::byte*>(*reset, steps * session.resetBytes(), "the reset signal");
   }
-  const size_t chunk = std::max<size_t>(1, SAMPLES_PER_CHUNK / std::max<size_t>(1, inBytes / 4));
+  const size_t chunk = std::max<size_t>(1, BYTES_PER_CHUNK / std::max<size_t>(1, inBytes));
   handle.busy = true;
   try {
     for (size_t first = 0; first < steps; first += chunk) {
