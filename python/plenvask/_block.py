@@ -4,7 +4,7 @@ import json
 
 import numpy as np
 
-from ._session import open_session, run_steps, statistic_parameter
+from ._session import flag, open_session, run_steps, statistic_parameter
 from ._types import NUMPY_TYPES, reset_type_name
 
 
@@ -53,9 +53,12 @@ class Block:
     def __init__(self, statistic="var", running=False, reset_port=False, dims=1, frames=False,
                  complex=False, single=False, reset_type="double", block=None, *,
                  sample_time=1.0, offset=0.0):
+        running, reset_port = flag("running", running), flag("reset_port", reset_port)
+        frames, complex = flag("frames", frames), flag("complex", complex)
+        single = flag("single", single)
         self._reset_type = NUMPY_TYPES[reset_type_name(reset_type)]
-        self._session = open_session(fcn=statistic_parameter(statistic), running=bool(running),
-                                     reset_port=bool(reset_port), dims=_dims_of(dims),
+        self._session = open_session(fcn=statistic_parameter(statistic), running=running,
+                                     reset_port=reset_port, dims=_dims_of(dims),
                                      frames=frames, complex_input=complex,
                                      data_type="single" if single else "double",
                                      reset_type=reset_type_name(reset_type),

@@ -33,6 +33,14 @@ def statistic_parameter(statistic):
     return STATISTICS[statistic]
 
 
+def flag(name, value):
+    """A bool argument: True, False, or an integer 0 or 1."""
+    if isinstance(value, (bool, np.bool_)) or (isinstance(value, (int, np.integer))
+                                               and value in (0, 1)):
+        return bool(value)
+    raise TypeError(f"{name} must be True or False; got {value!r}")
+
+
 def reset_array(reset, steps):
     """A reset signal as a contiguous 1-D array of a host type, and its type name."""
     values = np.asarray(reset)

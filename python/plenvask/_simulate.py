@@ -2,7 +2,7 @@
 
 import numpy as np
 
-from ._session import open_session, reset_array, run_steps, statistic_parameter
+from ._session import flag, open_session, reset_array, run_steps, statistic_parameter
 
 # Array types the data input takes as they are: type -> (host type, complex).
 _INPUT_TYPES = {
@@ -95,7 +95,8 @@ def simulate(x, statistic="var", running=False, reset=None, frames=False, single
     Warnings from the block are issued as BlockWarning with their step.
     """
     fcn = statistic_parameter(statistic)
-    data = input_array(x, single)
+    running, frames = flag("running", running), flag("frames", frames)
+    data = input_array(x, flag("single", single))
     dims = step_dims(data.shape, frames)
     steps = data.shape[0]
     reset_type = "double"
@@ -104,7 +105,7 @@ def simulate(x, statistic="var", running=False, reset=None, frames=False, single
             raise ValueError("reset is taken in running mode only (running=True)")
         reset, reset_type = reset_array(reset, steps)
     data_type, complex_input = _INPUT_TYPES[data.dtype]
-    session = open_session(fcn=fcn, running=bool(running), reset_port=reset is not None,
+    session = open_session(fcn=fcn, running=running, reset_port=reset is not None,
                            dims=dims, frames=frames, complex_input=complex_input,
                            data_type=data_type, reset_type=reset_type,
                            sample_time=sample_time, offset=offset, block=block)

@@ -163,6 +163,8 @@ BAD_ARGUMENTS = {
                    TypeError, "float16"),
     "reset-int64-out-of-range": (lambda: plenvask.simulate([1.0], running=True,
                                                            reset=[1 << 40]), ValueError, "int32"),
+    "running-not-a-flag": (lambda: plenvask.simulate([1.0], running="yes"), TypeError,
+                           "True or False"),
     "text-input": (lambda: plenvask.simulate(["a"]), TypeError, "float64, float32"),
     "four-axes": (lambda: plenvask.simulate(np.ones((2, 2, 2, 2))), ValueError, "(S, R, C)"),
     "frames-of-one-axis": (lambda: plenvask.simulate(np.ones(3), frames=True), ValueError,
