@@ -154,11 +154,13 @@ void Simulation::start() {
 }
 
 std::string Simulation::step(const std::vector<double>& data, double reset) {
+  ++stepCount_;
   const size_t parts = dataInput_.elements * (dataInput_.complex ? 2 : 1);
   for (size_t i = 0; i < parts && i < data.size(); ++i)
     storeElement(dataInput_.data, i, dataInput_.dataType, data[i]);
   if (resetInput_.data != nullptr) storeElement(resetInput_.data, 0, resetInput_.dataType, reset);
-  stepSignals();
+
+  check(host_.call(FLAG_OUTPUTS, 0), stepCount_);
 
   std::string line;
   for (size_t i = 0; i < output_.elements; ++i) {
@@ -173,16 +175,16 @@ std::string Simulation::step(const std::vector<double>& data, double reset) {
   return line;
 }
 
-void Simulation::stepSignals() {
-  ++stepCount_;
-  check(host_.call(FLAG_OUTPUTS, 0), stepCount_);
-}
-
 void Simulation::finish(bool afterFailure) {
   if (finished_) return;
   finished_ = true;
   const kit::CallOutcome outcome = host_.call(FLAG_FINISH);
   if (!afterFailure) check(outcome, 0);
+}
+
+void Simulation::stepSignals() {
+  ++stepCount_;
+  check(host_.call(FLAG_OUTPUTS, 0), stepCount_);
 }
 
 }  // namespace plenvask::sim
