@@ -153,7 +153,7 @@ class BlockHost {
   std::unique_ptr<State> state_;
   std::vector<ServiceCall> calls_;
   double blockSampleTimes_[1] = {1.0};
-  Array flag_ = makeScalar(0.0);  // FLAG of every method call, set before each one
+  Array flagArray_;  // the flag argument, made once and set at each call
 };
 
 // Bytes of one element (one part) of a host data type id; 8 for unknown ids.
