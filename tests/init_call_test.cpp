@@ -180,6 +180,29 @@ TEST(InitialisationCall, RecordArgumentWithoutDoublesIsADirectCall) {
   EXPECT_EQ(outcome.sizes.size(), 38u);
 }
 
+// A sparse record argument of two rows may store fewer than two elements;
+// it is never read as a host call's address and version stamp, even when
+// its stored elements would read as such.
+TEST(InitialisationCall, SparseRecordArgumentMakesADirectCall) {
+  BlockHost host(kobFunction);
+  Array recordArg(qyCreateSparseDouble(2, 1, 2, QY_REAL));
+  auto* stored = static_cast<double*>(qyGetRealData(recordArg.get()));
+  stored[0] = static_cast<double>(reinterpret_cast<uintptr_t>(host.record()));
+  stored[1] = static_cast<double>(BLOCK_RECORD_VERSION);
+  Array flag = makeScalar(0.0);
+
+  const InitOutcome outcome =
+      invokeEntry(kobFunction, 1, 4, {nullptr, recordArg.get(), nullptr, flag.get()});
+
+  ASSERT_FALSE(outcome.raised) << outcome.raisedText;
+  ASSERT_EQ(outcome.sizes.size(), 38u);
+  EXPECT_EQ(outcome.sizes[7], 3.0);
+  EXPECT_EQ(outcome.sizes[19], 5200229.0);
+  EXPECT_EQ(outcome.sizes[23], 8192.0);
+  EXPECT_EQ(host.record()->sizes.version, 0) << "the host's record was taken for the call's";
+  EXPECT_EQ(host.record()->mdlComputeOutputs, nullptr);
+}
+
 // A host call whose address element is no address at all is refused instead
 // of being followed.
 TEST(InitialisationCall, RefusesAHostCallWithoutAUsableAddress) {

@@ -1,6 +1,7 @@
 // plenvask-sim: runs one simulation of a plug-in block from the command line.
 #include <iostream>
 
+#include "cli/block_file.h"
 #include "cli/options.h"
 #include "cli/program.h"
 
@@ -8,6 +9,10 @@ int main(int argc, char** argv) {
   const plenvask::cli::CommandLine commandLine = plenvask::cli::parseCommandLine(argc, argv);
   std::cout << commandLine.out;
   std::cerr << commandLine.err;
+  if (commandLine.versionBlock) {
+    const std::string file = plenvask::cli::loadedBlockFile(*commandLine.versionBlock);
+    if (!file.empty()) std::cout << "plug-in: " << file << '\n';
+  }
   if (!commandLine.options) return commandLine.exitStatus;
   return plenvask::cli::runProgram(*commandLine.options, std::cout, std::cerr);
 }

@@ -8,15 +8,16 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/argument_scan.h"
 #include "cli/exit_status.h"
+#include "cli/help_text.h"
+#include "cli/version.h"
 #include "sim/number_text.h"
 #include "sim/sim_errors.h"
 
 namespace plenvask::cli {
 
 namespace {
-
-constexpr const char* VERSION = "plenvask-sim 0.1.0";
 
 std::optional<int64_t> parseCount(std::string_view text, int64_t low, int64_t high) {
   int64_t value = 0;
@@ -54,53 +55,67 @@ struct RawOptions {
 };
 
 void addOptions(CLI::App& app, RawOptions& raw) {
-  app.set_help_flag("--help", "Show the options and exit");
-  app.set_version_flag("--version", VERSION, "Show the version and exit");
+  app.option_defaults()->group(GROUP_BLOCK);
   app.add_option("--block", raw.block,
-                 "The plug-in library to load (default: melquarvent.so beside this program)")
+                 "the plug-in library to load (default: melquarvent.so of this program)")
       ->type_name("PATH");
-  app.add_option("--fcn", raw.fcn,
-                 "Dialog parameter Fcn: 0 variance, 1 standard deviation (default 0)")
-      ->type_name("V");
-  app.add_option("--running", raw.running, "Dialog parameter: 0 non-running, 1 running (default 0)")
-      ->type_name("V");
+  app.add_option("--fcn", raw.fcn, "0 variance, 1 standard deviation (default 0)")->type_name("V");
+  app.add_option("--running", raw.running, "0 non-running, 1 running (default 0)")->type_name("V");
   app.add_option("--reset-port", raw.resetPort,
-                 "Dialog parameter: 1 gives a reset input in running mode (default 0)")
+                 "1 gives the block a reset input in running mode (default 0)")
       ->type_name("V");
-  app.add_option("--input", raw.input, "The data input, one step per line ('-': standard input)")
-      ->type_name("FILE");
+  app.option_defaults()->group(GROUP_SIGNAL);
+  app.add_option("--input", raw.input, "the data input, one step per line")->type_name("FILE");
   app.add_option("--dims", raw.dims,
-                 "The data input's shape: N (1-D) or R,C (default: 1-D, the first line's width)")
+                 "the data input's shape: 1-D of width N, or R rows by C columns (default: "
+                 "1-D, the first line's width)")
       ->type_name("N|R,C");
-  app.add_flag("--frames", raw.frames, "The data input is frame-based");
-  app.add_flag("--complex", raw.complex, "The data input is complex");
-  app.add_flag("--single", raw.single, "The data ports are single precision");
+  app.add_flag("--frames", raw.frames, "the data input is frame-based");
+  app.add_flag("--complex", raw.complex, "the data input is complex");
+  app.add_flag("--single", raw.single, "the data ports are single precision");
   app.add_option("--data-type", raw.dataType,
-                 "The data input's data type, as --reset-type (default double); the block may "
-                 "refuse it")
+                 "the data input's data type (default double); the block may refuse it")
       ->type_name("T");
-  app.add_option("--reset", raw.reset,
-                 "The reset input, one value per line and step ('-': standard input)")
+  app.add_option("--reset", raw.reset, "the reset input, one value per line and step")
       ->type_name("FILE");
-  app.add_option("--reset-type", raw.resetType,
-                 "The reset input's data type: double (default), single, int8, uint8, int16, "
-                 "uint16, int32, uint32 or boolean")
+  app.add_option("--reset-type", raw.resetType, "the reset input's data type (default double)")
       ->type_name("T");
-  app.add_option("--sample-time", raw.sampleTime, "The inputs' sample time (default 1)")
-      ->type_name("T");
-  app.add_option("--offset", raw.offset, "The inputs' offset time (default 0)")->type_name("O");
-  app.add_option("--steps", raw.steps, "Run at most N steps (default: every line of the input)")
+  app.add_option("--sample-time", raw.sampleTime, "the inputs' sample time (default 1)")
+      ->type_name("TIME");
+  app.add_option("--offset", raw.offset, "the inputs' offset time (default 0)")->type_name("TIME");
+  app.add_option("--steps", raw.steps, "run at most N steps (default: every input line)")
       ->type_name("N");
-  app.add_option("--output", raw.output,
-                 "Where the output goes, one line per step (default: standard output)")
+  app.option_defaults()->group(GROUP_OUTPUT);
+  app.add_option("--output", raw.output, "where the step lines go (default: standard output)")
       ->type_name("FILE");
+  app.option_defaults()->group(GROUP_INSPECTION);
   app.add_flag("--describe", raw.describe,
-               "Declare, propagate and size the work, print the block as JSON and stop");
+               "declare, propagate and size the work, print the block as JSON, and stop");
   app.add_option("--codegen", raw.codegen,
-                 "Write the code-generation record after propagation ('-': standard output)")
+                 "write the block's code-generation record after propagation; without --input, "
+                 "stop there")
       ->type_name("FILE");
   app.add_flag("--direct", raw.direct,
-               "Make a direct call without a host record and print its sizes vector");
+               "make a direct call without a host record and print its sizes vector");
+  app.set_help_flag("-h,--help", "show this help and exit");
+  app.set_version_flag("-V,--version", VERSION,
+                       "show the version and the plug-in's file, and exit");
+}
+
+// The options as the argument scan and the help see them.
+std::vector<OptionShape> shapesOf(const CLI::App& app) {
+  std::vector<OptionShape> shapes;
+  for (const CLI::Option* option : app.get_options()) {
+    OptionShape shape;
+    shape.name = "--" + option->get_lnames().front();
+    if (!option->get_snames().empty()) shape.shortName = "-" + option->get_snames().front();
+    shape.takesValue = option->get_expected_min() > 0;
+    shape.valueName = option->get_type_name();
+    shape.description = option->get_description();
+    shape.group = option->get_group();
+    shapes.push_back(shape);
+  }
+  return shapes;
 }
 
 // Options that the given mode does not take, by their names.
@@ -112,6 +127,7 @@ void refuseWith(const CLI::App& app, const char* mode, const std::vector<const c
 Options checkOptions(const CLI::App& app, const RawOptions& raw) {
   Options options;
   options.block = raw.block;
+  options.paramTexts = {raw.fcn, raw.running, raw.resetPort};
   options.fcn = numberOption("--fcn", raw.fcn);
   options.running = numberOption("--running", raw.running);
   options.resetPort = numberOption("--reset-port", raw.resetPort);
@@ -185,30 +201,57 @@ std::optional<kit::Dims> parseDims(const std::string& text) {
   return kit::Dims::matrix(static_cast<int32_t>(*rows), static_cast<int32_t>(*cols));
 }
 
-CommandLine parseCommandLine(int argc, const char* const* argv) {
+std::string usageErrorText(const std::string& text) {
+  return "plenvask-sim: usage error: " + text + "\n" + HINT;
+}
+
+namespace {
+
+CommandLine usageError(std::string err) {
   CommandLine commandLine;
-  CLI::App app("Runs one simulation of a Plenvask plug-in block fed from a signal file.",
-               "plenvask-sim");
+  commandLine.exitStatus = EXIT_USAGE;
+  commandLine.err = std::move(err);
+  return commandLine;
+}
+
+// The value of the option `name` among scanned arguments, or empty.
+std::string scannedValue(const std::vector<std::string>& arguments, const std::string& name) {
+  for (const std::string& argument : arguments)
+    if (argument.rfind(name + "=", 0) == 0) return argument.substr(name.size() + 1);
+  return "";
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  CLI::App app("", "plenvask-sim");
   RawOptions raw;
   addOptions(app, raw);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    commandLine.out = app.help();
-    return commandLine;
-  } catch (const CLI::CallForVersion&) {
-    commandLine.out = std::string(VERSION) + "\n";
-    return commandLine;
-  } catch (const CLI::ParseError& error) {
-    commandLine.exitStatus = EXIT_USAGE;
-    commandLine.err = std::string("plenvask-sim: usage error: ") + error.what() + "\n";
+  const std::vector<OptionShape> shapes = shapesOf(app);
+  if (argc < 2) return usageError(shortUsage());
+  const ScannedArguments scanned = scanArguments({argv + 1, argv + argc}, shapes);
+  CommandLine commandLine;
+  if (scanned.help) {
+    commandLine.out = helpText(shapes);
     return commandLine;
   }
+  if (scanned.version) {
+    commandLine.out = std::string("plenvask-sim ") + VERSION + "\n";
+    commandLine.versionBlock = scannedValue(scanned.arguments, "--block");
+    return commandLine;
+  }
+  if (scanned.error) return usageError(usageErrorText(*scanned.error));
+  // Every argument is now a known option, given once, in the form the option
+  // library reads without ambiguity.
+  std::vector<const char*> arguments = {argv[0]};
+  for (const std::string& argument : scanned.arguments) arguments.push_back(argument.c_str());
   try {
+    app.parse(static_cast<int>(arguments.size()), arguments.data());
     commandLine.options = checkOptions(app, raw);
+  } catch (const CLI::ParseError& error) {
+    return usageError(usageErrorText(error.what()));
   } catch (const sim::UsageError& error) {
-    commandLine.exitStatus = EXIT_USAGE;
-    commandLine.err = std::string("plenvask-sim: usage error: ") + error.what() + "\n";
+    return usageError(usageErrorText(error.what()));
   }
   return commandLine;
 }

@@ -2,6 +2,7 @@
 #ifndef PLENVASK_CLI_OPTIONS_H
 #define PLENVASK_CLI_OPTIONS_H
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@ namespace plenvask::cli {
 struct Options {
   std::string block;  // empty: the melquarvent library beside the program
   double fcn = 0.0, running = 0.0, resetPort = 0.0;
+  // The three dialog parameters' values as given, to name one the block refuses.
+  std::array<std::string, 3> paramTexts = {"0", "0", "0"};
   std::optional<std::string> input;  // "-": standard input
   std::optional<kit::Dims> dims;     // open: 1-D with the first data line's width
   bool frames = false, complex = false;
@@ -33,7 +36,16 @@ struct CommandLine {
   std::optional<Options> options;
   int exitStatus = 0;
   std::string out, err;
+  // --version: the --block given with it (empty: the default), whose file
+  // the version goes on to name when it loads.
+  std::optional<std::string> versionBlock;
 };
+
+// The dialog parameters' options, in the order of the block's parameters.
+inline constexpr std::array<const char*, 3> PARAM_OPTIONS = {"--fcn", "--running", "--reset-port"};
+
+// "plenvask-sim: usage error: TEXT" and the hint to the help, each on a line.
+std::string usageErrorText(const std::string& text);
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 

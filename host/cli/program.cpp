@@ -10,6 +10,8 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/block_file.h"
+#include "cli/refused_param.h"
 #include "sim/describe_json.h"
 #include "sim/number_text.h"
 #include "sim/plugin_library.h"
@@ -131,6 +133,21 @@ void runSteps(const Options& options, sim::Simulation& simulation, sim::SignalRe
   }
 }
 
+// The initialisation call; a refusal of a dialog parameter names the option
+// and the value that gave it: "--running 2: TEXT".
+void initialiseNamingParams(const Options& options, const kit::Dims& dims,
+                            const sim::PluginLibrary& library, sim::Simulation& simulation) {
+  try {
+    simulation.initialise();
+  } catch (const sim::SimulationError& error) {
+    const std::optional<size_t> index =
+        refusedParam(library.entry(), library.name(), setupOf(options, dims), error.what());
+    if (!index || *index >= PARAM_OPTIONS.size()) throw;
+    throw sim::SimulationError(std::string(PARAM_OPTIONS[*index]) + " " +
+                               options.paramTexts[*index] + ": " + error.what());
+  }
+}
+
 int simulate(const Options& options, std::ostream& out, std::ostream& err) {
   std::unique_ptr<InputFile> input, resetFile;
   if (options.input) input = std::make_unique<InputFile>(*options.input);
@@ -165,7 +182,7 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err) {
                                if (step > 0) err << "step " << step << ": ";
                                err << text << '\n';
                              });
-  simulation.initialise();
+  initialiseNamingParams(options, dims, library, simulation);
   checkResetOption(options, simulation.hasResetInput(), simulating);
   simulation.propagate();
   if (codegen) {
@@ -198,19 +215,12 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-std::string defaultBlockPath() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "melquarvent.so";
-  return (program.parent_path() / "melquarvent.so").string();
-}
-
 int runProgram(const Options& options, std::ostream& out, std::ostream& err) {
   try {
     if (options.direct) return directCall(options, out);
     return simulate(options, out, err);
   } catch (const sim::UsageError& error) {
-    err << PROGRAM << ": usage error: " << error.what() << '\n';
+    err << usageErrorText(error.what());
     return EXIT_USAGE;
   } catch (const sim::InputError& error) {
     err << PROGRAM << ": " << error.what() << '\n';

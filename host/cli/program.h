@@ -6,13 +6,11 @@
 #include <ostream>
 #include <string>
 
+#include "cli/block_file.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
 
 namespace plenvask::cli {
-
-// The melquarvent library in the directory of the running program.
-std::string defaultBlockPath();
 
 // Runs what options ask for; messages go to err. Returns the exit status.
 int runProgram(const Options& options, std::ostream& out, std::ostream& err);

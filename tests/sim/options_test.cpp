@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/help_text.h"
+#include "cli/version.h"
+
 namespace {
 
 using plenvask::cli::CommandLine;
@@ -67,18 +70,64 @@ TEST(Options, DimsTakeAWidthOrRowsAndColumns) {
 }
 
 TEST(Options, HelpAndVersionExitWithStatusZero) {
-  const CommandLine help = parse({"--help"});
-  EXPECT_FALSE(help.options.has_value());
-  EXPECT_EQ(help.exitStatus, 0);
-  for (const char* option :
-       {"--block PATH",  "--fcn V",        "--running V",     "--reset-port V", "--input FILE",
-        "--dims N|R,C",  "--frames",       "--complex",       "--single",       "--data-type T",
-        "--reset FILE",  "--reset-type T", "--sample-time T", "--offset O",     "--steps N",
-        "--output FILE", "--describe",     "--codegen FILE",  "--direct",       "--version"})
-    EXPECT_NE(help.out.find(option), std::string::npos) << option;
-  const CommandLine version = parse({"--version"});
-  EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_EQ(version.out, "plenvask-sim 0.1.0\n");
+  for (const char* flag : {"--help", "-h"}) {
+    const CommandLine help = parse({"--input", "a", flag});
+    EXPECT_FALSE(help.options.has_value());
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* option :
+         {"--block PATH",       "--fcn V",        "--running V",  "--reset-port V",
+          "--input FILE",       "--dims N|R,C",   "--frames",     "--complex",
+          "--single",           "--data-type T",  "--reset FILE", "--reset-type T",
+          "--sample-time TIME", "--offset TIME",  "--steps N",    "--output FILE",
+          "--describe",         "--codegen FILE", "--direct",     "-V, --version"})
+      EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  for (const char* flag : {"--version", "-V"}) {
+    const CommandLine version = parse({flag, "--block", "b.so"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, std::string("plenvask-sim ") + plenvask::cli::VERSION + "\n");
+    EXPECT_EQ(version.versionBlock, "b.so");
+  }
+}
+
+// The help as a terminal shows it: groups in order, within 80 columns, and
+// the closing parts the man page is made of.
+TEST(Options, HelpIsGroupedAndFitsEightyColumns) {
+  const std::string help = parse({"--help"}).out;
+  std::vector<size_t> at;
+  for (const char* part :
+       {"Usage: plenvask-sim", "\nSignal:\n", "\nBlock:\n", "\nOutput:\n", "\nInspection:\n",
+        "\n  V     ", "\n  T     ", "\n  FILE  ", "\nExamples:\n", "\nExit status:\n"}) {
+    at.push_back(help.find(part));
+    EXPECT_NE(at.back(), std::string::npos) << part;
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << help;
+  size_t start = 0;
+  for (size_t end = help.find('\n'); end != std::string::npos; end = help.find('\n', start)) {
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+    start = end + 1;
+  }
+}
+
+TEST(Options, NoArgumentsGiveTheShortUsageAndStatusTwo) {
+  const CommandLine line = parse({});
+  EXPECT_EQ(line.exitStatus, 2);
+  EXPECT_EQ(line.out, "");
+  EXPECT_EQ(line.err,
+            "Usage: plenvask-sim [OPTION]... --input FILE\n"
+            "  or:  plenvask-sim [OPTION]... --describe | --codegen FILE | --direct\n"
+            "Try 'plenvask-sim --help' for more information.\n");
+}
+
+TEST(Options, ValuesFollowTheOptionOrAnEqualsSign) {
+  const CommandLine line = parse({"--input=-", "--running", "-inf", "--fcn=1", "--codegen", "--x"});
+  ASSERT_TRUE(line.options.has_value()) << line.err;
+  EXPECT_EQ(line.options->input, "-");
+  EXPECT_EQ(line.options->running, -INFINITY);
+  EXPECT_EQ(line.options->fcn, 1.0);
+  EXPECT_EQ(line.options->codegen, "--x");
+  EXPECT_EQ(line.options->paramTexts, (std::array<std::string, 3>{"1", "-inf", "0"}));
 }
 
 struct UsageCase {
@@ -93,16 +142,28 @@ TEST_P(UsageErrors, EndWithStatusTwoAndTheReason) {
   const CommandLine line = parse(GetParam().args);
   EXPECT_FALSE(line.options.has_value());
   EXPECT_EQ(line.exitStatus, 2);
-  EXPECT_EQ(line.err, "plenvask-sim: usage error: " + GetParam().message + "\n");
+  EXPECT_EQ(line.err, "plenvask-sim: usage error: " + GetParam().message + "\n" +
+                          "Try 'plenvask-sim --help' for more information.\n");
+}
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageErrors,
     testing::Values(
-        UsageCase{"unknownOption",
-                  {"--input", "a", "--bogus"},
-                  "The following argument was not expected: --bogus"},
-        UsageCase{"shortOption", {"-h"}, "The following argument was not expected: -h"},
+        UsageCase{"unknownOption", {"--input", "a", "--bogus"}, "unknown option '--bogus'"},
+        UsageCase{"unknownShortOption", {"-i", "a"}, "unknown option '-i'"},
+        UsageCase{"unknownOptionWithValue", {"--bogus=1"}, "unknown option '--bogus'"},
+        UsageCase{"argumentWithoutOption",
+                  {"--input", "a", "in.txt"},
+                  "unexpected argument 'in.txt' (a file is given as --input FILE)"},
+        UsageCase{"valueMissing", {"--input", "a", "--running"}, "--running needs a value"},
+        UsageCase{"givenTwice", {"--input", "a", "--input=b"}, "--input is given more than once"},
+        UsageCase{"flagWithValue",
+                  {"--input", "a", "--frames=1"},
+                  "--frames takes no value, found '--frames=1'"},
         UsageCase{"notANumber",
                   {"--input", "a", "--fcn", "one"},
                   "--fcn: expected a number (a decimal, nan, inf or -inf), found 'one'"},

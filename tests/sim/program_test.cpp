@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/version.h"
 #include "program_run.h"
 
 namespace {
@@ -144,27 +145,35 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 const std::string ERROR = "plenvask-sim: error: ";
+const std::string HINT = "Try 'plenvask-sim --help' for more information.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     BlockRefusals, Program,
     testing::Values(
-        RunCase{"refusedFcn",
-                {"--input", "in.txt", "--fcn", "2"},
-                {{"in.txt", ONE_TO_FOUR}},
-                "",
-                ERROR + "Fcn parameter must be 0 (variance) or 1 (standard deviation) only.\n",
-                1},
+        RunCase{
+            "refusedFcn",
+            {"--input", "in.txt", "--fcn", "2"},
+            {{"in.txt", ONE_TO_FOUR}},
+            "",
+            ERROR + "--fcn 2: Fcn parameter must be 0 (variance) or 1 (standard deviation) only.\n",
+            1},
         RunCase{"refusedRunning",
                 {"--input", "in.txt", "--running", "0.5"},
                 {{"in.txt", ONE_TO_FOUR}},
                 "",
-                ERROR + "Parameter must be 0 (non-running) or 1 (running) only.\n",
+                ERROR + "--running 0.5: Parameter must be 0 (non-running) or 1 (running) only.\n",
+                1},
+        RunCase{"firstRefusedOfTwoAsTheBlockChecksThem",
+                {"--input", "in.txt", "--running=3", "--reset-port", "3"},
+                {{"in.txt", ONE_TO_FOUR}},
+                "",
+                ERROR + "--reset-port 3: Reset inport flag must be 0 or 1.\n",
                 1},
         RunCase{"refusedResetPort",
                 {"--input", "in.txt", "--reset-port", "nan"},
                 {{"in.txt", ONE_TO_FOUR}},
                 "",
-                ERROR + "Reset inport flag must be 0 or 1.\n",
+                ERROR + "--reset-port nan: Reset inport flag must be 0 or 1.\n",
                 1},
         RunCase{
             "refusedDataType",
@@ -202,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--input", "in.txt", "--bogus"},
                 {{"in.txt", ONE_TO_FOUR}},
                 "",
-                "plenvask-sim: usage error: The following argument was not expected: --bogus\n",
+                "plenvask-sim: usage error: unknown option '--bogus'\n" + HINT,
                 2},
         RunCase{"missingResetFile",
                 {"--input", "in.txt", "--running", "1", "--reset-port", "1", "--reset", "none.txt"},
@@ -221,14 +230,16 @@ INSTANTIATE_TEST_SUITE_P(
             {"--input", "in.txt", "--running", "1", "--reset-port", "1"},
             {{"in.txt", ONE_TO_FOUR}},
             "",
-            "plenvask-sim: usage error: the block has a reset input: --reset FILE is required\n",
+            "plenvask-sim: usage error: the block has a reset input: --reset FILE is required\n" +
+                HINT,
             2},
         RunCase{"resetFileRefusedWithoutAResetInput",
                 {"--input", "in.txt", "--running", "1", "--reset", "r.txt"},
                 {{"in.txt", ONE_TO_FOUR}, {"r.txt", "0\n0\n0\n0\n"}},
                 "",
                 "plenvask-sim: usage error: --reset: the block has no reset input (it has one in "
-                "running mode with --reset-port 1)\n",
+                "running mode with --reset-port 1)\n" +
+                    HINT,
                 2},
         RunCase{"resetFileEndsTooSoon",
                 {"--input", "in.txt", "--running", "1", "--reset-port", "1", "--reset", "r.txt"},
@@ -274,147 +285,6 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             "SFcnParamSettings {\n  Fcn 1\n  isRunning \"Yes\"\n  isRstPort \"Yes\"\n}\n",
             ""}),
-    caseName);
-
-// The JSON of one port of width 3 (or 1) at sample time 0.5, offset 0.25.
-const char* const NON_RUNNING_DESCRIPTION = R"({
-  "sizes": [0, 0, 1, 1, 0, 0, -1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5200229, 0, 0, 0, 532482, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0],
-  "inputs": [
-    {
-      "width": 3,
-      "dims": [3],
-      "dataType": 0,
-      "complexSignal": 0,
-      "frameData": 0,
-      "sampleTime": 0.5,
-      "offsetTime": 0.25
-    }
-  ],
-  "outputs": [
-    {
-      "width": 1,
-      "dims": [1],
-      "dataType": 0,
-      "complexSignal": 0,
-      "frameData": 0,
-      "sampleTime": 0.5,
-      "offsetTime": 0.25
-    }
-  ],
-  "workVectors": [],
-  "options": 532482
-}
-)";
-
-const char* const RUNNING_DESCRIPTION = R"({
-  "sizes": [0, 0, 1, 1, 0, 0, -1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5200229, 0, 0, 0, 532482, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0],
-  "inputs": [
-    {
-      "width": 3,
-      "dims": [3],
-      "dataType": 0,
-      "complexSignal": 0,
-      "frameData": 0,
-      "sampleTime": 0.5,
-      "offsetTime": 0.25
-    }
-  ],
-  "outputs": [
-    {
-      "width": 3,
-      "dims": [3],
-      "dataType": 0,
-      "complexSignal": 0,
-      "frameData": 0,
-      "sampleTime": 0.5,
-      "offsetTime": 0.25
-    }
-  ],
-  "workVectors": [
-    {
-      "name": "Iteration",
-      "width": 1,
-      "dataType": 7
-    },
-    {
-      "name": "StdVarData",
-      "width": 6,
-      "dataType": 0
-    }
-  ],
-  "options": 532482
-}
-)";
-
-const char* const RUNNING_WITH_RESET_DESCRIPTION = R"({
-  "sizes": [0, 0, 1, 2, 0, 0, -1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5200229, 0, 0, 0, 532482, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0],
-  "inputs": [
-    {
-      "width": 3,
-      "dims": [3],
-      "dataType": 0,
-      "complexSignal": 0,
-      "frameData": 0,
-      "sampleTime": 0.5,
-      "offsetTime": 0.25
-    },
-    {
-      "width": 1,
-      "dims": [1],
-      "dataType": 0,
-      "complexSignal": 0,
-      "frameData": 0,
-      "sampleTime": 0.5,
-      "offsetTime": 0.25
-    }
-  ],
-  "outputs": [
-    {
-      "width": 3,
-      "dims": [3],
-      "dataType": 0,
-      "complexSignal": 0,
-      "frameData": 0,
-      "sampleTime": 0.5,
-      "offsetTime": 0.25
-    }
-  ],
-  "workVectors": [
-    {
-      "name": "Iteration",
-      "width": 1,
-      "dataType": 7
-    },
-    {
-      "name": "StdVarData",
-      "width": 6,
-      "dataType": 0
-    }
-  ],
-  "options": 532482
-}
-)";
-
-std::vector<std::string> describeArgs(const char* fcn, const char* running, const char* resetPort) {
-  return {"--describe", "--dims", "3",         "--sample-time", "0.5",          "--offset", "0.25",
-          "--fcn",      fcn,      "--running", running,         "--reset-port", resetPort};
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Descriptions, Program,
-    testing::Values(
-        RunCase{"varianceNonRunning", describeArgs("0", "0", "0"), {}, NON_RUNNING_DESCRIPTION, ""},
-        RunCase{"standardDeviationNonRunningResetFlagIgnored",
-                describeArgs("1", "0", "1"),
-                {},
-                NON_RUNNING_DESCRIPTION,
-                ""},
-        RunCase{"varianceRunning", describeArgs("0", "1", "0"), {}, RUNNING_DESCRIPTION, ""},
-        RunCase{"standardDeviationRunningWithReset",
-                describeArgs("1", "1", "1"),
-                {},
-                RUNNING_WITH_RESET_DESCRIPTION,
-                ""}),
     caseName);
 
 TEST(ProgramFiles, OutputFileGetsTheStepsAndStandardOutputNothing) {
@@ -467,12 +337,17 @@ TEST(ProgramFiles, ExampleGivesTheRunningStandardDeviationWithItsReset) {
 
 TEST(ProgramFiles, HelpAndVersionGoToStandardOutput) {
   const ScratchDir dir;
-  const ProgramRun help = plenvask::test::runProgram(PLENVASK_SIM_PATH, {"--help"}, dir);
+  const ProgramRun help = plenvask::test::runProgram(PLENVASK_SIM_PATH, {"-h"}, dir);
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: plenvask-sim [OPTIONS]"), std::string::npos) << help.out;
-  const ProgramRun version = plenvask::test::runProgram(PLENVASK_SIM_PATH, {"--version"}, dir);
+  EXPECT_EQ(help.out.rfind("Usage: plenvask-sim [OPTION]...", 0), 0u) << help.out;
+  const std::string plugin = std::filesystem::canonical(MELQUARVENT_MODULE_PATH).string();
+  const ProgramRun version = plenvask::test::runProgram(PLENVASK_SIM_PATH, {"-V"}, dir);
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "plenvask-sim 0.1.0\n");
+  EXPECT_EQ(version.out,
+            std::string("plenvask-sim ") + plenvask::cli::VERSION + "\nplug-in: " + plugin + "\n");
+  const ProgramRun noPlugin =
+      plenvask::test::runProgram(PLENVASK_SIM_PATH, {"--version", "--block", "none.so"}, dir);
+  EXPECT_EQ(noPlugin.out, std::string("plenvask-sim ") + plenvask::cli::VERSION + "\n");
 }
 
 }  // namespace

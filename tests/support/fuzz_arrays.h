@@ -1,14 +1,14 @@
 // Host arrays drawn from the fuzz input: every class, shape, complexity and
 // sparsity, holding any bit pattern, with a bias toward 1 x 1 real doubles
 // holding 0 or 1 (the values where the plug-in's rules turn).
-#ifndef MELQUARVENT_TESTS_FUZZ_FUZZ_ARRAYS_H
-#define MELQUARVENT_TESTS_FUZZ_FUZZ_ARRAYS_H
+#ifndef MELQUARVENT_TESTS_SUPPORT_FUZZ_ARRAYS_H
+#define MELQUARVENT_TESTS_SUPPORT_FUZZ_ARRAYS_H
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "fuzz_support.h"
+#include "fuzz_input.h"
 #include "kit/host_arrays.h"
 #include "plenvask/qy.h"
 
@@ -82,4 +82,4 @@ inline std::string describeArray(const QyArray* array) {
 
 }  // namespace fuzzsupport
 
-#endif  // MELQUARVENT_TESTS_FUZZ_FUZZ_ARRAYS_H
+#endif  // MELQUARVENT_TESTS_SUPPORT_FUZZ_ARRAYS_H

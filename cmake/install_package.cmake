@@ -1,0 +1,18 @@
+# The platform as a CMake package, so that another block can build against
+# an installed tree with find_package(plenvask); and the documents.
+include(CMakePackageConfigHelpers)
+set(PLENVASK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/plenvask)
+
+install(EXPORT plenvaskTargets NAMESPACE plenvask:: DESTINATION ${PLENVASK_INSTALL_CMAKEDIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/plenvaskConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/plenvaskConfig.cmake
+                              INSTALL_DESTINATION ${PLENVASK_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/plenvaskConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/plenvaskConfig.cmake
+              ${PROJECT_BINARY_DIR}/plenvaskConfigVersion.cmake
+        DESTINATION ${PLENVASK_INSTALL_CMAKEDIR})
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,0 +1,85 @@
+"""The README's examples, run as a reader pastes them.
+
+An example is a fenced block whose info string is `console`: each line
+starting with `$ ` is a command (a line ending in a backslash goes on on the
+next), and the lines after it, up to the next command, are what the terminal
+shows, standard output and standard error together. A line holding only
+`...` stands for any number of lines. The commands of one block run one after
+the other in a scratch folder of their own, with the installed programs first
+on PATH and the project's examples/ folder beside them. Blocks of any other
+kind (`sh` for build steps, say) are not run.
+"""
+
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+README = pathlib.Path(os.environ["README_FILE"])
+PROGRAM_DIR = os.environ["README_PROGRAM_DIR"]
+EXAMPLES_DIR = pathlib.Path(os.environ["README_EXAMPLES_DIR"])
+FENCE = "```"
+
+
+def example_blocks(text):
+    """(first line number, lines) of every console block."""
+    blocks, lines, start = [], None, 0
+    for number, line in enumerate(text.splitlines(), start=1):
+        if lines is None and line.strip() == FENCE + "console":
+            lines, start = [], number + 1
+        elif lines is not None and line.strip() == FENCE:
+            blocks.append((start, lines))
+            lines = None
+        elif lines is not None:
+            lines.append(line)
+    return blocks
+
+
+def commands_of(lines):
+    """(command, expected output lines) pairs of a block."""
+    pairs, index = [], 0
+    while index < len(lines):
+        if not lines[index].startswith("$ "):
+            raise ValueError(f"output before any command: {lines[index]!r}")
+        command = lines[index][2:]
+        while command.endswith("\\") and index + 1 < len(lines):
+            index += 1
+            command = command[:-1] + "\n" + lines[index]
+        index += 1
+        expected = []
+        while index < len(lines) and not lines[index].startswith("$ "):
+            expected.append(lines[index])
+            index += 1
+        pairs.append((command, expected))
+    return pairs
+
+
+def matches(expected, actual):
+    """Whether actual lines match expected ones, `...` standing for any lines."""
+    if not expected:
+        return not actual
+    if expected[0].strip() == "...":
+        return any(matches(expected[1:], actual[skip:]) for skip in range(len(actual) + 1))
+    return bool(actual) and expected[0] == actual[0] and matches(expected[1:], actual[1:])
+
+
+BLOCKS = example_blocks(README.read_text())
+
+
+def test_the_readme_has_examples():
+    assert BLOCKS, f"no console block in {README}"
+
+
+@pytest.mark.parametrize("start,lines", BLOCKS, ids=[f"line{start}" for start, _ in BLOCKS])
+def test_example_gives_its_output(start, lines, tmp_path):
+    (tmp_path / "examples").symlink_to(EXAMPLES_DIR)
+    env = dict(os.environ, PATH=PROGRAM_DIR + os.pathsep + os.environ["PATH"])
+    for command, expected in commands_of(lines):
+        run = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=tmp_path, env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                             timeout=60, check=False)
+        actual = run.stdout.splitlines()
+        assert matches(expected, actual), (
+            f"README line {start}: $ {command}\n--- expected\n" + "\n".join(expected)
+            + "\n--- got\n" + "\n".join(actual))
