@@ -182,4 +182,9 @@ void Simulation::finish(bool afterFailure) {
   if (!afterFailure) check(outcome, 0);
 }
 
+void Simulation::stepSignals() {
+  ++stepCount_;
+  check(host_.call(FLAG_OUTPUTS, 0), stepCount_);
+}
+
 }  // namespace plenvask::sim

@@ -55,6 +55,14 @@ class Simulation {
   // mdlFinish, once; after a failure its own outcome is not looked at.
   void finish(bool afterFailure = false);
 
+  // For hosts that move the signals themselves: the storage start() gave the
+  // data input, the reset input (null without one) and the output, in the
+  // ports' types, pairs when complex; and one output call on what they hold.
+  void* dataSignal() const { return dataInput_.data; }
+  void* resetSignal() const { return resetInput_.data; }
+  const void* outputSignal() const { return output_.data; }
+  void stepSignals();
+
   const kit::BlockHost& host() const { return host_; }
   const std::vector<double>& sizes() const { return sizes_; }
 

@@ -1,0 +1,172 @@
+// Session: runs the block over whole arrays or step by step, the GIL
+// released while the steps run, the block's warnings passed on between
+// chunks of steps, its refusals raised as BlockError.
+#include "binding/session_binding.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "binding/block_session.h"
+#include "binding/python_errors.h"
+#include "sim/sim_errors.h"
+
+namespace py = pybind11;
+
+namespace plenvask::binding {
+
+namespace {
+
+// About this much input between two looks at warnings and signals (Ctrl-C).
+constexpr size_t BYTES_PER_CHUNK = size_t{4} << 20;
+
+// What the Python side holds: the session, and a mark while a thread runs it.
+struct SessionHandle {
+  std::unique_ptr<BlockSession> session;
+  bool busy = false;
+};
+
+// Session's constructor arguments, as sim::SimulationSetup takes them.
+struct SessionArguments {
+  std::string blockPath;
+  double fcn = 0, running = 0, resetPort = 0;  // the three dialog parameters
+  std::vector<int32_t> dims;                   // a width, or rows and columns
+  bool frames = false, complex = false;
+  int32_t dataType = 0, resetType = 0;  // host data type ids
+  double sampleTime = 1.0, offsetTime = 0.0;
+};
+
+std::unique_ptr<SessionHandle> openSession(const SessionArguments& arguments) {
+  sim::SimulationSetup setup;
+  setup.params = {arguments.fcn, arguments.running, arguments.resetPort};
+  const std::vector<int32_t>& dims = arguments.dims;
+  if (dims.size() == 1)
+    setup.dataDims = kit::Dims::vector(dims[0]);
+  else if (dims.size() == 2)
+    setup.dataDims = kit::Dims::matrix(dims[0], dims[1]);
+  else
+    throw py::value_error("dims must hold one or two sizes");
+  setup.frames = arguments.frames;
+  setup.complex = arguments.complex;
+  setup.dataType = arguments.dataType;
+  setup.resetType = arguments.resetType;
+  setup.sampleTime = arguments.sampleTime;
+  setup.offsetTime = arguments.offsetTime;
+  const bool wantReset = arguments.resetPort != 0 && arguments.running != 0;
+  auto handle = std::make_unique<SessionHandle>();
+  handle->session = std::make_unique<BlockSession>(arguments.blockPath, setup, wantReset);
+  passWarnings(handle->session->takeWarnings(),
+               py::module_::import("plenvask._errors").attr("warn_block"));
+  return handle;
+}
+
+BlockSession& usable(SessionHandle& handle) {
+  if (handle.busy) throw py::value_error("the simulation is running in another thread");
+  if (handle.session->finished()) throw py::value_error("the simulation has ended");
+  return *handle.session;
+}
+
+// The buffer of a C-contiguous array of exactly the given bytes.
+template <class Pointer>
+Pointer bytesOf(const py::array& array, size_t bytes, const char* what) {
+  if (!(array.flags() & py::array::c_style))
+    throw py::value_error(std::string(what) + " must be C-contiguous");
+  if (static_cast<size_t>(array.nbytes()) != bytes)
+    throw py::value_error(std::string(what) + " holds " + std::to_string(array.nbytes()) +
+                          " bytes, not " + std::to_string(bytes));
+  return reinterpret_cast<Pointer>(array.request(std::is_same_v<Pointer, std::byte*>).ptr);
+}
+
+// Runs steps steps over the arrays (steps along their first axis), the GIL
+// released for chunks of steps; warnings go to warn between chunks.
+void runSteps(SessionHandle& handle, const py::array& input, const std::optional<py::array>& reset,
+              py::array& output, size_t steps, const py::object& warn) {
+  BlockSession& session = usable(handle);
+  const size_t inBytes = session.input().stepBytes(), outBytes = session.output().stepBytes();
+  const auto* in = bytesOf<const std::byte*>(input, steps * inBytes, "the input");
+  auto* out = bytesOf<std::byte*>(output, steps * outBytes, "the output");
+  const std::byte* resets = nullptr;
+  if (session.hasResetInput()) {
+    if (!reset) throw py::value_error("the block has a reset input: a reset signal is required");
+    resets = bytesOf<const std::byte*>(*reset, steps * session.resetBytes(), "the reset signal");
+  }
+  const size_t chunk = std::max<size_t>(1, BYTES_PER_CHUNK / std::max<size_t>(1, inBytes));
+  handle.busy = true;
+  try {
+    for (size_t first = 0; first < steps; first += chunk) {
+      const size_t last = std::min(steps, first + chunk);
+      try {
+        py::gil_scoped_release released;
+        for (size_t s = first; s < last; ++s)
+          session.step(in + s * inBytes, resets ? resets + s * session.resetBytes() : nullptr,
+                       out + s * outBytes);
+      } catch (const sim::SimulationError& error) {
+        passWarnings(session.takeWarnings(), warn);
+        throw blockError(error.what(), session.steps());
+      }
+      passWarnings(session.takeWarnings(), warn);
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
+  } catch (...) {
+    handle.busy = false;
+    session.abandon();
+    throw;
+  }
+  handle.busy = false;
+}
+
+py::tuple shapeOf(const PortLayout& layout) {
+  py::tuple shape(layout.shape.size());
+  for (size_t i = 0; i < layout.shape.size(); ++i) shape[i] = layout.shape[i];
+  return shape;
+}
+
+}  // namespace
+
+void defineSession(py::module_& module) {
+  py::class_<SessionHandle>(module, "Session",
+                            "One block through one simulation; the package's simulate and Block "
+                            "check the arguments and arrays before they come here.")
+      .def(py::init([](std::string blockPath, double fcn, double running, double resetPort,
+                       std::vector<int32_t> dims, bool frames, bool complex, int32_t dataType,
+                       int32_t resetType, double sampleTime, double offsetTime) {
+             return openSession({std::move(blockPath), fcn, running, resetPort, std::move(dims),
+                                 frames, complex, dataType, resetType, sampleTime, offsetTime});
+           }),
+           py::arg("block"), py::arg("fcn"), py::arg("running"), py::arg("reset_port"),
+           py::arg("dims"), py::arg("frames"), py::arg("complex"), py::arg("data_type"),
+           py::arg("reset_type"), py::arg("sample_time"), py::arg("offset_time"))
+      .def_property_readonly("has_reset",
+                             [](const SessionHandle& h) { return h.session->hasResetInput(); })
+      .def_property_readonly("input_shape",
+                             [](const SessionHandle& h) { return shapeOf(h.session->input()); })
+      .def_property_readonly("output_shape",
+                             [](const SessionHandle& h) { return shapeOf(h.session->output()); })
+      .def_property_readonly("output_type",
+                             [](const SessionHandle& h) { return h.session->output().dataType; })
+      .def_property_readonly("steps", [](const SessionHandle& h) { return h.session->steps(); })
+      .def_property_readonly("finished",
+                             [](const SessionHandle& h) { return h.session->finished(); })
+      .def_property_readonly("describe_json",
+                             [](const SessionHandle& h) { return h.session->describeJson(); })
+      .def(
+          "codegen", [](SessionHandle& h) { return usable(h).codegenLines(); },
+          "The code-generation record, one string per line.")
+      .def("run", &runSteps, py::arg("input"), py::arg("reset"), py::arg("output"),
+           py::arg("steps"), py::arg("warn"),
+           "Runs steps steps: input, reset and output C-contiguous, steps along the first axis.")
+      .def(
+          "finish",
+          [](SessionHandle& h) {
+            if (h.busy) throw py::value_error("the simulation is running in another thread");
+            h.session->finish();
+          },
+          "Ends the simulation (mdlFinish); a second call does nothing.");
+}
+
+}  // namespace plenvask::binding

@@ -1,0 +1,73 @@
+# Types of the package's public interface.
+import os
+from typing import Any, Literal, Optional, Sequence, Tuple, Union
+
+import numpy as np
+import numpy.typing as npt
+from matplotlib.axes import Axes
+from matplotlib.figure import Figure
+
+__version__: str
+
+_Path = Union[str, os.PathLike[str]]
+_Statistic = Literal["var", "std"]
+_ResetType = Union[Literal["double", "single", "int8", "uint8", "int16", "uint16", "int32",
+                           "uint32", "boolean"], npt.DTypeLike]
+
+class BlockError(ValueError):
+    """The block refused something; str() is the block's own text."""
+    text: str
+    step: Optional[int]
+    def __init__(self, text: str, step: Optional[int] = ...) -> None: ...
+
+class BlockWarning(UserWarning):
+    """A warning the block gave, with the step it came at."""
+    text: str
+    step: Optional[int]
+    def __init__(self, text: str, step: Optional[int] = ...) -> None: ...
+
+def simulate(x: npt.ArrayLike, statistic: _Statistic = ..., running: bool = ...,
+             reset: Optional[npt.ArrayLike] = ..., frames: bool = ..., single: bool = ...,
+             block: Optional[_Path] = ..., *, sample_time: float = ...,
+             offset: float = ...) -> npt.NDArray[np.floating[Any]]:
+    """Runs the block over a whole signal (steps along the first axis) and
+    returns its output at every step, shape (S,) + the output's dimensions."""
+    ...
+
+class Block:
+    """One block through one simulation, step by step; a context manager."""
+    def __init__(self, statistic: _Statistic = ..., running: bool = ..., reset_port: bool = ...,
+                 dims: Union[int, Sequence[int]] = ..., frames: bool = ..., complex: bool = ...,
+                 single: bool = ..., reset_type: _ResetType = ...,
+                 block: Optional[_Path] = ..., *, sample_time: float = ...,
+                 offset: float = ...) -> None: ...
+    @property
+    def input_shape(self) -> Tuple[int, ...]: ...
+    @property
+    def output_shape(self) -> Tuple[int, ...]: ...
+    @property
+    def has_reset(self) -> bool: ...
+    @property
+    def steps(self) -> int: ...
+    def step(self, u: npt.ArrayLike,
+             reset: Optional[Union[float, int, bool]] = ...) -> npt.NDArray[np.floating[Any]]:
+        """Runs one step and returns its output, of output_shape."""
+        ...
+    def describe(self) -> dict[str, Any]:
+        """The block as plenvask-sim --describe gives it."""
+        ...
+    def codegen(self) -> list[str]:
+        """The code-generation record's lines."""
+        ...
+    def close(self) -> None: ...
+    def __enter__(self) -> "Block": ...
+    def __exit__(self, *exc_info: object) -> Literal[False]: ...
+
+def plot(x: npt.ArrayLike, y: Optional[npt.ArrayLike] = ..., reset: Optional[npt.ArrayLike] = ...,
+         ax: Optional[Tuple[Axes, Axes]] = ..., *, statistic: _Statistic = ...,
+         running: bool = ..., frames: bool = ..., single: bool = ...,
+         block: Optional[_Path] = ..., sample_time: Optional[float] = ...,
+         offset: Optional[float] = ..., title: Optional[str] = ...,
+         figsize: Tuple[float, float] = ...) -> Figure:
+    """Draws the input channels and the statistic against the step (or time)."""
+    ...

@@ -1,0 +1,43 @@
+"""The block's refusals and warnings as Python exceptions and warnings."""
+
+import warnings
+
+
+class BlockError(ValueError):
+    """The block refused its parameters or input, or raised an error.
+
+    ``str(error)`` is the block's own text, exactly; ``step`` is the step
+    (counted from 1) the error came at, or None before the first step.
+    """
+
+    def __init__(self, text, step=None):
+        super().__init__(text)
+        self.text = text
+        self.step = step
+
+
+BlockError.__module__ = "plenvask"
+
+
+class BlockWarning(UserWarning):
+    """A warning the block gave, e.g. when its running counter restarted.
+
+    ``text`` is the block's own text and ``step`` the step (counted from 1)
+    it came at, or None outside the steps; ``str(warning)`` is
+    ``"step K: TEXT"``, or the text alone outside the steps.
+    """
+
+    def __init__(self, text, step=None):
+        super().__init__(text if step is None else f"step {step}: {text}")
+        self.text = text
+        self.step = step
+
+
+BlockWarning.__module__ = "plenvask"
+
+
+def warn_block(step, text):
+    """Issues one block warning, attributed to the caller of the package's
+    function (simulate, Block) that ran the block: four frames up, past
+    run_steps or open_session."""
+    warnings.warn(BlockWarning(text, step), stacklevel=4)

@@ -1,0 +1,116 @@
+"""plot: a run's input channels and statistic on two aligned axes."""
+
+import numpy as np
+
+from ._simulate import input_array, simulate
+
+# Channels beyond this many are drawn without a legend.
+_LEGEND_LIMIT = 8
+_STATISTIC_NAMES = {"var": "variance", "std": "standard deviation"}
+
+
+def _samples(values, frames):
+    """values (S, ...) as (positions, columns, labels): the positions of the
+    rows counted in steps from 0, a frame's rows spread evenly over its step."""
+    steps = values.shape[0]
+    if frames and values.ndim >= 2 and values.shape[1] > 1:
+        rows = values.shape[1]
+        columns = values.reshape(steps * rows, -1)
+        positions = np.arange(steps * rows) / rows
+        labels = [f"[:, {j}]" for j in range(columns.shape[1])]
+        return positions, columns, labels
+    columns = values.reshape(steps, -1)
+    if values.ndim == 3:
+        labels = [f"[{k}, {j}]" for k in range(values.shape[1]) for j in range(values.shape[2])]
+    else:
+        labels = [f"[{k}]" for k in range(columns.shape[1])]
+    return np.arange(steps, dtype=float), columns, labels
+
+
+def _draw(axes, positions, columns, labels, name):
+    """Lines of every column, real and imaginary parts apart for complex values."""
+    many = columns.shape[1] > _LEGEND_LIMIT
+    marker = "." if columns.shape[0] <= 200 else None
+    for index in range(columns.shape[1]):
+        column = columns[:, index]
+        label = None if many or columns.shape[1] == 1 else f"{name}{labels[index]}"
+        if np.iscomplexobj(column):
+            line, = axes.plot(positions, column.real, marker=marker,
+                              label=None if label is None else f"re {label}")
+            axes.plot(positions, column.imag, linestyle=":", color=line.get_color(),
+                      label=None if label is None else f"im {label}")
+        else:
+            axes.plot(positions, column, marker=marker, label=label)
+    if axes.get_legend_handles_labels()[0]:
+        axes.legend(loc="best", fontsize="small")
+
+
+def _axes_pair(ax, figsize):
+    """The figure and its two axes: new ones, or the pair given."""
+    if ax is None:
+        from matplotlib.figure import Figure
+
+        figure = Figure(figsize=figsize, layout="constrained")
+        top, bottom = figure.subplots(2, 1, sharex=True)
+        return figure, top, bottom
+    try:
+        top, bottom = ax
+    except (TypeError, ValueError):
+        raise TypeError("ax must be a pair of matplotlib Axes (input, statistic)") from None
+    return top.figure, top, bottom
+
+
+def plot(x, y=None, reset=None, ax=None, *, statistic="var", running=False, frames=False,
+         single=False, block=None, sample_time=None, offset=None, title=None,
+         figsize=(8.0, 5.0)):
+    """Draws the input channels and the block's statistic against the step.
+
+    x, reset, statistic, running, frames, single and block are as for
+    simulate; when y (the block's output, as simulate returns it) is not
+    given, plot runs the simulation itself. The upper axes show every
+    channel of x (real and imaginary parts of complex input apart), the
+    lower ones the statistic, against the step counted from 1, or against
+    the time offset + step * sample_time when sample_time or offset is
+    given (they also go to the block). A frame's rows are spread over its
+    step. Steps at which reset is not zero are marked on both axes.
+
+    ax: a pair of matplotlib Axes to draw in; by default a new Figure (not
+    shown on any display) of figsize inches. title: the figure's title.
+    matplotlib is imported only here. Returns the figure.
+    """
+    timed = sample_time is not None or offset is not None
+    period = 1.0 if sample_time is None else float(sample_time)
+    start = 0.0 if offset is None else float(offset)
+    if y is None:
+        y = simulate(x, statistic, running, reset, frames, single, block, sample_time=period,
+                     offset=start)
+    x = input_array(x, single)
+    y = np.asarray(y)
+    if y.shape[0] != x.shape[0]:
+        raise ValueError(f"y must have one row per step of x ({x.shape[0]}); got {y.shape[0]}")
+
+    def place(positions):
+        return start + positions * period if timed else positions + 1.0
+
+    figure, top, bottom = _axes_pair(ax, figsize)
+    x_positions, x_columns, x_labels = _samples(x, frames)
+    _draw(top, place(x_positions), x_columns, x_labels, "x")
+    y_positions, y_columns, y_labels = _samples(y, frames and running)
+    _draw(bottom, place(y_positions), y_columns, y_labels, "y")
+    if reset is not None:
+        marks = place(np.flatnonzero(np.asarray(reset) != 0).astype(float))
+        for axes in (top, bottom):
+            for index, mark in enumerate(marks):
+                axes.axvline(mark, color="0.5", linestyle="--", linewidth=1.0,
+                             label="reset" if index == 0 and axes is top else None)
+        if len(marks):
+            top.legend(loc="best", fontsize="small")
+    name = _STATISTIC_NAMES.get(statistic, "statistic")
+    top.set_ylabel("input")
+    bottom.set_ylabel(f"running {name}" if running else name)
+    bottom.set_xlabel("time" if timed else "step")
+    for axes in (top, bottom):
+        axes.grid(True, alpha=0.3)
+    if title is not None:
+        figure.suptitle(title)
+    return figure

@@ -1,0 +1,105 @@
+"""Block: step by step as simulate runs it, the description and the
+code-generation record as plenvask-sim gives them, and its end."""
+
+import json
+import os
+import subprocess
+
+import numpy as np
+import pytest
+
+import plenvask
+from conftest import SIM, assert_same_bits
+
+X = np.random.default_rng(3).normal(0.0, 1.0, (8, 2, 3))
+
+
+def test_steps_give_what_simulate_gives():
+    resets = np.array([0, 0, 0, 1, 0, 0, 0, 0], dtype=np.uint8)
+    with plenvask.Block("std", running=True, reset_port=True, dims=(2, 3),
+                        reset_type="uint8") as block:
+        steps = np.array([block.step(u, reset) for u, reset in zip(X, resets)])
+    assert_same_bits(steps, plenvask.simulate(X, "std", running=True, reset=resets))
+
+
+def test_scalar_step_and_real_values_into_a_complex_input():
+    with plenvask.Block(running=True, complex=True) as block:
+        assert block.step(2.0).shape == (1, )
+        assert block.step(1 + 1j)[0] == 1.0
+
+
+# id -> (Block keywords, plenvask-sim options)
+DESCRIBED = {
+    "running-vector": ({"running": True, "dims": 3}, ["--running", "1", "--dims", "3"]),
+    "reset-port-single": ({"running": True, "reset_port": True, "single": True, "dims": 1,
+                           "reset_type": np.int16},
+                          ["--running", "1", "--reset-port", "1", "--single", "--dims", "1",
+                           "--reset-type", "int16"]),
+    "frames-complex": ({"frames": True, "complex": True, "dims": (4, 2)},
+                       ["--frames", "--complex", "--dims", "4,2"]),
+}
+
+
+@pytest.mark.parametrize("case", DESCRIBED.values(), ids=DESCRIBED.keys())
+def test_describe_and_codegen_are_plenvask_sims(case):
+    keywords, options = case
+    described = subprocess.run([SIM, "--describe"] + options, capture_output=True, text=True,
+                               check=True).stdout
+    record = subprocess.run([SIM, "--codegen", "-"] + options, capture_output=True, text=True,
+                            check=True).stdout
+    with plenvask.Block(**keywords) as block:
+        assert block.describe() == json.loads(described)
+        assert block.codegen() == record.splitlines()
+
+
+def test_leaving_the_context_ends_the_simulation():
+    with plenvask.Block(running=True) as block:
+        block.step(1.0)
+    with pytest.raises(ValueError, match="ended"):
+        block.step(2.0)
+    block.close()
+
+
+def test_refusal_at_set_up_has_the_blocks_text():
+    with pytest.raises(plenvask.BlockError,
+                       match="^Input to running variance and running standard deviation blocks "
+                       "must have a discrete sample time.$"):
+        plenvask.Block(running=True, sample_time=0.0)
+
+
+# id -> (Block keywords, step arguments, exception, text in the message)
+BAD_STEPS = {
+    "wrong-shape": ({"dims": (2, 3)}, (np.ones((3, 2)), ), ValueError, "(2, 3)"),
+    "complex-into-real": ({"dims": 1}, (1j, ), TypeError, "float64"),
+    "reset-without-reset-input": ({"running": True}, (1.0, 1), ValueError, "no reset input"),
+}
+
+
+@pytest.mark.parametrize("case", BAD_STEPS.values(), ids=BAD_STEPS.keys())
+def test_bad_steps_say_what_was_expected(case):
+    keywords, arguments, exception, text = case
+    with plenvask.Block(**keywords) as block:
+        with pytest.raises(exception) as caught:
+            block.step(*arguments)
+        assert text in str(caught.value)
+
+
+# id -> (Block keywords, exception, text in the message)
+BAD_BLOCKS = {
+    "dims-of-three": ({"dims": (1, 2, 3)}, ValueError, "one or two sizes"),
+    "dims-not-sizes": ({"dims": "x"}, ValueError, "x"),
+    "reset-type-name": ({"reset_type": "int64"}, ValueError, "int64"),
+    "reset-type-numpy": ({"reset_type": np.complex64}, TypeError, "complex64"),
+}
+
+
+@pytest.mark.parametrize("case", BAD_BLOCKS.values(), ids=BAD_BLOCKS.keys())
+def test_bad_blocks_say_what_was_expected(case):
+    keywords, exception, text = case
+    with pytest.raises(exception) as caught:
+        plenvask.Block(**keywords)
+    assert text in str(caught.value)
+
+
+def test_version_is_the_projects():
+    assert plenvask.__version__ == os.environ["PLENVASK_PROJECT_VERSION"]

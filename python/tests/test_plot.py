@@ -1,0 +1,142 @@
+"""plot and plenvask-plot: figures of a run, made without a display."""
+
+import io
+import os
+import struct
+import subprocess
+
+import numpy as np
+import pytest
+from matplotlib.figure import Figure
+
+import plenvask
+from conftest import EXAMPLES, PLOT
+
+X = np.sin(np.arange(40) / 3.0)
+RESET = np.zeros(40, dtype=np.int8)
+RESET[[10, 25]] = 1
+
+
+def png_size(data):
+    """Width and height from a PNG's header."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n" and data[12:16] == b"IHDR"
+    return struct.unpack(">II", data[16:24])
+
+
+def test_figure_is_a_png_of_the_expected_size():
+    figure = plot_of_example()
+    buffer = io.BytesIO()
+    figure.savefig(buffer, format="png", dpi=100)
+    assert png_size(buffer.getvalue()) == (600, 400)
+
+
+def plot_of_example(**keywords):
+    return plenvask.plot(X, reset=RESET, statistic="std", running=True, figsize=(6, 4),
+                         **keywords)
+
+
+def test_draws_input_and_statistic_with_resets_marked_on_both_axes():
+    top, bottom = plot_of_example().axes
+    np.testing.assert_array_equal(top.lines[0].get_ydata(), X)
+    np.testing.assert_array_equal(bottom.lines[0].get_ydata(),
+                                  plenvask.simulate(X, "std", True, RESET))
+    for axes in (top, bottom):
+        marks = [line.get_xdata()[0] for line in axes.lines[1:]]
+        assert marks == [11.0, 26.0]  # steps count from 1
+
+
+def test_time_axis_from_sample_time_and_offset():
+    top, bottom = plot_of_example(sample_time=0.5, offset=2.0).axes
+    np.testing.assert_array_equal(bottom.lines[0].get_xdata()[:3], [2.0, 2.5, 3.0])
+    assert bottom.get_xlabel() == "time"
+
+
+def test_frames_spread_their_rows_over_the_step_and_complex_parts_apart():
+    x = (np.arange(12.0) + 1j * np.arange(12.0)).reshape(3, 4)
+    top, bottom = plenvask.plot(x, running=True, frames=True).axes
+    np.testing.assert_array_equal(top.lines[0].get_xdata()[:5], [1.0, 1.25, 1.5, 1.75, 2.0])
+    np.testing.assert_array_equal(top.lines[1].get_ydata(), np.arange(12.0))  # imaginary
+    assert len(bottom.lines[0].get_ydata()) == 12
+
+
+def test_draws_into_given_axes_and_takes_a_given_statistic():
+    figure = Figure()
+    pair = figure.subplots(2, 1)
+    assert plenvask.plot(X, np.ones(40), ax=pair) is figure
+    np.testing.assert_array_equal(pair[1].lines[0].get_ydata(), np.ones(40))
+    with pytest.raises(ValueError, match="one row per step"):
+        plenvask.plot(X, np.ones(39))
+
+
+@pytest.fixture
+def example(tmp_path):
+    """Runs plenvask-plot on the example simulation with extra options."""
+
+    def run(*options):
+        command = [PLOT, "--fcn", "1", "--running", "1", "--reset-port", "1",
+                   "--input", os.path.join(EXAMPLES, "noisy-sine.txt"),
+                   "--reset", os.path.join(EXAMPLES, "noisy-sine-reset.txt")] + list(options)
+        return subprocess.run(command, capture_output=True, text=True, cwd=tmp_path)
+
+    return run
+
+
+@pytest.mark.parametrize("name,header", [("run.png", b"\x89PNG"), ("run.svg", b"<?xml"),
+                                         ("run.pdf", b"%PDF")], ids=["png", "svg", "pdf"])
+def test_command_writes_the_figure_in_its_format(example, tmp_path, name, header):
+    done = example("--output", name, "--size", "640,360")
+    assert (done.returncode, done.stderr) == (0, "")
+    data = (tmp_path / name).read_bytes()
+    assert data.startswith(header)
+    if name.endswith(".png"):
+        assert png_size(data) == (640, 360)
+
+
+# id -> (extra options, files written, exit status, message)
+FAILURES = {
+    "no-output": ([], {}, 2, "plenvask-plot: usage error: --output FILE is required\n"),
+    "unknown-format": (["--output", "a.gif"], {}, 2,
+                       "plenvask-plot: usage error: --output: the file name must end in "
+                       ".png, .svg, .pdf\n"),
+    "bad-number": (["--output", "a.png", "--sample-time", "x"], {}, 2,
+                   "plenvask-plot: usage error: argument --sample-time: expected a number, "
+                   "found 'x'\n"),
+    "malformed-line": (["--output", "a.png", "--input", "in.txt"], {"in.txt": "1\nabc\n"}, 2,
+                       "plenvask-plot: in.txt:2: value 1: expected a real number, "
+                       "found 'abc'\n"),
+    "missing-file": (["--output", "a.png", "--input", "none.txt"], {}, 2,
+                     "plenvask-plot: cannot read 'none.txt': No such file or directory\n"),
+    "block-refusal": (["--output", "a.png", "--sample-time", "0"], {}, 1,
+                      "plenvask-plot: error: Input to running variance and running standard "
+                      "deviation blocks must have a discrete sample time.\n"),
+}
+
+
+@pytest.mark.parametrize("case", FAILURES.values(), ids=FAILURES.keys())
+def test_command_failures_have_plenvask_sims_statuses(example, tmp_path, case):
+    options, files, status, message = case
+    for name, text in files.items():
+        (tmp_path / name).write_text(text)
+    done = example(*options)
+    assert (done.returncode, done.stderr) == (status, message)
+    assert not (tmp_path / "a.png").exists()
+
+
+# id -> (the test block's parameters: warn step, refuse step; exit status, messages)
+TEST_BLOCK_RUNS = {
+    "warning-and-figure": (["--fcn", "3"], 0, "plenvask-plot: warning: step 3: half way\n"),
+    "warning-then-refusal": (["--fcn", "3", "--running", "5"], 1,
+                             "plenvask-plot: warning: step 3: half way\n"
+                             "plenvask-plot: error: refused at step 5\n"),
+}
+
+
+@pytest.mark.parametrize("case", TEST_BLOCK_RUNS.values(), ids=TEST_BLOCK_RUNS.keys())
+def test_command_reports_warnings_with_their_steps(tmp_path, case):
+    parameters, status, messages = case
+    (tmp_path / "in.txt").write_text("".join(f"{k}\n" for k in range(8)))
+    done = subprocess.run([PLOT, "--block", os.environ["WARNING_BLOCK"], "--input", "in.txt",
+                           "--output", "a.png"] + parameters, capture_output=True, text=True,
+                          cwd=tmp_path)
+    assert (done.returncode, done.stderr) == (status, messages)
+    assert (tmp_path / "a.png").exists() == (status == 0)
