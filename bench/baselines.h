@@ -29,7 +29,7 @@ float readRoofline(const float* values, ReadShape shape);
 
 // A running step: channels channels, each with samples new samples of parts
 // values (1 real, 2 complex) and one output per sample, and a record of
-// fields doubles of sums. Sample-based steps (samples 1) go through the
+// fields doubles of sums (2 real, 3 complex). Sample-based steps (samples 1) go through the
 // channels in one stream of each kind; frames go four columns side by side.
 struct StepTraffic {
   size_t channels;
@@ -38,7 +38,7 @@ struct StepTraffic {
   size_t fields;
 };
 
-// Reads every value, adds 1 to every sum and writes every output.
+// Reads every value, flips the sign of every sum and writes every output.
 void trafficRoofline(const double* values, double* sums, double* outputs, StepTraffic traffic);
 void trafficRoofline(const float* values, double* sums, float* outputs, StepTraffic traffic);
 

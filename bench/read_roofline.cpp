@@ -42,6 +42,10 @@ template <class V, class T>
   V acc[8] = {};
   T tail = 0;
   const size_t length = shape.length, columns = shape.columns;
+  if (length * columns < LANES<V, T>) {  // nothing for a vector: no reduction either
+    for (size_t i = 0; i < length * columns; ++i) tail += values[i];
+    return tail;
+  }
   if (shape.streams == 1 || columns == 1 || length < LANES<V, T>) {
     readOneStream(values, length * columns, acc, tail);
     return treeSum(acc, tail);

@@ -132,8 +132,9 @@ void trafficBench(benchmark::State& state, Case c) {
   const StepTraffic traffic{channelsOf(c),
                             c.mode == Mode::RunningFrame ? static_cast<size_t>(c.rows) : 1u,
                             c.complex ? 2u : 1u, c.complex ? 3u : 2u};
+  double* sums = block->sums();
   for (auto _ : state) {
-    trafficRoofline(u, block->sums(), y, traffic);
+    trafficRoofline(u, sums, y, traffic);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * c.samples());
