@@ -67,19 +67,20 @@ inline typename O::V apply(typename O::V a, typename O::V b, typename O::V y) {
   }
 }
 
-// Dividends like a running step's sums of squares, the divisor a sample
-// count. The compiler sees every dividend change before each use and every
-// result used, so it neither hoists nor drops an operation.
+// A dividend like a running step's sums of squares, the divisor a sample
+// count. Each operation takes a copy of the dividend that the compiler sees
+// change (a volatile statement, so that no two copies merge) and its result
+// is used, so no operation is hoisted or dropped; the copies live in
+// registers, so nothing but the operations is timed.
 template <class O, Op OP>
 void operations(int64_t batches) {
   using V = typename O::V;
-  V a[CHAINS];
-  for (int k = 0; k < CHAINS; ++k) a[k] = O::splat(40961.318 + 997.3 * k);
-  const V b = O::splat(4093.0), y = O::splat(1.0 / 4093.0);
+  const V dividend = O::splat(40961.318), b = O::splat(4093.0), y = O::splat(1.0 / 4093.0);
   for (int64_t i = 0; i < batches; ++i) {
     for (int k = 0; k < CHAINS; ++k) {
-      __asm__("" : "+x"(a[k]));
-      const V q = apply<O, OP>(a[k], b, y);
+      V a = dividend;
+      __asm__ volatile("" : "+x"(a));
+      const V q = apply<O, OP>(a, b, y);
       __asm__ volatile("" : : "x"(q));
     }
   }
