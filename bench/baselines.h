@@ -1,32 +1,44 @@
-// The yardsticks the block is measured against, on the same data:
-//   - the read roofline: every input value loaded once and added into eight
-//     independent accumulators, vectorised, and nothing else;
-//   - the traffic roofline (running cases): the memory traffic of a step and
-//     nothing else: channel by channel in blocks, as the block goes, its input
-//     read, its sums read and written back and its outputs written, vectorised;
+// The yardsticks the block is measured against, on the block's own buffers:
+//   - the read roofline: every input value loaded once, in the block's order
+//     and number of streams, added into one accumulator per stream, and
+//     nothing else but a tree reduction at the end;
+//   - the traffic roofline (running cases): the memory traffic of a step in
+//     one pass in the block's order (input read, sums read and written back,
+//     outputs written), with one vector operation per vector moved;
+//   - the compiler's best (compiler_best.h) and the scalar loop
+//     (stats_reference.h): the formulas as plain loops;
 //   - the peer: a Boost.Accumulators variance accumulator per channel.
-// The scalar loop is stats_reference, shared with the differential test.
 #ifndef MELQUARVENT_BENCH_BASELINES_H
 #define MELQUARVENT_BENCH_BASELINES_H
 
 #include <cstddef>
-#include <cstdint>
 
 namespace bench {
 
-double readRoofline(const double* values, size_t count);
-float readRoofline(const float* values, size_t count);
-
-// The layout of a running step: per channel, valuesPer consecutive input
-// values, sumsPer consecutive sums and outputsPer consecutive outputs.
-struct StepTraffic {
-  size_t channels;
-  size_t valuesPer;
-  size_t sumsPer;
-  size_t outputsPer;
+// columns columns of length values each, column j at values + j * length.
+// The block reduces streams columns side by side; columns shorter than a
+// vector lie one after the other and are read as one stream.
+struct ReadShape {
+  size_t length;
+  size_t columns;
+  size_t streams;  // 1, 4 or 8
 };
 
-// Reads every value, adds 1 to every sum and writes every output.
+double readRoofline(const double* values, ReadShape shape);
+float readRoofline(const float* values, ReadShape shape);
+
+// A running step: channels channels, each with samples new samples of parts
+// values (1 real, 2 complex) and one output per sample, and a record of
+// fields doubles of sums (2 real, 3 complex). Sample-based steps (samples 1) go through the
+// channels in one stream of each kind; frames go four columns side by side.
+struct StepTraffic {
+  size_t channels;
+  size_t samples;
+  size_t parts;
+  size_t fields;
+};
+
+// Reads every value, flips the sign of every sum and writes every output.
 void trafficRoofline(const double* values, double* sums, double* outputs, StepTraffic traffic);
 void trafficRoofline(const float* values, double* sums, float* outputs, StepTraffic traffic);
 

@@ -1,6 +1,7 @@
 // The statistics of one output step: the block's routine beside the scalar
-// loop, the read roofline and (running cases) the traffic roofline and the
-// Boost peer, on the same data. Names are IMPLEMENTATION/CASE; items are input samples.
+// loop, the compiler's best, the read roofline and (running cases) the
+// traffic roofline and the Boost peer, on the same data. Names are
+// IMPLEMENTATION/CASE; items are input samples.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,51 +12,12 @@
 #include "bench_cases.h"
 #include "block/stats.h"
 #include "boost_peer.h"
+#include "case_list.h"
+#include "compiler_best.h"
 #include "stats_reference.h"
 
 namespace bench {
 namespace {
-
-constexpr int32_t VAR = FCN_VARIANCE;
-constexpr int32_t STD = FCN_STD_DEV;
-constexpr bool REAL = false, COMPLEX = true;
-constexpr bool DOUBLE = false, SINGLE = true;
-
-const Case CASES[] = {
-    // Non-running: one long column, and many columns in and out of cache.
-    {Mode::NonRunning, 1000000, 1, REAL, DOUBLE, VAR},
-    {Mode::NonRunning, 1000000, 1, COMPLEX, DOUBLE, VAR},
-    {Mode::NonRunning, 64, 64, REAL, DOUBLE, VAR},
-    {Mode::NonRunning, 64, 64, COMPLEX, DOUBLE, VAR},
-    {Mode::NonRunning, 1024, 256, REAL, DOUBLE, VAR},
-    {Mode::NonRunning, 1024, 256, REAL, DOUBLE, STD},
-    {Mode::NonRunning, 1024, 256, REAL, SINGLE, VAR},
-    {Mode::NonRunning, 1024, 256, COMPLEX, DOUBLE, VAR},
-    {Mode::NonRunning, 4096, 1024, REAL, DOUBLE, VAR},
-    {Mode::NonRunning, 4096, 1024, COMPLEX, DOUBLE, VAR},
-    // Running, sample-based: one channel per element.
-    {Mode::RunningSample, 1, 1, REAL, DOUBLE, VAR},
-    {Mode::RunningSample, 1, 1, COMPLEX, DOUBLE, VAR},
-    {Mode::RunningSample, 64, 1, REAL, DOUBLE, VAR},
-    {Mode::RunningSample, 64, 1, REAL, DOUBLE, STD},
-    {Mode::RunningSample, 64, 1, COMPLEX, DOUBLE, VAR},
-    {Mode::RunningSample, 4096, 1, REAL, DOUBLE, VAR},
-    {Mode::RunningSample, 4096, 1, REAL, DOUBLE, STD},
-    {Mode::RunningSample, 4096, 1, REAL, SINGLE, VAR},
-    {Mode::RunningSample, 4096, 1, COMPLEX, DOUBLE, VAR},
-    {Mode::RunningSample, 4096, 1, COMPLEX, DOUBLE, STD},
-    {Mode::RunningSample, 1000000, 1, REAL, DOUBLE, VAR},
-    {Mode::RunningSample, 1000000, 1, COMPLEX, DOUBLE, VAR},
-    // Running, frame-based: one channel per column.
-    {Mode::RunningFrame, 1, 64, REAL, DOUBLE, VAR},
-    {Mode::RunningFrame, 1, 64, COMPLEX, DOUBLE, VAR},
-    {Mode::RunningFrame, 64, 64, REAL, DOUBLE, VAR},
-    {Mode::RunningFrame, 64, 64, REAL, DOUBLE, STD},
-    {Mode::RunningFrame, 64, 64, COMPLEX, DOUBLE, VAR},
-    {Mode::RunningFrame, 1024, 256, REAL, DOUBLE, VAR},
-    {Mode::RunningFrame, 1024, 256, COMPLEX, DOUBLE, VAR},
-    {Mode::RunningFrame, 1024, 256, COMPLEX, DOUBLE, STD},
-};
 
 size_t channelsOf(const Case& c) {
   return c.mode == Mode::RunningFrame ? static_cast<size_t>(c.cols)
@@ -99,8 +61,17 @@ std::vector<T> inputOf(const Case& c) {
   return std::vector<T>(values.begin(), values.end());
 }
 
+// The scalar loop and the compiler's best share their interface.
 template <class T>
-void scalarBench(benchmark::State& state, Case c) {
+struct PlainLoops {
+  void (*nonRunning)(const T*, int32_t, int32_t, bool, int32_t, T*);
+  int (*runningSample)(const T*, int32_t, int32_t, bool, int32_t, stats_reference::RunningState,
+                       T*);
+  int (*runningFrame)(const T*, int32_t, int32_t, bool, int32_t, stats_reference::RunningState, T*);
+};
+
+template <class T>
+void plainBench(benchmark::State& state, Case c, PlainLoops<T> loops) {
   const std::vector<T> u = inputOf<T>(c);
   std::vector<T> y(outputsOf(c));
   uint32_t counter = 0;
@@ -109,15 +80,13 @@ void scalarBench(benchmark::State& state, Case c) {
   for (auto _ : state) {
     switch (c.mode) {
       case Mode::NonRunning:
-        stats_reference::nonRunning(u.data(), c.rows, c.cols, c.complex, c.fcn, y.data());
+        loops.nonRunning(u.data(), c.rows, c.cols, c.complex, c.fcn, y.data());
         break;
       case Mode::RunningSample:
-        stats_reference::runningSample(u.data(), c.rows, c.cols, c.complex, c.fcn, running,
-                                       y.data());
+        loops.runningSample(u.data(), c.rows, c.cols, c.complex, c.fcn, running, y.data());
         break;
       case Mode::RunningFrame:
-        stats_reference::runningFrame(u.data(), c.rows, c.cols, c.complex, c.fcn, running,
-                                      y.data());
+        loops.runningFrame(u.data(), c.rows, c.cols, c.complex, c.fcn, running, y.data());
         break;
     }
     benchmark::ClobberMemory();
@@ -126,22 +95,46 @@ void scalarBench(benchmark::State& state, Case c) {
 }
 
 template <class T>
+void scalarBench(benchmark::State& state, Case c) {
+  plainBench<T>(
+      state, c,
+      {stats_reference::nonRunning, stats_reference::runningSample, stats_reference::runningFrame});
+}
+
+template <class T>
+void bestBench(benchmark::State& state, Case c) {
+  plainBench<T>(
+      state, c,
+      {compiler_best::nonRunning, compiler_best::runningSample, compiler_best::runningFrame});
+}
+
+// The yardsticks read and write the block's own buffers: the same bytes at
+// the same addresses.
+template <class T>
 void rooflineBench(benchmark::State& state, Case c) {
-  const std::vector<T> u = inputOf<T>(c);
-  for (auto _ : state) benchmark::DoNotOptimize(readRoofline(u.data(), u.size()));
+  auto block = makeBlock(c);
+  const T* u = block->host().inputSignal<T>(0);
+  const size_t parts = c.complex ? 2 : 1;
+  const ReadShape shape =
+      c.mode == Mode::RunningSample
+          ? ReadShape{c.values(), 1, 1}
+          : ReadShape{static_cast<size_t>(c.rows) * parts, static_cast<size_t>(c.cols),
+                      c.mode == Mode::NonRunning ? size_t{8} : size_t{4}};
+  for (auto _ : state) benchmark::DoNotOptimize(readRoofline(u, shape));
   state.SetItemsProcessed(state.iterations() * c.samples());
 }
 
 template <class T>
 void trafficBench(benchmark::State& state, Case c) {
-  const std::vector<T> u = inputOf<T>(c);
-  std::vector<T> y(outputsOf(c));
-  const size_t channels = channelsOf(c);
-  const StepTraffic traffic{channels, u.size() / channels, c.complex ? 3u : 2u,
-                            y.size() / channels};
-  std::vector<double> sums(channels * traffic.sumsPer);
+  auto block = makeBlock(c);
+  const T* u = block->host().inputSignal<T>(0);
+  T* y = block->host().outputSignal<T>(0);
+  const StepTraffic traffic{channelsOf(c),
+                            c.mode == Mode::RunningFrame ? static_cast<size_t>(c.rows) : 1u,
+                            c.complex ? 2u : 1u, c.complex ? 3u : 2u};
+  double* sums = block->sums();
   for (auto _ : state) {
-    trafficRoofline(u.data(), sums.data(), y.data(), traffic);
+    trafficRoofline(u, sums, y, traffic);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * c.samples());
@@ -173,6 +166,7 @@ void registerCase(const Case& c) {
   const std::string name = caseName(c);
   benchmark::RegisterBenchmark(("block/" + name).c_str(), blockBench<T>, c);
   benchmark::RegisterBenchmark(("scalar/" + name).c_str(), scalarBench<T>, c);
+  benchmark::RegisterBenchmark(("best/" + name).c_str(), bestBench<T>, c);
   benchmark::RegisterBenchmark(("roofline/" + name).c_str(), rooflineBench<T>, c);
   if (c.running()) {
     benchmark::RegisterBenchmark(("traffic/" + name).c_str(), trafficBench<T>, c);
@@ -181,7 +175,7 @@ void registerCase(const Case& c) {
 }
 
 int registerAll() {
-  for (const Case& c : CASES) {
+  for (const Case& c : benchCases()) {
     if (c.single)
       registerCase<float>(c);
     else

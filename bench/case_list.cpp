@@ -1,0 +1,56 @@
+#include "case_list.h"
+
+#include "block/params.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int32_t VAR = FCN_VARIANCE;
+constexpr int32_t STD = FCN_STD_DEV;
+constexpr bool REAL = false, COMPLEX = true;
+constexpr bool DOUBLE = false, SINGLE = true;
+
+const Case CASES[] = {
+    // Non-running: one long column, and many columns in and out of cache.
+    {Mode::NonRunning, 1000000, 1, REAL, DOUBLE, VAR},
+    {Mode::NonRunning, 1000000, 1, COMPLEX, DOUBLE, VAR},
+    {Mode::NonRunning, 64, 64, REAL, DOUBLE, VAR},
+    {Mode::NonRunning, 64, 64, COMPLEX, DOUBLE, VAR},
+    {Mode::NonRunning, 1024, 256, REAL, DOUBLE, VAR},
+    {Mode::NonRunning, 1024, 256, REAL, DOUBLE, STD},
+    {Mode::NonRunning, 1024, 256, REAL, SINGLE, VAR},
+    {Mode::NonRunning, 1024, 256, COMPLEX, DOUBLE, VAR},
+    {Mode::NonRunning, 4096, 1024, REAL, DOUBLE, VAR},
+    {Mode::NonRunning, 4096, 1024, COMPLEX, DOUBLE, VAR},
+    // Running, sample-based: one channel per element.
+    {Mode::RunningSample, 1, 1, REAL, DOUBLE, VAR},
+    {Mode::RunningSample, 1, 1, COMPLEX, DOUBLE, VAR},
+    {Mode::RunningSample, 64, 1, REAL, DOUBLE, VAR},
+    {Mode::RunningSample, 64, 1, REAL, DOUBLE, STD},
+    {Mode::RunningSample, 64, 1, COMPLEX, DOUBLE, VAR},
+    {Mode::RunningSample, 4096, 1, REAL, DOUBLE, VAR},
+    {Mode::RunningSample, 4096, 1, REAL, DOUBLE, STD},
+    {Mode::RunningSample, 4096, 1, REAL, SINGLE, VAR},
+    {Mode::RunningSample, 4096, 1, COMPLEX, DOUBLE, VAR},
+    {Mode::RunningSample, 4096, 1, COMPLEX, DOUBLE, STD},
+    {Mode::RunningSample, 1000000, 1, REAL, DOUBLE, VAR},
+    {Mode::RunningSample, 1000000, 1, COMPLEX, DOUBLE, VAR},
+    // Running, frame-based: one channel per column.
+    {Mode::RunningFrame, 1, 64, REAL, DOUBLE, VAR},
+    {Mode::RunningFrame, 1, 64, COMPLEX, DOUBLE, VAR},
+    {Mode::RunningFrame, 64, 64, REAL, DOUBLE, VAR},
+    {Mode::RunningFrame, 64, 64, REAL, DOUBLE, STD},
+    {Mode::RunningFrame, 64, 64, COMPLEX, DOUBLE, VAR},
+    {Mode::RunningFrame, 1024, 256, REAL, DOUBLE, VAR},
+    {Mode::RunningFrame, 1024, 256, COMPLEX, DOUBLE, VAR},
+    {Mode::RunningFrame, 1024, 256, COMPLEX, DOUBLE, STD},
+};
+
+}  // namespace
+
+std::span<const Case> benchCases() {
+  return CASES;
+}
+
+}  // namespace bench
