@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "sim/describe_json.h"
+#include "sim/file_identity.h"
 #include "sim/number_text.h"
 #include "sim/plugin_library.h"
 #include "sim/signal_file.h"
@@ -131,7 +132,19 @@ void runSteps(const Options& options, sim::Simulation& simulation, sim::SignalRe
   }
 }
 
+// Every file the run reads or writes, for the check that they are distinct.
+std::vector<sim::FileUse> fileUsesOf(const Options& options) {
+  std::vector<sim::FileUse> uses;
+  if (options.input) uses.push_back({"--input", *options.input, false});
+  if (options.reset) uses.push_back({"--reset", *options.reset, false});
+  if (options.input && !options.describe)
+    uses.push_back({"--output", options.output.value_or("-"), true});
+  if (options.codegen) uses.push_back({"--codegen", *options.codegen, true});
+  return uses;
+}
+
 int simulate(const Options& options, std::ostream& out, std::ostream& err) {
+  sim::checkDistinctFiles(fileUsesOf(options));
   std::unique_ptr<InputFile> input, resetFile;
   if (options.input) input = std::make_unique<InputFile>(*options.input);
   if (options.reset) resetFile = std::make_unique<InputFile>(*options.reset);
