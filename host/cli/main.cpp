@@ -1,6 +1,8 @@
 // plenvask-sim: runs one simulation of a plug-in block from the command line.
 #include <iostream>
 
+#include "cli/crash_report.h"
+#include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/program.h"
 
@@ -9,5 +11,7 @@ int main(int argc, char** argv) {
   std::cout << commandLine.out;
   std::cerr << commandLine.err;
   if (!commandLine.options) return commandLine.exitStatus;
+  plenvask::cli::installCrashReport();
+  plenvask::cli::allowInterruptHandlers();
   return plenvask::cli::runProgram(*commandLine.options, std::cout, std::cerr);
 }

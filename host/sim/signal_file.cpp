@@ -64,13 +64,36 @@ std::optional<double> parseInType(std::string_view text, int32_t dtype) {
 
 }  // namespace
 
+namespace {
+
+// Reads one line ended by LF, CR LF or a lone CR (or by the end of the
+// stream) into line; false at the end of the stream with nothing read.
+// Errors of the stream's buffer propagate as they are thrown.
+bool readLine(std::streambuf& buffer, std::string& line) {
+  using Traits = std::streambuf::traits_type;
+  line.clear();
+  for (;;) {
+    const Traits::int_type c = buffer.sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) return !line.empty();
+    if (c == '\n') return true;
+    if (c == '\r') {
+      if (Traits::eq_int_type(buffer.sgetc(), '\n')) buffer.sbumpc();
+      return true;
+    }
+    line.push_back(Traits::to_char_type(c));
+  }
+}
+
+}  // namespace
+
 bool LineSource::next(std::string& line) {
-  while (std::getline(in_, line)) {
+  std::streambuf* buffer = in_.rdbuf();
+  if (buffer == nullptr) return false;
+  while (readLine(*buffer, line)) {
     ++lineNumber_;
     const std::string_view content = trimmed(line);
     if (!content.empty() && content.front() != '#') return true;
   }
-  if (in_.bad()) throw InputError("cannot read " + quoted(name_) + ": read error");
   return false;
 }
 
@@ -110,6 +133,10 @@ std::optional<size_t> SignalReader::width() {
   if (width_ == 0 && !pending_) pending_ = readStep();
   if (width_ == 0) return std::nullopt;
   return width_;
+}
+
+void SignalReader::readAhead() {
+  if (!pending_) pending_ = readStep();
 }
 
 std::optional<std::vector<double>> SignalReader::next() {

@@ -1,0 +1,109 @@
+// plenvask-sim stopped by SIGINT, SIGTERM or SIGHUP in the middle of a run:
+// every complete step line is written, none is cut, and the program says
+// where it stopped and exits with 128 + the signal's number.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_run.h"
+
+extern char** environ;
+
+namespace {
+
+using plenvask::test::ScratchDir;
+
+struct InterruptCase {
+  const char* label;
+  int signal;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+// Starts plenvask-sim in dir reading the named pipe "in" and writing
+// "out.txt"; standard error goes to ".stderr".
+pid_t startReadingPipe(const ScratchDir& dir) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const std::string err = (dir.path() / ".stderr").string();
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  std::vector<std::string> args = {PLENVASK_SIM_PATH, "--input", "in", "--output", "out.txt"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, PLENVASK_SIM_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+// Waits until the reader has taken everything written to the pipe.
+void waitUntilDrained(int fd) {
+  for (int i = 0; i < 2000; ++i) {
+    int unread = 0;
+    if (ioctl(fd, FIONREAD, &unread) == 0 && unread == 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+class Interrupt : public testing::TestWithParam<InterruptCase> {};
+
+TEST_P(Interrupt, WritesEveryCompleteLineAndExitsWith128PlusTheSignal) {
+  const ScratchDir dir;
+  const std::string pipePath = (dir.path() / "in").string();
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  const pid_t pid = startReadingPipe(dir);
+  ASSERT_GT(pid, 0);
+  const int pipe = open(pipePath.c_str(), O_WRONLY);
+  ASSERT_GE(pipe, 0);
+  // 1000 steps, then the start of a step that the signal cuts off.
+  std::string steps;
+  for (int i = 0; i < 1000; ++i) steps += "1 2\n";
+  steps += "3 4";
+  ASSERT_EQ(write(pipe, steps.data(), steps.size()), static_cast<ssize_t>(steps.size()));
+  waitUntilDrained(pipe);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, GetParam().signal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(pipe);
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
+  const std::string out = dir.read("out.txt");
+  std::string expected;
+  size_t lines = 0;
+  for (char c : out) lines += c == '\n' ? 1 : 0;
+  for (size_t i = 0; i < lines; ++i) expected += "0.5\n";
+  EXPECT_EQ(out, expected);
+  EXPECT_GE(lines, 1u);
+  EXPECT_LE(lines, 1000u);
+  EXPECT_EQ(dir.read(".stderr"),
+            "plenvask-sim: interrupted after step " + std::to_string(lines) + "\n");
+}
+
+std::string caseName(const testing::TestParamInfo<InterruptCase>& tested) {
+  return tested.param.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, Interrupt,
+                         testing::Values(InterruptCase{"sigint", SIGINT},
+                                         InterruptCase{"sigterm", SIGTERM},
+                                         InterruptCase{"sighup", SIGHUP}),
+                         caseName);
+
+}  // namespace
