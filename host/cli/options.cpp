@@ -10,6 +10,8 @@
 
 #include "cli/exit_status.h"
 #include "sim/number_text.h"
+#include "sim/quoted_value.h"
+#include "sim/sample_time.h"
 #include "sim/sim_errors.h"
 
 namespace plenvask::cli {
@@ -117,6 +119,7 @@ Options checkOptions(const CLI::App& app, const RawOptions& raw) {
   options.resetPort = numberOption("--reset-port", raw.resetPort);
   options.sampleTime = numberOption("--sample-time", raw.sampleTime);
   options.offsetTime = numberOption("--offset", raw.offset);
+  sim::checkSampleTime(options.sampleTime, raw.sampleTime, options.offsetTime, raw.offset);
   options.frames = raw.frames;
   options.complex = raw.complex;
   options.describe = raw.describe;
