@@ -4,6 +4,7 @@
 
 #include "plenvask/host_constants.h"
 #include "sim/number_text.h"
+#include "sim/quoted_value.h"
 #include "sim/sim_errors.h"
 
 namespace plenvask::sim {
@@ -22,10 +23,6 @@ std::string_view trimmed(std::string_view text) {
 
 std::string countOf(size_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
 }
 
 const char* expectedValue(int32_t dtype) {
@@ -166,14 +163,14 @@ std::optional<std::vector<double>> SignalReader::readStep() {
       if (!value)
         throw InputError(source_.where(position +
                                        "expected a complex number (A, Bi, A+Bi or A-Bi), found " +
-                                       quoted(values[i])));
+                                       quotedValue(values[i])));
       parts.push_back(value->re);
       parts.push_back(value->im);
     } else {
       const std::optional<double> value = parseInType(values[i], format_.dataType);
       if (!value)
         throw InputError(source_.where(position + "expected " + expectedValue(format_.dataType) +
-                                       ", found " + quoted(values[i])));
+                                       ", found " + quotedValue(values[i])));
       parts.push_back(*value);
     }
   }
@@ -192,7 +189,7 @@ double ResetReader::next(long step) {
   const std::optional<double> value = parseInType(values[0], dtype_);
   if (!value)
     throw InputError(source_.where(std::string("expected ") + expectedValue(dtype_) + ", found " +
-                                   quoted(values[0])));
+                                   quotedValue(values[0])));
   return *value;
 }
 
