@@ -4,10 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,9 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "program_run.h"
-
-extern char** environ;
+#include "program_process.h"
 
 namespace {
 
@@ -30,25 +26,6 @@ struct InterruptCase {
 
 void PrintTo(const InterruptCase& c, std::ostream* os) {
   *os << c.label;
-}
-
-// Starts plenvask-sim in dir reading the named pipe "in" and writing
-// "out.txt"; standard error goes to ".stderr".
-pid_t startReadingPipe(const ScratchDir& dir) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  const std::string err = (dir.path() / ".stderr").string();
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  std::vector<std::string> args = {PLENVASK_SIM_PATH, "--input", "in", "--output", "out.txt"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, PLENVASK_SIM_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : -1;
 }
 
 // Waits until the reader has taken everything written to the pipe.
@@ -66,7 +43,8 @@ TEST_P(Interrupt, WritesEveryCompleteLineAndExitsWith128PlusTheSignal) {
   const ScratchDir dir;
   const std::string pipePath = (dir.path() / "in").string();
   ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
-  const pid_t pid = startReadingPipe(dir);
+  const pid_t pid =
+      plenvask::test::startProgram({"--input", "in", "--output", "out.txt"}, dir, "/dev/null");
   ASSERT_GT(pid, 0);
   const int pipe = open(pipePath.c_str(), O_WRONLY);
   ASSERT_GE(pipe, 0);
@@ -78,12 +56,11 @@ TEST_P(Interrupt, WritesEveryCompleteLineAndExitsWith128PlusTheSignal) {
   waitUntilDrained(pipe);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   kill(pid, GetParam().signal);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const plenvask::test::ProcessEnd end = plenvask::test::waitForEnd(pid);
   close(pipe);
 
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
+  ASSERT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 128 + GetParam().signal);
   const std::string out = dir.read("out.txt");
   std::string expected;
   size_t lines = 0;

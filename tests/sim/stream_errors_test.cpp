@@ -1,16 +1,11 @@
 // plenvask-sim reports a read error and a write error with its reason, the
 // write error as soon as it happens.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
-#include "program_run.h"
-
-extern char** environ;
+#include "program_process.h"
 
 namespace {
 
@@ -19,27 +14,10 @@ using plenvask::test::ScratchDir;
 
 // Runs plenvask-sim with standard input closed.
 ProgramRun runWithoutStandardInput(const std::vector<std::string>& args, const ScratchDir& dir) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, 0);
-  const std::string out = (dir.path() / ".stdout").string();
-  const std::string err = (dir.path() / ".stderr").string();
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  std::vector<std::string> argvText = {PLENVASK_SIM_PATH};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argvText) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
+  const plenvask::test::ProcessEnd end =
+      plenvask::test::waitForEnd(plenvask::test::startProgram(args, dir, nullptr));
   ProgramRun run;
-  if (posix_spawn(&pid, PLENVASK_SIM_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  run.status = end.exited ? end.status : -1;
   run.out = dir.read(".stdout");
   run.err = dir.read(".stderr");
   return run;
