@@ -19,19 +19,19 @@ constexpr double SENTINEL = 5.0;
 constexpr size_t SPARE = 4;  // elements beyond the port's width that must stay untouched
 
 // An input whose third dimension is 0 holds no element, although its first
-// two dimensions count rows and columns: the step must read none and write
-// no output beyond the port's width.
+// two dimensions count rows and columns: a step once wrote output beyond the
+// port's width for it. Inputs of more than two dimensions are now refused
+// when they are proposed, before anything is sized from them.
 struct EmptyInputCase {
   const char* name;
   bool running;
   bool frame;
   Dims dims;
-  int32_t outputWidth;  // what propagation gives the output
 };
 
 class EmptyThirdDimension : public testing::TestWithParam<EmptyInputCase> {};
 
-TEST_P(EmptyThirdDimension, ReadsNoSampleAndWritesNothingOutsideTheOutput) {
+TEST_P(EmptyThirdDimension, IsRefusedWhenProposedAndSizesNothing) {
   const EmptyInputCase& c = GetParam();
   BlockHost host(kobFunction);
   host.setParamValues({0.0, c.running ? 1.0 : 0.0, 0.0});
@@ -41,33 +41,17 @@ TEST_P(EmptyThirdDimension, ReadsNoSampleAndWritesNothingOutsideTheOutput) {
        {std::pair<int32_t, int32_t>{128, frame}, std::pair<int32_t, int32_t>{120, CPLX_NO},
         std::pair<int32_t, int32_t>{113, DTYPE_DOUBLE}})
     ASSERT_FALSE(host.callWithValue(flag, 0, value).hasErrorMessage) << "flag " << flag;
-  ASSERT_FALSE(host.callWithDims(126, 0, c.dims).hasErrorMessage);
-  ASSERT_FALSE(host.callWithSampleTime(122, 0, 1.0, 0.0).hasErrorMessage);
-  ASSERT_EQ(host.output(0).width, c.outputWidth);
-  ASSERT_FALSE(host.call(111).hasErrorMessage);
-  host.allocateWorkVectors();
-
-  // Room for as many samples as the first two dimensions count, all of
-  // them sentinels the step must not take for samples.
-  std::vector<double> input(static_cast<size_t>(c.dims.dims[0] * c.dims.dims[1]), SENTINEL);
-  std::vector<double> output(static_cast<size_t>(c.outputWidth) + SPARE, SENTINEL);
-  host.input(0).signal = input.data();
-  host.output(0).signal = output.data();
-  ASSERT_FALSE(host.call(117).hasErrorMessage);
-  ASSERT_FALSE(host.call(102).hasErrorMessage);
-  ASSERT_FALSE(host.call(104).hasErrorMessage);
-
-  for (int32_t i = 0; i < c.outputWidth; ++i)
-    EXPECT_TRUE(std::isnan(output[i])) << "output " << i << " of no samples is " << output[i];
-  for (size_t i = static_cast<size_t>(c.outputWidth); i < output.size(); ++i)
-    EXPECT_EQ(output[i], SENTINEL) << "element " << i << " beyond the output's width was written";
+  EXPECT_EQ(host.callWithDims(126, 0, c.dims).errorMessage,
+            "Input and output ports must have one or two dimensions.");
+  EXPECT_EQ(host.input(0).width, DYN_SIZED);
+  EXPECT_EQ(host.output(0).width, DYN_SIZED);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OutputStep, EmptyThirdDimension,
-    testing::Values(EmptyInputCase{"nonRunning", false, false, {0, 3, {2, 2, 0}}, 2},
-                    EmptyInputCase{"runningSampleBased", true, false, {0, 3, {2, 2, 0}}, 0},
-                    EmptyInputCase{"runningFrameBased", true, true, {0, 3, {2, 3, 0}}, 0}),
+    testing::Values(EmptyInputCase{"nonRunning", false, false, {0, 3, {2, 2, 0}}},
+                    EmptyInputCase{"runningSampleBased", true, false, {0, 3, {2, 2, 0}}},
+                    EmptyInputCase{"runningFrameBased", true, true, {0, 3, {2, 3, 0}}}),
     [](const testing::TestParamInfo<EmptyInputCase>& test) { return test.param.name; });
 
 // A sparse record argument of two rows may store fewer than two elements;
