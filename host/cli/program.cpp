@@ -3,12 +3,6 @@
 // whole simulation, and every failure turned into its message and status.
 #include "cli/program.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -18,8 +12,8 @@
 
 #include "cli/crash_report.h"
 #include "cli/interrupt.h"
+#include "cli/run_files.h"
 #include "sim/describe_json.h"
-#include "sim/fd_read_buffer.h"
 #include "sim/file_identity.h"
 #include "sim/line_sink.h"
 #include "sim/number_text.h"
@@ -33,61 +27,6 @@ namespace plenvask::cli {
 namespace {
 
 constexpr const char* PROGRAM = "plenvask-sim";
-constexpr const char* STANDARD_INPUT_NAME = "<stdin>";
-
-// A signal file, or standard input for "-", read through a buffer that
-// reports read errors with their reason and that an interrupt ends.
-class InputFile {
- public:
-  explicit InputFile(const std::string& path) {
-    if (path == "-") {
-      name_ = STANDARD_INPUT_NAME;
-      buffer_ = std::make_unique<sim::FdReadBuffer>(STDIN_FILENO, name_, false, interruptFlag());
-    } else {
-      name_ = path;
-      buffer_ =
-          std::make_unique<sim::FdReadBuffer>(openForReading(path), name_, true, interruptFlag());
-    }
-    stream_ = std::make_unique<std::istream>(buffer_.get());
-  }
-  std::istream& stream() { return *stream_; }
-  const std::string& name() const { return name_; }
-
- private:
-  static int openForReading(const std::string& path) {
-    const int fd = sim::aboveStandardStreams(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd < 0) throw sim::InputError("cannot read '" + path + "': " + std::strerror(errno));
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-      close(fd);
-      throw sim::InputError("cannot read '" + path + "': Is a directory");
-    }
-    return fd;
-  }
-
-  std::string name_;
-  std::unique_ptr<sim::FdReadBuffer> buffer_;
-  std::unique_ptr<std::istream> stream_;
-};
-
-// Whole lines to a file, or to standard output for "-" or none; out is
-// flushed first, so that what it holds comes before.
-std::unique_ptr<sim::LineSink> openOutput(const std::optional<std::string>& path,
-                                          std::ostream& out) {
-  if (path && *path != "-") return sim::LineSink::create(*path);
-  out.flush();
-  return std::make_unique<sim::LineSink>(STDOUT_FILENO, "standard output", false);
-}
-
-// The output whose complete lines a crash or an exit of the block writes,
-// for as long as it lives.
-class ReportedOutput {
- public:
-  explicit ReportedOutput(sim::LineSink* output) { setReportedOutput(output); }
-  ReportedOutput(const ReportedOutput&) = delete;
-  ReportedOutput& operator=(const ReportedOutput&) = delete;
-  ~ReportedOutput() { setReportedOutput(nullptr); }
-};
 
 int directCall(const Options& options, std::ostream& out) {
   const sim::PluginLibrary library(options.block.empty() ? defaultBlockPath() : options.block);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "sim/sim_errors.h"
+#include "sim/standard_streams.h"
 
 namespace plenvask::sim {
 
@@ -19,15 +20,6 @@ namespace {
 }
 
 }  // namespace
-
-int aboveStandardStreams(int fd) {
-  if (fd < 0 || fd > STDERR_FILENO) return fd;
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  const int error = errno;
-  close(fd);
-  errno = error;
-  return moved;
-}
 
 LineSink::LineSink(int fd, std::string name, bool owned)
     : fd_(fd), name_(std::move(name)), owned_(owned), buffer_(std::make_unique<char[]>(CAPACITY)) {}

@@ -11,10 +11,6 @@
 
 namespace plenvask::sim {
 
-// fd moved above the standard streams' descriptors, so that a file opened
-// while one of them is closed is not taken for it; negative stays negative.
-int aboveStandardStreams(int fd);
-
 class LineSink {
  public:
   // Writes to fd, named name in messages; closes it at the end when owned.
