@@ -28,6 +28,14 @@ namespace {
 
 constexpr const char* PROGRAM = "plenvask-sim";
 
+// Text for standard output, written at once; a write error is reported with
+// its reason.
+void writeWhole(const std::string& text, std::ostream& out) {
+  const std::unique_ptr<sim::LineSink> sink = openOutput(std::nullopt, out);
+  sink->write(text);
+  sink->flush();
+}
+
 int directCall(const Options& options, std::ostream& out) {
   const sim::PluginLibrary library(options.block.empty() ? defaultBlockPath() : options.block);
   const KobEntry entry = watchBlockCalls(library.entry());
@@ -46,7 +54,7 @@ int directCall(const Options& options, std::ostream& out) {
     if (i > 0) line += ',';
     line += sim::formatDouble(outcome.sizes[i]);
   }
-  out << line << '\n';
+  writeWhole(line + '\n', out);
   return EXIT_OK;
 }
 
@@ -192,7 +200,7 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err, StepP
   }
   simulation.declareWork();
   if (options.describe) {
-    out << sim::describeJson(simulation);
+    writeWhole(sim::describeJson(simulation), out);
     return EXIT_OK;
   }
 
