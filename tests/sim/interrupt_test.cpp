@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,11 +31,24 @@ void PrintTo(const InterruptCase& c, std::ostream* os) {
 
 // Waits until the reader has taken everything written to the pipe.
 void waitUntilDrained(int fd) {
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     int unread = 0;
     if (ioctl(fd, FIONREAD, &unread) == 0 && unread == 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// Waits until the process is blocked in read(2): with the pipe drained, it
+// has run every complete step and waits for the rest of the last line.
+bool waitUntilBlockedInRead(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  for (int i = 0; i < 6000; ++i) {
+    std::ifstream syscall(path);
+    std::string number;
+    if (syscall >> number && number == "0") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
 }
 
 class Interrupt : public testing::TestWithParam<InterruptCase> {};
@@ -54,23 +68,18 @@ TEST_P(Interrupt, WritesEveryCompleteLineAndExitsWith128PlusTheSignal) {
   steps += "3 4";
   ASSERT_EQ(write(pipe, steps.data(), steps.size()), static_cast<ssize_t>(steps.size()));
   waitUntilDrained(pipe);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(waitUntilBlockedInRead(pid));
   kill(pid, GetParam().signal);
   const plenvask::test::ProcessEnd end = plenvask::test::waitForEnd(pid);
   close(pipe);
 
   ASSERT_TRUE(end.exited);
   EXPECT_EQ(end.status, 128 + GetParam().signal);
-  const std::string out = dir.read("out.txt");
+  // The buffered lines are all written; the cut step is not run.
   std::string expected;
-  size_t lines = 0;
-  for (char c : out) lines += c == '\n' ? 1 : 0;
-  for (size_t i = 0; i < lines; ++i) expected += "0.5\n";
-  EXPECT_EQ(out, expected);
-  EXPECT_GE(lines, 1u);
-  EXPECT_LE(lines, 1000u);
-  EXPECT_EQ(dir.read(".stderr"),
-            "plenvask-sim: interrupted after step " + std::to_string(lines) + "\n");
+  for (int i = 0; i < 1000; ++i) expected += "0.5\n";
+  EXPECT_EQ(dir.read("out.txt"), expected);
+  EXPECT_EQ(dir.read(".stderr"), "plenvask-sim: interrupted after step 1000\n");
 }
 
 std::string caseName(const testing::TestParamInfo<InterruptCase>& tested) {
