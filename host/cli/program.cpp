@@ -157,7 +157,9 @@ std::vector<sim::FileUse> fileUsesOf(const Options& options) {
 
 int simulate(const Options& options, std::ostream& out, std::ostream& err, StepProgress& progress) {
   sim::checkDistinctFiles(fileUsesOf(options));
-  catchInterrupts();
+  // A simulation ends on an interrupt after its step in progress; the other
+  // modes are short and end as the signal's default has it.
+  if (options.input && !options.describe) catchInterrupts();
   std::unique_ptr<InputFile> input, resetFile;
   if (options.input) input = std::make_unique<InputFile>(*options.input);
   if (options.reset) resetFile = std::make_unique<InputFile>(*options.reset);
