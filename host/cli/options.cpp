@@ -204,7 +204,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return commandLine;
   } catch (const CLI::ParseError& error) {
     commandLine.exitStatus = EXIT_USAGE;
-    commandLine.err = std::string("plenvask-sim: usage error: ") + error.what() + "\n";
+    commandLine.err = "plenvask-sim: usage error: " + sim::escapedText(error.what()) + "\n";
     return commandLine;
   }
   try {

@@ -31,4 +31,10 @@ std::string quotedValue(std::string_view text) {
   return out;
 }
 
+std::string escapedText(std::string_view text) {
+  std::string out;
+  for (const char c : text) appendEscaped(out, static_cast<unsigned char>(c));
+  return out;
+}
+
 }  // namespace plenvask::sim

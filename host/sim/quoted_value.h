@@ -17,6 +17,10 @@ constexpr size_t QUOTED_VALUE_LIMIT = 40;
 // \xHH, and a backslash as \\; cut after QUOTED_VALUE_LIMIT bytes of text.
 std::string quotedValue(std::string_view text);
 
+// The whole text with the same escapes and no quotes, for a message made by
+// a library from the user's arguments.
+std::string escapedText(std::string_view text);
+
 }  // namespace plenvask::sim
 
 #endif  // PLENVASK_SIM_QUOTED_VALUE_H

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "cli/options.h"
 #include "program_run.h"
 
 namespace {
@@ -52,6 +53,17 @@ TEST(QuotedValue, ABadValueOfAMegabyteGivesAShortMessage) {
   EXPECT_EQ(run.err, "plenvask-sim: in.txt:1: value 1: expected a real number, found '\\x1b]0;x" +
                          std::string(35, 'x') + "'...\n");
   EXPECT_EQ(run.status, 2);
+}
+
+TEST(QuotedValue, OptionValuesAndUnknownArgumentsAreEscapedToo) {
+  const char* badNumber[] = {"plenvask-sim", "--fcn", "1\x1b[2J"};
+  EXPECT_EQ(plenvask::cli::parseCommandLine(3, badNumber).err,
+            "plenvask-sim: usage error: --fcn: expected a number (a decimal, nan, inf or -inf), "
+            "found '1\\x1b[2J'\n");
+  const char* unknown[] = {"plenvask-sim", "\x1b]0;title\x07"};
+  EXPECT_EQ(plenvask::cli::parseCommandLine(2, unknown).err,
+            "plenvask-sim: usage error: The following argument was not expected: "
+            "\\x1b]0;title\\x07\n");
 }
 
 }  // namespace
