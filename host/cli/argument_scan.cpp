@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "sim/quoted_value.h"
+
 namespace plenvask::cli {
 
 namespace {
@@ -15,8 +17,9 @@ const OptionShape* findShape(const std::vector<OptionShape>& shapes, const std::
 }
 
 std::string mistakeFor(const std::string& argument) {
-  if (argument.size() > 1 && argument[0] == '-') return "unknown option '" + argument + "'";
-  return "unexpected argument '" + argument + "' (a file is given as --input FILE)";
+  if (argument.size() > 1 && argument[0] == '-')
+    return "unknown option " + sim::quotedValue(argument);
+  return "unexpected argument " + sim::quotedValue(argument) + " (a file is given as --input FILE)";
 }
 
 }  // namespace
@@ -39,7 +42,7 @@ ScannedArguments scanArguments(const std::vector<std::string>& args,
       return scanned;
     }
     if (!shape->takesValue && equals != std::string::npos) {
-      scanned.error = shape->name + " takes no value, found '" + argument + "'";
+      scanned.error = shape->name + " takes no value, found " + sim::quotedValue(argument);
       return scanned;
     }
     if (shape->takesValue && equals == std::string::npos && i + 1 == args.size()) {

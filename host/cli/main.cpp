@@ -2,6 +2,8 @@
 #include <iostream>
 
 #include "cli/block_file.h"
+#include "cli/crash_report.h"
+#include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/program.h"
 
@@ -14,5 +16,7 @@ int main(int argc, char** argv) {
     if (!file.empty()) std::cout << "plug-in: " << file << '\n';
   }
   if (!commandLine.options) return commandLine.exitStatus;
+  plenvask::cli::installCrashReport();
+  plenvask::cli::allowInterruptHandlers();
   return plenvask::cli::runProgram(*commandLine.options, std::cout, std::cerr);
 }

@@ -13,6 +13,8 @@
 #include "cli/help_text.h"
 #include "cli/version.h"
 #include "sim/number_text.h"
+#include "sim/quoted_value.h"
+#include "sim/sample_time.h"
 #include "sim/sim_errors.h"
 
 namespace plenvask::cli {
@@ -31,8 +33,8 @@ std::optional<int64_t> parseCount(std::string_view text, int64_t low, int64_t hi
 double numberOption(const std::string& name, const std::string& text) {
   const std::optional<double> value = sim::parseDouble(text);
   if (!value)
-    throw sim::UsageError(name + ": expected a number (a decimal, nan, inf or -inf), found '" +
-                          text + "'");
+    throw sim::UsageError(name + ": expected a number (a decimal, nan, inf or -inf), found " +
+                          sim::quotedValue(text));
   return *value;
 }
 
@@ -41,8 +43,8 @@ int32_t dataTypeOption(const std::string& name, const std::string& text) {
   if (!dtype)
     throw sim::UsageError(name +
                           ": expected double, single, int8, uint8, int16, uint16, int32, uint32 "
-                          "or boolean, found '" +
-                          text + "'");
+                          "or boolean, found " +
+                          sim::quotedValue(text));
   return *dtype;
 }
 
@@ -146,6 +148,7 @@ Options checkOptions(const CLI::App& app, const RawOptions& raw) {
   }
   options.sampleTime = numberOption("--sample-time", raw.sampleTime);
   options.offsetTime = numberOption("--offset", raw.offset);
+  sim::checkSampleTime(options.sampleTime, raw.sampleTime, options.offsetTime, raw.offset);
   options.frames = raw.frames;
   options.complex = raw.complex;
   options.describe = raw.describe;
@@ -157,8 +160,8 @@ Options checkOptions(const CLI::App& app, const RawOptions& raw) {
   if (app.count("--dims") > 0) {
     options.dims = parseDims(raw.dims);
     if (!options.dims)
-      throw sim::UsageError("--dims: expected N or R,C with sizes of at least 1, found '" +
-                            raw.dims + "'");
+      throw sim::UsageError("--dims: expected N or R,C with sizes of at least 1, found " +
+                            sim::quotedValue(raw.dims));
   }
   options.resetType = dataTypeOption("--reset-type", raw.resetType);
   options.dataType = dataTypeOption("--data-type", raw.dataType);
@@ -172,8 +175,8 @@ Options checkOptions(const CLI::App& app, const RawOptions& raw) {
   if (app.count("--steps") > 0) {
     const std::optional<int64_t> steps = parseCount(raw.steps, 0, std::numeric_limits<long>::max());
     if (!steps)
-      throw sim::UsageError("--steps: expected a whole number of at least 0, found '" + raw.steps +
-                            "'");
+      throw sim::UsageError("--steps: expected a whole number of at least 0, found " +
+                            sim::quotedValue(raw.steps));
     options.steps = static_cast<long>(*steps);
   }
 
@@ -267,7 +270,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     app.parse(static_cast<int>(arguments.size()), arguments.data());
     commandLine.options = checkOptions(app, raw);
   } catch (const CLI::ParseError& error) {
-    return usageError(usageErrorText(error.what()));
+    return usageError(usageErrorText(sim::escapedText(error.what())));
   } catch (const sim::UsageError& error) {
     return usageError(usageErrorText(error.what()));
   }

@@ -18,8 +18,8 @@ struct Options {
   // The three dialog parameters' values as given, to name one the block refuses.
   std::array<std::string, 3> paramTexts = {"0", "0", "0"};
   std::optional<std::vector<double>> params;  // --param's, in order, in place of the three above
-  std::optional<std::string> input;  // "-": standard input
-  std::optional<kit::Dims> dims;     // open: 1-D with the first data line's width
+  std::optional<std::string> input;           // "-": standard input
+  std::optional<kit::Dims> dims;              // open: 1-D with the first data line's width
   bool frames = false, complex = false;
   int32_t dataType = DTYPE_DOUBLE;  // --data-type, or single with --single
   std::optional<std::string> reset;

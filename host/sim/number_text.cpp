@@ -15,11 +15,36 @@ namespace plenvask::sim {
 
 namespace {
 
+// The non-finite values have exactly these spellings, lower case: nan,
+// inf and -inf. Reads one at the start of text into value; returns the
+// count of characters used, 0 if there is none.
+template <class T>
+size_t readNonFinitePrefix(std::string_view text, T& value) {
+  if (text.starts_with("nan")) {
+    value = std::numeric_limits<T>::quiet_NaN();
+    return 3;
+  }
+  if (text.starts_with("inf")) {
+    value = std::numeric_limits<T>::infinity();
+    return 3;
+  }
+  if (text.starts_with("-inf")) {
+    value = -std::numeric_limits<T>::infinity();
+    return 4;
+  }
+  return 0;
+}
+
+bool isDecimalStart(char c) {
+  return (c >= '0' && c <= '9') || c == '.';
+}
+
 // Reads the longest number at the start of text into value; returns the
-// count of characters used, 0 if there is no number. An explicit leading '+'
-// is accepted. Values beyond the type's range round as IEEE arithmetic does
-// (to an infinity, a subnormal or zero), through the C library's correctly
-// rounded conversion.
+// count of characters used, 0 if there is no number. A decimal may carry an
+// explicit leading '+'; a non-finite value is spelt nan, inf or -inf.
+// Values beyond the type's range round as IEEE arithmetic does (to an
+// infinity, a subnormal or zero), through the C library's correctly rounded
+// conversion.
 template <class T>
 size_t readNumberPrefix(std::string_view text, T& value) {
   size_t skip = 0;
@@ -27,6 +52,9 @@ size_t readNumberPrefix(std::string_view text, T& value) {
     if (text.size() > 1 && (text[1] == '+' || text[1] == '-')) return 0;
     skip = 1;
   }
+  const size_t signs = skip + (text.size() > skip && text[skip] == '-' ? 1 : 0);
+  if (text.size() <= signs || !isDecimalStart(text[signs]))
+    return skip == 0 ? readNonFinitePrefix(text, value) : 0;
   const char* first = text.data() + skip;
   const char* last = text.data() + text.size();
   const std::from_chars_result result = std::from_chars(first, last, value);

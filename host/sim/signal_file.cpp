@@ -4,6 +4,7 @@
 
 #include "plenvask/host_constants.h"
 #include "sim/number_text.h"
+#include "sim/quoted_value.h"
 #include "sim/sim_errors.h"
 
 namespace plenvask::sim {
@@ -22,10 +23,6 @@ std::string_view trimmed(std::string_view text) {
 
 std::string countOf(size_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
 }
 
 const char* expectedValue(int32_t dtype) {
@@ -64,13 +61,36 @@ std::optional<double> parseInType(std::string_view text, int32_t dtype) {
 
 }  // namespace
 
+namespace {
+
+// Reads one line ended by LF, CR LF or a lone CR (or by the end of the
+// stream) into line; false at the end of the stream with nothing read.
+// Errors of the stream's buffer propagate as they are thrown.
+bool readLine(std::streambuf& buffer, std::string& line) {
+  using Traits = std::streambuf::traits_type;
+  line.clear();
+  for (;;) {
+    const Traits::int_type c = buffer.sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) return !line.empty();
+    if (c == '\n') return true;
+    if (c == '\r') {
+      if (Traits::eq_int_type(buffer.sgetc(), '\n')) buffer.sbumpc();
+      return true;
+    }
+    line.push_back(Traits::to_char_type(c));
+  }
+}
+
+}  // namespace
+
 bool LineSource::next(std::string& line) {
-  while (std::getline(in_, line)) {
+  std::streambuf* buffer = in_.rdbuf();
+  if (buffer == nullptr) return false;
+  while (readLine(*buffer, line)) {
     ++lineNumber_;
     const std::string_view content = trimmed(line);
     if (!content.empty() && content.front() != '#') return true;
   }
-  if (in_.bad()) throw InputError("cannot read " + quoted(name_) + ": read error");
   return false;
 }
 
@@ -112,6 +132,10 @@ std::optional<size_t> SignalReader::width() {
   return width_;
 }
 
+void SignalReader::readAhead() {
+  if (!pending_) pending_ = readStep();
+}
+
 std::optional<std::vector<double>> SignalReader::next() {
   if (pending_) {
     std::optional<std::vector<double>> step = std::move(pending_);
@@ -139,14 +163,14 @@ std::optional<std::vector<double>> SignalReader::readStep() {
       if (!value)
         throw InputError(source_.where(position +
                                        "expected a complex number (A, Bi, A+Bi or A-Bi), found " +
-                                       quoted(values[i])));
+                                       quotedValue(values[i])));
       parts.push_back(value->re);
       parts.push_back(value->im);
     } else {
       const std::optional<double> value = parseInType(values[i], format_.dataType);
       if (!value)
         throw InputError(source_.where(position + "expected " + expectedValue(format_.dataType) +
-                                       ", found " + quoted(values[i])));
+                                       ", found " + quotedValue(values[i])));
       parts.push_back(*value);
     }
   }
@@ -165,7 +189,7 @@ double ResetReader::next(long step) {
   const std::optional<double> value = parseInType(values[0], dtype_);
   if (!value)
     throw InputError(source_.where(std::string("expected ") + expectedValue(dtype_) + ", found " +
-                                   quoted(values[0])));
+                                   quotedValue(values[0])));
   return *value;
 }
 

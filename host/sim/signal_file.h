@@ -13,7 +13,8 @@
 
 namespace plenvask::sim {
 
-// The data lines of a text stream, counted by their line numbers in the file.
+// The data lines of a text stream, counted by their line numbers in the file;
+// a line ends with LF, CR LF or a lone CR.
 class LineSource {
  public:
   LineSource(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
@@ -49,6 +50,9 @@ class SignalReader {
   // Reads the first data line ahead when the width is still open; nullopt
   // when the file has no data line.
   std::optional<size_t> width();
+  // Reads the next step ahead, so that a malformed line is reported before
+  // the run commits to anything; next() then returns it.
+  void readAhead();
   // The parts of the next step (pairs when complex), each exactly
   // representable in the format's data type; nullopt at the end of the file.
   // Throws InputError for a malformed line.

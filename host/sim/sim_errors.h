@@ -29,6 +29,13 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The host could not get the memory the run needs; the text says what it
+// tried to allocate.
+class ResourceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 }  // namespace plenvask::sim
 
 #endif  // PLENVASK_SIM_SIM_ERRORS_H

@@ -1,6 +1,9 @@
 // One simulation of one block, call by call in the host's order.
 #include "sim/simulation.h"
 
+#include <algorithm>
+#include <new>
+
 #include "plenvask/frame_data.h"
 #include "plenvask/host_flags.h"
 #include "sim/codegen_record.h"
@@ -138,8 +141,7 @@ void Simulation::start() {
     if (S->workVectors[index].width < 0)
       throw SimulationError("the block left the width of work vector " + std::to_string(index) +
                             " open");
-  host_.allocateWorkVectors();
-  host_.allocateSignals();
+  allocateStorage();
   auto layoutOf = [](auto& port) {
     return SignalLayout{const_cast<void*>(static_cast<const void*>(port.signal)),
                         static_cast<size_t>(port.width), port.dataType,
@@ -151,6 +153,35 @@ void Simulation::start() {
   host_.setBlockSampleTime(host_.input(DATA_PORT).sampleTime);
   check(host_.call(FLAG_START));
   check(host_.call(FLAG_INITIALIZE_CONDITIONS));
+}
+
+// Bytes of the signals and work vectors as the host kit allocates them.
+size_t Simulation::storageBytes() const {
+  const BlockRecord* S = host_.record();
+  size_t bytes = 0;
+  auto add = [&bytes](int32_t width, bool complex, int32_t dtype) {
+    bytes += static_cast<size_t>(std::max(width, 0)) * (complex ? 2 : 1) * kit::dataTypeSize(dtype);
+  };
+  for (int32_t port = 0; port < S->sizes.numInputPorts; ++port)
+    add(S->inputPorts[port].width, S->inputPorts[port].complexSignal == CPLX_YES,
+        S->inputPorts[port].dataType);
+  for (int32_t port = 0; port < S->sizes.numOutputPorts; ++port)
+    add(S->outputPorts[port].width, S->outputPorts[port].complexSignal == CPLX_YES,
+        S->outputPorts[port].dataType);
+  for (int32_t index = 0; index < S->numWorkVectors; ++index)
+    add(S->workVectors[index].width, S->workVectors[index].complexSignal == CPLX_YES,
+        S->workVectors[index].dataType);
+  return bytes;
+}
+
+void Simulation::allocateStorage() {
+  try {
+    host_.allocateWorkVectors();
+    host_.allocateSignals();
+  } catch (const std::bad_alloc&) {
+    throw ResourceError("cannot allocate " + std::to_string(storageBytes()) +
+                        " bytes for the block's signals and work vectors");
+  }
 }
 
 std::string Simulation::step(const std::vector<double>& data, double reset) {

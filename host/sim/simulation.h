@@ -46,7 +46,8 @@ class Simulation {
   void writeCodegen(std::ostream& out);
   // Flag 112, then the work widths (flag 111).
   void declareWork();
-  // Allocates work vectors and signals, sets the block's first sample time,
+  // Allocates work vectors and signals (ResourceError when the memory is not
+  // to be had), sets the block's first sample time,
   // then mdlStart and mdlInitializeConditions.
   void start();
   // One output call (flag 104, task 0) with the step's data parts (pairs when
@@ -70,6 +71,8 @@ class Simulation {
   void check(const kit::CallOutcome& outcome, long step = 0);
   void proposeSampleTimes();
   void checkSettled();
+  void allocateStorage();
+  size_t storageBytes() const;
 
   // A port's signal as allocated: what the steps write and read, whatever
   // the block changes in the port records afterwards.

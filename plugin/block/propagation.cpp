@@ -24,6 +24,7 @@ constexpr const char* MSG_DIMS_MISMATCH =
 constexpr const char* MSG_FRAME_DATA_FIRST =
     "Frame data should have been propagated prior to dimension data.";
 constexpr const char* MSG_PORT_INDEX = "Invalid port index for port attribute propagation.";
+constexpr const char* MSG_TOO_MANY_DIMS = "Input and output ports must have one or two dimensions.";
 constexpr const char* MSG_DATA_TYPE =
     "Port data types must be either single- or double-precision floating point.";
 
@@ -78,6 +79,12 @@ bool isOutputIndex(const BlockRecord* S, int32_t port) {
   return port >= 0 && port < S->sizes.numOutputPorts;
 }
 
+// The statistics take rows and columns: a further dimension would leave
+// channels without output.
+bool hasMoreThanTwoDims(const PortDimsDesc* desc) {
+  return desc->numDims > 2;
+}
+
 bool isFloatingPointType(int32_t dtype) {
   return dtype == DTYPE_DOUBLE || dtype == DTYPE_SINGLE;
 }
@@ -115,6 +122,7 @@ void mdlSetInputPortFrameData(BlockRecord* S, int32_t port, int32_t frame) {
 
 void mdlSetInputPortDimensionInfo(BlockRecord* S, int32_t port, const PortDimsDesc* desc) {
   if (!isInputIndex(S, port)) return setErrorMessage(S, MSG_PORT_INDEX);
+  if (hasMoreThanTwoDims(desc)) return setErrorMessage(S, MSG_TOO_MANY_DIMS);
   HostSetPortDimsFn setInputDims = S->services->hostSetInputDims;
   if (setInputDims != nullptr && setInputDims(S, port, desc) == 0) return;
   if (port == RESET_INPUT) {
@@ -132,6 +140,7 @@ void mdlSetInputPortDimensionInfo(BlockRecord* S, int32_t port, const PortDimsDe
 
 void mdlSetOutputPortDimensionInfo(BlockRecord* S, int32_t port, const PortDimsDesc* desc) {
   if (!isOutputIndex(S, port)) return setErrorMessage(S, MSG_PORT_INDEX);
+  if (hasMoreThanTwoDims(desc)) return setErrorMessage(S, MSG_TOO_MANY_DIMS);
   HostSetPortDimsFn setOutputDims = S->services->hostSetOutputDims;
   if (setOutputDims != nullptr && setOutputDims(S, port, desc) == 0) return;
   if (isInputFrameDataUnset(S, DATA_INPUT)) return setErrorMessage(S, MSG_FRAME_DATA_FIRST);

@@ -1,5 +1,7 @@
 // Work storage of running mode: its declaration, the start check and the
 // reset of the sample counter.
+#include <cstdint>
+
 #include "block/block_methods.h"
 #include "block/block_ports.h"
 #include "block/params.h"
@@ -22,11 +24,16 @@ void describeWorkVector(WorkVectorRecord& vector, int32_t width, int32_t dataTyp
   vector.name = name;
 }
 
-// Fields per channel times channels, in 32-bit arithmetic like every width.
-int32_t stdVarDataWidth(const BlockRecord* S) {
+constexpr const char* MSG_WORK_TOO_LARGE =
+    "Input is too large for running mode: its work storage would need more than 2147483647 "
+    "elements.";
+
+// Fields per channel times channels, in 64 bits so that it cannot wrap; the
+// caller checks that it fits a 32-bit width.
+int64_t stdVarDataWidth(const BlockRecord* S) {
   const bool complex = S->inputPorts[DATA_INPUT].complexSignal == CPLX_YES;
-  const uint32_t fields = complex ? COMPLEX_FIELDS_PER_CHANNEL : REAL_FIELDS_PER_CHANNEL;
-  return static_cast<int32_t>(fields * static_cast<uint32_t>(runningChannelCount(S)));
+  const int64_t fields = complex ? COMPLEX_FIELDS_PER_CHANNEL : REAL_FIELDS_PER_CHANNEL;
+  return fields * static_cast<int64_t>(runningChannelCount(S));
 }
 
 }  // namespace
@@ -41,11 +48,13 @@ int32_t runningChannelCount(const BlockRecord* S) {
 
 void mdlSetWorkWidths(BlockRecord* S) {
   const bool running = isRunningParam(S);
+  const int64_t sumsWidth = running ? stdVarDataWidth(S) : 0;
+  if (sumsWidth > INT32_MAX) return setErrorMessage(S, MSG_WORK_TOO_LARGE);
   if (S->hostSetNumWorkVectors == nullptr) return;
   if (S->hostSetNumWorkVectors(S, running ? RUNNING_WORK_VECTOR_COUNT : 0) == 0) return;
   if (!running) return;
-  describeWorkVector(S->workVectors[WORK_STD_VAR_DATA], stdVarDataWidth(S), DTYPE_DOUBLE,
-                     STD_VAR_DATA_NAME);
+  describeWorkVector(S->workVectors[WORK_STD_VAR_DATA], static_cast<int32_t>(sumsWidth),
+                     DTYPE_DOUBLE, STD_VAR_DATA_NAME);
   describeWorkVector(S->workVectors[WORK_ITERATION], 1, DTYPE_UINT32, ITERATION_NAME);
 }
 

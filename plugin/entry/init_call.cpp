@@ -57,8 +57,9 @@ constexpr double ADDRESS_LIMIT = 2.0 * static_cast<double>(UINTPTR_MAX / 2 + 1);
   kobErrMsgTxt(message);
 }
 
+// One row and one column, each compared on its own: their product could wrap.
 bool isSingleRealNumber(const ArrayHandle array) {
-  return qyGetM(array) * qyGetN(array) == 1 && !qyIsComplex(array) && qyIsNumeric(array);
+  return qyGetM(array) == 1 && qyGetN(array) == 1 && !qyIsComplex(array) && qyIsNumeric(array);
 }
 
 // Every check runs before the record is looked at; a failed one raises.

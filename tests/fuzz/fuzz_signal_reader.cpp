@@ -40,17 +40,18 @@ bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// Lines end with LF, CR LF or a lone CR.
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
-    const size_t end = text.find('\n', start);
+    const size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) {
       lines.push_back(text.substr(start));
       break;
     }
     lines.push_back(text.substr(start, end - start));
-    start = end + 1;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return lines;
 }
@@ -364,6 +365,8 @@ void requireProgramAgrees(const std::string& text, const Format& format, const R
     if (format.width)
       options.dims = plenvask::kit::Dims::vector(static_cast<int32_t>(format.width));
   }
+  const std::filesystem::path outputFile = directory / "out.txt";
+  options.output = outputFile.string();
   std::ostringstream out, err;
   const int status = plenvask::cli::runProgram(options, out, err);
   const std::string where =
@@ -378,7 +381,8 @@ void requireProgramAgrees(const std::string& text, const Format& format, const R
   if (!reading.refusal) {
     require(status == 0 && err.str().empty(), "a file that reads cleanly runs", where);
     size_t lines = 0;
-    for (char c : out.str()) lines += c == '\n' ? 1 : 0;
+    std::ifstream output(outputFile, std::ios::binary);
+    for (char c; output.get(c);) lines += c == '\n' ? 1 : 0;
     require(lines == steps, "one output line per step", where);
     return;
   }

@@ -1,0 +1,38 @@
+// A read buffer on a file descriptor that reports read errors with their
+// reason and that an interrupt can end.
+#ifndef PLENVASK_SIM_FD_READ_BUFFER_H
+#define PLENVASK_SIM_FD_READ_BUFFER_H
+
+#include <csignal>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+namespace plenvask::sim {
+
+class FdReadBuffer : public std::streambuf {
+ public:
+  // Reads fd, named name in messages; closes it at the end when owned. A
+  // read that a signal interrupts gives the end of the file once *stop is
+  // non-zero (stop may be null), else it is retried.
+  FdReadBuffer(int fd, std::string name, bool owned, const volatile std::sig_atomic_t* stop);
+  FdReadBuffer(const FdReadBuffer&) = delete;
+  FdReadBuffer& operator=(const FdReadBuffer&) = delete;
+  ~FdReadBuffer() override;
+
+ protected:
+  // Throws InputError "cannot read 'NAME': REASON" when a read fails.
+  int_type underflow() override;
+
+ private:
+  static constexpr size_t CAPACITY = size_t{1} << 16;
+  int fd_;
+  std::string name_;
+  bool owned_;
+  const volatile std::sig_atomic_t* stop_;
+  std::unique_ptr<char[]> buffer_;
+};
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_FD_READ_BUFFER_H

@@ -1,0 +1,49 @@
+// Output written in whole lines: buffered, and flushed only at line ends, so
+// that whatever stops the program, what it wrote ends with a complete line.
+#ifndef PLENVASK_SIM_LINE_SINK_H
+#define PLENVASK_SIM_LINE_SINK_H
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace plenvask::sim {
+
+class LineSink {
+ public:
+  // Writes to fd, named name in messages; closes it at the end when owned.
+  LineSink(int fd, std::string name, bool owned);
+  // Creates or truncates path; throws InputError "cannot write 'PATH': REASON".
+  static std::unique_ptr<LineSink> create(const std::string& path);
+  LineSink(const LineSink&) = delete;
+  LineSink& operator=(const LineSink&) = delete;
+  ~LineSink();
+
+  // Takes text that ends at a line end ('\n'), or is empty. Throws
+  // InputError "cannot write 'NAME': REASON" as soon as a write fails.
+  void write(std::string_view lines);
+  // Writes everything taken so far; throws as write does.
+  void flush();
+  // Writes what is buffered with nothing but write(2), ignoring failures:
+  // for a signal handler or an exit handler, while the program is not in
+  // write or flush.
+  void flushFromSignal() noexcept;
+  const std::string& name() const { return name_; }
+
+ private:
+  void writeAll(const char* data, size_t size);
+
+  static constexpr size_t CAPACITY = size_t{1} << 16;
+  int fd_;
+  std::string name_;
+  bool owned_;
+  bool failed_ = false;
+  std::unique_ptr<char[]> buffer_;
+  std::atomic<size_t> used_{0};
+};
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_LINE_SINK_H

@@ -1,0 +1,75 @@
+// Storage that the host cannot get is the host's own error, saying what it
+// tried to allocate, never an exception's raw name nor a block refusal.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "program_run.h"
+#include "sim/plugin_library.h"
+#include "sim/sim_errors.h"
+#include "sim/simulation.h"
+
+namespace {
+
+using plenvask::sim::ResourceError;
+
+// The process's virtual memory in bytes, from /proc/self/status.
+size_t virtualMemory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  return 0;
+}
+
+// In a child process: 256 MB more address space than it has, then a
+// simulation whose data input alone needs 800 MB.
+void startUnderAMemoryLimit() {
+  const rlim_t limit = virtualMemory() + (rlim_t{256} << 20);
+  const rlimit bound{limit, limit};
+  if (setrlimit(RLIMIT_AS, &bound) != 0) std::exit(3);
+  const plenvask::sim::PluginLibrary library(MELQUARVENT_MODULE_PATH);
+  plenvask::sim::SimulationSetup setup;
+  setup.params = {0, 0, 0};
+  setup.dataDims = plenvask::kit::Dims::vector(100000000);
+  plenvask::sim::Simulation simulation(library.entry(), library.name(), setup,
+                                       [](long, const std::string&) {});
+  simulation.initialise();
+  simulation.propagate();
+  simulation.declareWork();
+  try {
+    simulation.start();
+  } catch (const ResourceError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    std::exit(0);
+  }
+  std::exit(1);
+}
+
+TEST(StorageMemory, AFailedAllocationSaysWhatItTriedToAllocate) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#endif
+  if (std::getenv("VALGRIND_LAUNCHER") != nullptr)
+    GTEST_SKIP() << "valgrind needs the address space itself";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // 800000000 bytes of input and 8 of output.
+  EXPECT_EXIT(startUnderAMemoryLimit(), testing::ExitedWithCode(0),
+              "^cannot allocate 800000008 bytes for the block's signals and work vectors\n$");
+}
+
+TEST(StorageMemory, AShortFirstLineIsReportedBeforeAnyStorageIsTaken) {
+  // The storage of this shape would be 12.6 GB.
+  const plenvask::test::ScratchDir dir;
+  dir.write("in.txt", "1\n");
+  const plenvask::test::ProgramRun run = plenvask::test::runProgram(
+      PLENVASK_SIM_PATH,
+      {"--input", "in.txt", "--dims", "16384,16384", "--running", "1", "--complex"}, dir);
+  EXPECT_EQ(run.err, "plenvask-sim: in.txt:1: expected 268435456 values, found 1\n");
+  EXPECT_EQ(run.status, 2);
+}
+
+}  // namespace
