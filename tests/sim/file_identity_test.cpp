@@ -40,7 +40,8 @@ TEST_P(SameFile, IsAUsageErrorAndTheFilesStayUntouched) {
   if (c.alias == Alias::HardLink) std::filesystem::create_hard_link(a, b);
   if (c.alias == Alias::SymbolicLink) std::filesystem::create_symlink(a, b);
   const ProgramRun run = plenvask::test::runProgram(PLENVASK_SIM_PATH, c.args, dir);
-  EXPECT_EQ(run.err, "plenvask-sim: usage error: " + c.message + "\n");
+  EXPECT_EQ(run.err, "plenvask-sim: usage error: " + c.message + "\n" +
+                         "Try 'plenvask-sim --help' for more information.\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(dir.read("A"), INPUT);

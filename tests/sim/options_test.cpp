@@ -87,11 +87,12 @@ TEST(Options, HelpAndVersionExitWithStatusZero) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.err, "");
     for (const char* option :
-         {"--block PATH",       "--param V",  "--fcn V",        "--running V",  "--reset-port V",
-          "--input FILE",       "--dims N|R,C",   "--frames",     "--complex",
-          "--single",           "--data-type T",  "--reset FILE", "--reset-type T",
-          "--sample-time TIME", "--offset TIME",  "--steps N",    "--output FILE",
-          "--describe",         "--codegen FILE", "--direct",     "-V, --version"})
+         {"--block PATH",   "--param V",          "--fcn V",        "--running V",
+          "--reset-port V", "--input FILE",       "--dims N|R,C",   "--frames",
+          "--complex",      "--single",           "--data-type T",  "--reset FILE",
+          "--reset-type T", "--sample-time TIME", "--offset TIME",  "--steps N",
+          "--output FILE",  "--describe",         "--codegen FILE", "--direct",
+          "-V, --version"})
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   for (const char* flag : {"--version", "-V"}) {

@@ -55,15 +55,19 @@ TEST(QuotedValue, ABadValueOfAMegabyteGivesAShortMessage) {
   EXPECT_EQ(run.status, 2);
 }
 
+constexpr const char* HINT = "Try 'plenvask-sim --help' for more information.\n";
+
 TEST(QuotedValue, OptionValuesAndUnknownArgumentsAreEscapedToo) {
   const char* badNumber[] = {"plenvask-sim", "--fcn", "1\x1b[2J"};
   EXPECT_EQ(plenvask::cli::parseCommandLine(3, badNumber).err,
-            "plenvask-sim: usage error: --fcn: expected a number (a decimal, nan, inf or -inf), "
-            "found '1\\x1b[2J'\n");
+            std::string("plenvask-sim: usage error: --fcn: expected a number (a decimal, nan, inf "
+                        "or -inf), found '1\\x1b[2J'\n") +
+                HINT);
   const char* unknown[] = {"plenvask-sim", "\x1b]0;title\x07"};
   EXPECT_EQ(plenvask::cli::parseCommandLine(2, unknown).err,
-            "plenvask-sim: usage error: The following argument was not expected: "
-            "\\x1b]0;title\\x07\n");
+            std::string("plenvask-sim: usage error: unexpected argument '\\x1b]0;title\\x07' (a "
+                        "file is given as --input FILE)\n") +
+                HINT);
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ TEST_P(SampleTimes, AreAcceptedOrRefusedByName) {
   } else {
     EXPECT_FALSE(line.options.has_value());
     EXPECT_EQ(line.exitStatus, 2);
-    EXPECT_EQ(line.err, "plenvask-sim: usage error: " + c.error + "\n");
+    EXPECT_EQ(line.err, "plenvask-sim: usage error: " + c.error + "\n" +
+                            "Try 'plenvask-sim --help' for more information.\n");
   }
 }
 
