@@ -38,6 +38,9 @@ void registerTranslators() {
       PyErr_SetString(PyExc_ValueError, error.what());
     } catch (const LoadError& error) {
       PyErr_SetString(PyExc_OSError, error.what());
+    } catch (const sim::ResourceError& error) {
+      // The host could not get the memory a run needs.
+      PyErr_SetString(PyExc_MemoryError, error.what());
     }
   });
 }
