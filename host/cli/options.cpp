@@ -51,6 +51,7 @@ struct RawOptions {
                      resetType = "double", dataType = "double", sampleTime = "1", offset = "0",
                      steps, output, codegen;
   bool frames = false, complex = false, single = false, describe = false, direct = false;
+  FormatRaw formats;
 };
 
 void addOptions(CLI::App& app, RawOptions& raw) {
@@ -101,6 +102,7 @@ void addOptions(CLI::App& app, RawOptions& raw) {
       ->type_name("FILE");
   app.add_flag("--direct", raw.direct,
                "Make a direct call without a host record and print its sizes vector");
+  addFormatOptions(app, raw.formats);
 }
 
 // Options that the given mode does not take, by their names.
@@ -121,6 +123,7 @@ Options checkOptions(const CLI::App& app, const RawOptions& raw) {
   options.complex = raw.complex;
   options.describe = raw.describe;
   options.direct = raw.direct;
+  options.formats = checkFormatOptions(app, raw.formats);
   if (app.count("--input") > 0) options.input = raw.input;
   if (app.count("--reset") > 0) options.reset = raw.reset;
   if (app.count("--output") > 0) options.output = raw.output;
@@ -153,6 +156,7 @@ Options checkOptions(const CLI::App& app, const RawOptions& raw) {
                {"--input", "--dims", "--frames", "--complex", "--single", "--data-type", "--reset",
                 "--reset-type", "--sample-time", "--offset", "--steps", "--output", "--describe",
                 "--codegen"});
+    refuseWith(app, "--direct", FORMAT_OPTION_NAMES);
     return options;
   }
   if (options.describe)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/format_options.h"
 #include "kit/block_host.h"
 
 namespace plenvask::cli {
@@ -25,6 +26,7 @@ struct Options {
   bool describe = false;
   std::optional<std::string> codegen;
   bool direct = false;
+  FormatOptions formats;
 };
 
 // What the command line asks for: options to run with, or an exit with text

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/signal_io.h"
 #include "sim/describe_json.h"
 #include "sim/number_text.h"
 #include "sim/plugin_library.h"
@@ -119,15 +120,26 @@ void checkResetOption(const Options& options, bool hasResetInput, bool simulatin
     throw sim::UsageError("the block has a reset input: --reset FILE is required");
 }
 
-void runSteps(const Options& options, sim::Simulation& simulation, sim::SignalReader& data,
-              sim::ResetReader* reset, OutputFile& output) {
-  const bool interactive = options.input == "-";
+// The traps that give numbers the user does not want, told before the run.
+void warnAboutSetup(const Options& options, const kit::Dims& dims, std::ostream& err) {
+  const bool oneSamplePerColumn =
+      dims.width == 1 || (options.frames && dims.numDims == 2 && dims.dims[0] == 1);
+  if (options.running == 0.0 && oneSamplePerColumn)
+    err << PROGRAM
+        << ": warning: every step has one sample per column, so its variance is 0; the "
+           "statistic across steps is --running 1\n";
+  if (options.resetPort == 1.0 && options.running == 0.0)
+    err << PROGRAM
+        << ": warning: --reset-port 1 without --running 1: the block then has no reset input\n";
+}
+
+void runSteps(const Options& options, sim::Simulation& simulation, sim::DataSource& data,
+              sim::ResetSource* reset, sim::OutputWriter& output) {
+  std::vector<double> parts;
   for (long step = 1; !options.steps || step <= *options.steps; ++step) {
-    const std::optional<std::vector<double>> parts = data.next();
-    if (!parts) break;
+    if (!data.next(parts)) break;
     const double resetValue = reset != nullptr ? reset->next(step) : 0.0;
-    output.stream() << simulation.step(*parts, resetValue) << '\n';
-    if (interactive) output.stream().flush();
+    output.write(step, simulation.compute(parts, resetValue).data());
   }
 }
 
@@ -136,22 +148,17 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.input) input = std::make_unique<InputFile>(*options.input);
   if (options.reset) resetFile = std::make_unique<InputFile>(*options.reset);
 
-  std::unique_ptr<sim::SignalReader> data;
-  kit::Dims dims;
-  if (input) {
-    const size_t width = options.dims ? static_cast<size_t>(options.dims->width) : 0;
-    data = std::make_unique<sim::SignalReader>(
-        input->stream(), input->name(), sim::ElementFormat{options.complex, options.dataType},
-        width);
-    const std::optional<size_t> firstWidth = data->width();
-    if (!firstWidth)
-      throw sim::InputError(input->name() +
-                            ": no data line to take the input's width from; give --dims");
-    dims = options.dims ? *options.dims : kit::Dims::vector(static_cast<int32_t>(*firstWidth));
-  } else {
-    dims = *options.dims;
-  }
+  DataInput data;
+  if (input)
+    data = openDataInput(options, input->stream(), *options.input, input->name());
+  else
+    data.dims = *options.dims, data.complex = options.complex;
   const bool simulating = input && !options.describe;
+  int32_t resetType = options.resetType;
+  std::unique_ptr<sim::ResetSource> reset;
+  if (resetFile)
+    reset =
+        openResetInput(options, resetFile->stream(), *options.reset, resetFile->name(), resetType);
 
   std::unique_ptr<OutputFile> output;
   if (simulating) output = std::make_unique<OutputFile>(options.output, out);
@@ -159,7 +166,10 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.codegen) codegen = std::make_unique<OutputFile>(options.codegen, out);
 
   const sim::PluginLibrary library(options.block.empty() ? defaultBlockPath() : options.block);
-  sim::Simulation simulation(library.entry(), library.name(), setupOf(options, dims),
+  sim::SimulationSetup setup = setupOf(options, data.dims);
+  setup.complex = data.complex;
+  setup.resetType = resetType;
+  sim::Simulation simulation(library.entry(), library.name(), std::move(setup),
                              [&err](long step, const std::string& text) {
                                err << PROGRAM << ": warning: ";
                                if (step > 0) err << "step " << step << ": ";
@@ -179,19 +189,21 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err) {
     return EXIT_OK;
   }
 
-  std::unique_ptr<sim::ResetReader> reset;
-  if (resetFile)
-    reset = std::make_unique<sim::ResetReader>(resetFile->stream(), resetFile->name(),
-                                               options.resetType);
+  warnAboutSetup(options, data.dims, err);
+  std::unique_ptr<sim::OutputWriter> writer;
   try {
     simulation.start();
-    runSteps(options, simulation, *data, reset.get(), *output);
+    const bool namedFile = options.output && *options.output != "-";
+    writer = makeOutputWriter(options, output->stream(), namedFile, simulation.outputShape());
+    runSteps(options, simulation, *data.source, reset.get(), *writer);
   } catch (...) {
+    if (writer) writer->finish();
     output->stream().flush();
     simulation.finish(true);
     throw;
   }
   simulation.finish();
+  writer->finish();
   output->close();
   return EXIT_OK;
 }

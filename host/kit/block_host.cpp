@@ -457,9 +457,10 @@ InitOutcome BlockHost::initialise(int32_t numLeftArgs) {
 
 CallOutcome BlockHost::callEntry(double flag) {
   CallOutcome outcome;
-  Array flagArray = makeScalar(flag);
+  if (!flagArray_) flagArray_ = makeScalar(flag);
+  qyGetPr(flagArray_.get())[0] = flag;
   ArrayHandle left[2] = {nullptr, reinterpret_cast<ArrayHandle>(record_.get())};
-  ArrayHandle right[4] = {nullptr, nullptr, nullptr, flagArray.get()};
+  ArrayHandle right[4] = {nullptr, nullptr, nullptr, flagArray_.get()};
   char text[KOB_MAX_ERROR_TEXT];
   {
     MemoryScope scope;

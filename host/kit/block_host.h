@@ -153,6 +153,7 @@ class BlockHost {
   std::unique_ptr<State> state_;
   std::vector<ServiceCall> calls_;
   double blockSampleTimes_[1] = {1.0};
+  Array flagArray_;  // the flag argument, made once and set at each call
 };
 
 // Bytes of one element (one part) of a host data type id; 8 for unknown ids.

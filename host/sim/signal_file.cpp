@@ -24,8 +24,13 @@ std::string countOf(size_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
+}  // namespace
+
 std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string result(1, '\'');
+  result.append(text);
+  result += '\'';
+  return result;
 }
 
 const char* expectedValue(int32_t dtype) {
@@ -61,8 +66,6 @@ std::optional<double> parseInType(std::string_view text, int32_t dtype) {
   if (!value) return std::nullopt;
   return static_cast<double>(*value);
 }
-
-}  // namespace
 
 bool LineSource::next(std::string& line) {
   while (std::getline(in_, line)) {
