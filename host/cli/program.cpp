@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/accuracy_report.h"
 #include "cli/signal_io.h"
 #include "sim/describe_json.h"
 #include "sim/number_text.h"
@@ -134,13 +135,16 @@ void warnAboutSetup(const Options& options, const kit::Dims& dims, std::ostream&
 }
 
 void runSteps(const Options& options, sim::Simulation& simulation, sim::DataSource& data,
-              sim::ResetSource* reset, sim::OutputWriter& output) {
+              sim::ResetSource* reset, sim::OutputWriter& output, AccuracyReport* accuracy) {
   std::vector<double> parts;
   for (long step = 1; !options.steps || step <= *options.steps; ++step) {
     if (!data.next(parts)) break;
     const double resetValue = reset != nullptr ? reset->next(step) : 0.0;
-    output.write(step, simulation.compute(parts, resetValue).data());
+    const std::vector<double>& values = simulation.compute(parts, resetValue);
+    if (accuracy != nullptr) accuracy->step(step, parts, resetValue, values);
+    output.write(step, values.data());
   }
+  if (accuracy != nullptr) accuracy->finish();
 }
 
 int simulate(const Options& options, std::ostream& out, std::ostream& err) {
@@ -169,12 +173,12 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err) {
   sim::SimulationSetup setup = setupOf(options, data.dims);
   setup.complex = data.complex;
   setup.resetType = resetType;
-  sim::Simulation simulation(library.entry(), library.name(), std::move(setup),
-                             [&err](long step, const std::string& text) {
-                               err << PROGRAM << ": warning: ";
-                               if (step > 0) err << "step " << step << ": ";
-                               err << text << '\n';
-                             });
+  const auto warn = [&err](long step, const std::string& text) {
+    err << PROGRAM << ": warning: ";
+    if (step > 0) err << "step " << step << ": ";
+    err << text << '\n';
+  };
+  sim::Simulation simulation(library.entry(), library.name(), std::move(setup), warn);
   simulation.initialise();
   checkResetOption(options, simulation.hasResetInput(), simulating);
   simulation.propagate();
@@ -195,7 +199,11 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err) {
     simulation.start();
     const bool namedFile = options.output && *options.output != "-";
     writer = makeOutputWriter(options, output->stream(), namedFile, simulation.outputShape());
-    runSteps(options, simulation, *data.source, reset.get(), *writer);
+    std::unique_ptr<AccuracyReport> accuracy;
+    if (options.formats.accuracyCheck)
+      accuracy = std::make_unique<AccuracyReport>(options, data.dims, data.complex,
+                                                  simulation.outputShape(), warn);
+    runSteps(options, simulation, *data.source, reset.get(), *writer, accuracy.get());
   } catch (...) {
     if (writer) writer->finish();
     output->stream().flush();

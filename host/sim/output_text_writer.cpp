@@ -74,13 +74,12 @@ class CsvWriter : public TextWriter {
             bool flushEachLine)
       : TextWriter(out, shape, flushEachLine), sampleTime_(sampleTime), offsetTime_(offsetTime) {
     buffer_ = "step,time";
-    const kit::Dims& dims = shape.dims;
-    const bool matrix = dims.numDims == 2;
-    for (int32_t i = 0; i < dims.width; ++i) {
+    const bool matrix = shape.dims.numDims == 2;
+    for (size_t i = 0; i < static_cast<size_t>(shape.dims.width); ++i) {
       // A matrix element's name holds a comma, so it is quoted.
-      buffer_ += matrix ? ",\"y(" + std::to_string(i % dims.dims[0] + 1) + "," +
-                              std::to_string(i / dims.dims[0] + 1) + ")\""
-                        : ",y" + std::to_string(i + 1);
+      buffer_ += matrix ? ",\"" : ",";
+      buffer_ += outputElementName(shape.dims, i);
+      if (matrix) buffer_ += '"';
     }
     buffer_ += '\n';
   }
@@ -98,6 +97,17 @@ class CsvWriter : public TextWriter {
 };
 
 }  // namespace
+
+std::string outputElementName(const kit::Dims& dims, size_t element) {
+  std::string name = "y";
+  if (dims.numDims != 2) return name += std::to_string(element + 1);
+  const size_t rows = static_cast<size_t>(dims.dims[0]);
+  name += '(';
+  name += std::to_string(element % rows + 1);
+  name += ',';
+  name += std::to_string(element / rows + 1);
+  return name += ')';
+}
 
 std::unique_ptr<OutputWriter> makeTextWriter(std::ostream& out, const OutputShape& shape,
                                              bool flushEachLine) {

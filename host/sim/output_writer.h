@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "kit/block_host.h"
 
@@ -18,6 +19,10 @@ struct OutputShape {
   int32_t dataType = 0;  // a host data type id
   bool complex = false;
 };
+
+// The name of output element index (0-based, in element order): y1, y2, ...
+// or, for a matrix output, y(1,1), y(2,1), ...
+std::string outputElementName(const kit::Dims& dims, size_t element);
 
 class OutputWriter {
  public:
