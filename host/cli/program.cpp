@@ -3,6 +3,8 @@
 // whole simulation, and every failure turned into its message and status.
 #include "cli/program.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <memory>
 
 #include "cli/accuracy_report.h"
+#include "cli/progress.h"
 #include "cli/signal_io.h"
 #include "sim/describe_json.h"
 #include "sim/number_text.h"
@@ -135,7 +138,8 @@ void warnAboutSetup(const Options& options, const kit::Dims& dims, std::ostream&
 }
 
 void runSteps(const Options& options, sim::Simulation& simulation, sim::DataSource& data,
-              sim::ResetSource* reset, sim::OutputWriter& output, AccuracyReport* accuracy) {
+              sim::ResetSource* reset, sim::OutputWriter& output, AccuracyReport* accuracy,
+              ProgressLine& progress) {
   std::vector<double> parts;
   for (long step = 1; !options.steps || step <= *options.steps; ++step) {
     if (!data.next(parts)) break;
@@ -143,7 +147,9 @@ void runSteps(const Options& options, sim::Simulation& simulation, sim::DataSour
     const std::vector<double>& values = simulation.compute(parts, resetValue);
     if (accuracy != nullptr) accuracy->step(step, parts, resetValue, values);
     output.write(step, values.data());
+    progress.tick(step);
   }
+  progress.clear();
   if (accuracy != nullptr) accuracy->finish();
 }
 
@@ -173,7 +179,9 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err) {
   sim::SimulationSetup setup = setupOf(options, data.dims);
   setup.complex = data.complex;
   setup.resetType = resetType;
-  const auto warn = [&err](long step, const std::string& text) {
+  std::unique_ptr<ProgressLine> progress;
+  const auto warn = [&err, &progress](long step, const std::string& text) {
+    if (progress) progress->clear();
     err << PROGRAM << ": warning: ";
     if (step > 0) err << "step " << step << ": ";
     err << text << '\n';
@@ -203,7 +211,10 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.formats.accuracyCheck)
       accuracy = std::make_unique<AccuracyReport>(options, data.dims, data.complex,
                                                   simulation.outputShape(), warn);
-    runSteps(options, simulation, *data.source, reset.get(), *writer, accuracy.get());
+    progress = std::make_unique<ProgressLine>(
+        err, options.formats.progress.value_or(isatty(STDERR_FILENO) == 1), *data.source,
+        options.steps);
+    runSteps(options, simulation, *data.source, reset.get(), *writer, accuracy.get(), *progress);
   } catch (...) {
     if (writer) writer->finish();
     output->stream().flush();

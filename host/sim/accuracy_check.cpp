@@ -70,7 +70,7 @@ void AccuracyCheck::runningStep(const std::vector<double>& parts, bool reset,
       channel.count += 1.0;
       const double deltaRe = re - channel.meanRe, deltaIm = im - channel.meanIm;
       channel.meanRe += deltaRe / channel.count;
-      channel.meanIm += deltaIm / channel.count;
+      if (setup_.complex) channel.meanIm += deltaIm / channel.count;
       channel.squares += deltaRe * (re - channel.meanRe) + deltaIm * (im - channel.meanIm);
       const double variance = channel.count > 1.0 ? channel.squares / (channel.count - 1.0) : 0.0;
       const double meanSquare = channel.meanRe * channel.meanRe + channel.meanIm * channel.meanIm;
