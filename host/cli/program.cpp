@@ -216,7 +216,10 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err) {
         options.steps);
     runSteps(options, simulation, *data.source, reset.get(), *writer, accuracy.get(), *progress);
   } catch (...) {
-    if (writer) writer->finish();
+    try {
+      if (writer) writer->finish();  // keeps the steps done; the first failure is the one told
+    } catch (...) {
+    }
     output->stream().flush();
     simulation.finish(true);
     throw;

@@ -6,9 +6,11 @@
 
 #include "plenvask/host_constants.h"
 #include "sim/npy_source.h"
+#include "sim/prefetch_source.h"
 #include "sim/signal_file.h"
 #include "sim/sim_errors.h"
 #include "sim/table_reader.h"
+#include "sim/threaded_writer.h"
 
 namespace plenvask::cli {
 
@@ -71,7 +73,12 @@ DataInput openTextInput(const Options& options, std::istream& in, const std::str
   DataInput input;
   input.dims = options.dims ? *options.dims : kit::Dims::vector(static_cast<int32_t>(*firstWidth));
   input.complex = options.complex;
-  input.source = std::move(reader);
+  // A file is parsed ahead on a thread of its own; standard input is read
+  // only as the steps need it.
+  if (path != "-")
+    input.source = std::make_unique<sim::PrefetchSource>(std::move(reader));
+  else
+    input.source = std::move(reader);
   return input;
 }
 
@@ -109,7 +116,10 @@ std::unique_ptr<sim::OutputWriter> makeOutputWriter(const Options& options, std:
     writer = sim::makeCsvWriter(out, shape, options.sampleTime, options.offsetTime, interactive);
   else
     writer = sim::makeTextWriter(out, shape, interactive);
-  if (options.formats.last) writer = sim::makeLastStepWriter(std::move(writer), shape);
+  if (options.formats.last) return sim::makeLastStepWriter(std::move(writer), shape);
+  // Text is formatted on a thread of its own, unless each line must go out
+  // as soon as its step is done.
+  if (format != "npy" && !interactive) writer = sim::makeThreadedWriter(std::move(writer), shape);
   return writer;
 }
 
