@@ -2,7 +2,6 @@
 // the port's column-major order into the array's C order, behind a header
 // whose step count is settled at the end.
 #include <bit>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -99,40 +98,11 @@ class NpyWriter : public OutputWriter {
   bool finished_ = false;
 };
 
-// Keeps a copy of the latest step and hands it on at finish.
-class LastStepWriter : public OutputWriter {
- public:
-  LastStepWriter(std::unique_ptr<OutputWriter> inner, const OutputShape& shape)
-      : inner_(std::move(inner)),
-        last_(static_cast<size_t>(shape.dims.width) * (shape.complex ? 2 : 1)) {}
-
-  void write(long step, const double* values) override {
-    std::memcpy(last_.data(), values, last_.size() * sizeof(double));
-    lastStep_ = step;
-  }
-
-  void finish() override {
-    if (lastStep_ > 0) inner_->write(lastStep_, last_.data());
-    lastStep_ = 0;
-    inner_->finish();
-  }
-
- private:
-  std::unique_ptr<OutputWriter> inner_;
-  std::vector<double> last_;
-  long lastStep_ = 0;
-};
-
 }  // namespace
 
 std::unique_ptr<OutputWriter> makeNpyWriter(std::ostream& out, const OutputShape& shape,
                                             bool seekable) {
   return std::make_unique<NpyWriter>(out, shape, seekable);
-}
-
-std::unique_ptr<OutputWriter> makeLastStepWriter(std::unique_ptr<OutputWriter> inner,
-                                                 const OutputShape& shape) {
-  return std::make_unique<LastStepWriter>(std::move(inner), shape);
 }
 
 }  // namespace plenvask::sim
