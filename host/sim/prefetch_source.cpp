@@ -8,7 +8,10 @@ namespace plenvask::sim {
 
 namespace {
 
+// A chunk ends at whichever comes first, so that wide inputs are read
+// ahead a few steps only.
 constexpr size_t STEPS_PER_CHUNK = 4096;
+constexpr size_t PARTS_PER_CHUNK = size_t{1} << 16;
 constexpr size_t CHUNKS_AHEAD = 4;
 
 }  // namespace
@@ -41,9 +44,10 @@ void PrefetchSource::readAhead() {
     chunk->count = 0;
     chunk->steps.resize(STEPS_PER_CHUNK);
     try {
-      while (chunk->count < STEPS_PER_CHUNK && !chunk->end)
+      size_t parts = 0;
+      while (chunk->count < STEPS_PER_CHUNK && parts < PARTS_PER_CHUNK && !chunk->end)
         if (source_->next(chunk->steps[chunk->count]))
-          ++chunk->count;
+          parts += chunk->steps[chunk->count++].size();
         else
           chunk->end = true;
     } catch (...) {
