@@ -203,6 +203,12 @@ NpyHeader readNpyHeader(std::istream& in, const std::string& name) {
   NpyHeader header;
   header.headerBytes = sizeof lead + lengthBytes + length;
   readDict(header, text, name);
+  uint64_t count = header.itemSize;
+  for (uint64_t size : header.shape)
+    if (size != 0 && count > (uint64_t{1} << 62) / size)
+      malformed(name, "the shape is too large for any file");
+    else
+      count *= size;
   return header;
 }
 

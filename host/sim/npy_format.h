@@ -21,6 +21,9 @@ struct NpyHeader {
   std::vector<uint64_t> shape;  // the array's shape; empty for a 0-d array
   size_t headerBytes = 0;       // bytes before the data
   uint64_t elementCount() const;
+  // Bytes of the data: the elements times their size; readNpyHeader refuses
+  // a shape whose count does not fit.
+  uint64_t dataBytes() const { return elementCount() * itemSize; }
 };
 
 // Reads and checks the magic string, version (1, 2 or 3) and header dict of

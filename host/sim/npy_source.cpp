@@ -3,6 +3,7 @@
 // whole and each value checked against the reset type.
 #include "sim/npy_source.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,6 +22,32 @@ std::string shapeText(const std::vector<uint64_t>& shape) {
   std::string text = "(";
   for (size_t i = 0; i < shape.size(); ++i) text += (i > 0 ? ", " : "") + std::to_string(shape[i]);
   return text + (shape.size() == 1 ? ",)" : ")");
+}
+
+[[noreturn]] void truncated(const NpyHeader& header, const std::string& name, uint64_t held) {
+  throw InputError(name + ": the data is truncated: shape " + shapeText(header.shape) + " of '" +
+                   header.descr + "' needs " + std::to_string(header.dataBytes()) +
+                   " bytes, the file holds " + std::to_string(held));
+}
+
+// Reads bytes into data, which grows as they arrive, so that a header that
+// claims more than the file holds costs no more memory than the file; false
+// when the stream ends first.
+bool readGrowing(std::istream& in, const std::string& name, std::vector<unsigned char>& data,
+                 uint64_t bytes) {
+  data.clear();
+  while (data.size() < bytes) {
+    const size_t at = data.size();
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(CHUNK_BYTES, bytes - at));
+    data.resize(at + piece);
+    in.read(reinterpret_cast<char*>(data.data() + at), static_cast<std::streamsize>(piece));
+    if (static_cast<size_t>(in.gcount()) != piece) {
+      if (in.bad()) throw InputError("cannot read '" + name + "': read error");
+      data.resize(at + static_cast<size_t>(in.gcount()));
+      return false;
+    }
+  }
+  return true;
 }
 
 bool isDataType(const NpyHeader& header) {
@@ -92,8 +119,8 @@ NpyDataSource::NpyDataSource(std::istream& in, std::string name, bool single)
   elements_ = static_cast<size_t>(dims_.width);
   checkLength();
   if (header_.fortranOrder && header_.shape.size() > 1) {
-    buffer_.resize(static_cast<size_t>(steps_) * elements_ * header_.itemSize);
-    readBytes(buffer_.data(), buffer_.size());
+    if (!readGrowing(in_, name_, buffer_, header_.dataBytes()))
+      truncated(header_, name_, buffer_.size());
     bufferSteps_ = steps_;
   }
 }
@@ -103,11 +130,8 @@ void NpyDataSource::checkLength() {
   if (start < 0 || !in_.seekg(0, std::ios::end)) return in_.clear();
   const std::streamoff end = in_.tellg();
   in_.seekg(start);
-  const uint64_t needed = header_.elementCount() * header_.itemSize;
-  if (end >= start && static_cast<uint64_t>(end - start) < needed)
-    throw InputError(name_ + ": the data is truncated: shape " + shapeText(header_.shape) +
-                     " of '" + header_.descr + "' needs " + std::to_string(needed) +
-                     " bytes, the file holds " + std::to_string(end - start));
+  if (end >= start && static_cast<uint64_t>(end - start) < header_.dataBytes())
+    truncated(header_, name_, static_cast<uint64_t>(end - start));
 }
 
 void NpyDataSource::readBytes(unsigned char* into, size_t bytes) {
@@ -115,10 +139,7 @@ void NpyDataSource::readBytes(unsigned char* into, size_t bytes) {
   bytesRead_ += static_cast<uint64_t>(in_.gcount());
   if (static_cast<size_t>(in_.gcount()) != bytes) {
     if (in_.bad()) throw InputError("cannot read '" + name_ + "': read error");
-    const uint64_t needed = header_.elementCount() * header_.itemSize;
-    throw InputError(name_ + ": the data is truncated: shape " + shapeText(header_.shape) +
-                     " of '" + header_.descr + "' needs " + std::to_string(needed) +
-                     " bytes, the file holds " + std::to_string(bytesRead_));
+    truncated(header_, name_, bytesRead_);
   }
 }
 
@@ -173,12 +194,8 @@ NpyResetSource::NpyResetSource(std::istream& in, std::string name) : name_(std::
   if (header.shape.size() != 1)
     throw InputError(name_ + ": the reset array has shape " + shapeText(header.shape) +
                      "; it must be 1-D, one value per step");
-  std::vector<unsigned char> data(static_cast<size_t>(header.shape[0]) * header.itemSize);
-  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  if (static_cast<size_t>(in.gcount()) != data.size())
-    throw InputError(name_ + ": the data is truncated: shape " + shapeText(header.shape) + " of '" +
-                     header.descr + "' needs " + std::to_string(data.size()) +
-                     " bytes, the file holds " + std::to_string(in.gcount()));
+  std::vector<unsigned char> data;
+  if (!readGrowing(in, name_, data, header.dataBytes())) truncated(header, name_, data.size());
   values_.resize(static_cast<size_t>(header.shape[0]));
   for (size_t i = 0; i < values_.size(); ++i) values_[i] = npyPart(data.data(), i, header);
   naturalType_ = dtype_ = naturalResetType(header);

@@ -141,6 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
             "a.npy: the data is truncated: shape (3,) of '<f8' needs 24 bytes, the file holds 16"},
         BadCase{"truncatedHeader", npyFile(1, "<f8", false, "(2,)", "").substr(0, 30),
                 "a.npy: not a valid .npy file: the header is truncated"},
+        BadCase{"shapeBeyondAnyFile",
+                npyFile(1, "<f8", true, "(4294967296, 4294967296)", TWO_DOUBLES),
+                "a.npy: not a valid .npy file: the shape is too large for any file"},
+        BadCase{"fortranOrderClaimingMoreThanItHolds",
+                npyFile(1, "<f8", true, "(1000000000, 2)", TWO_DOUBLES),
+                "a.npy: the data is truncated: shape (1000000000, 2) of '<f8' needs 16000000000 "
+                "bytes, the file holds 16"},
         BadCase{"shapeNotATuple", npyFile(1, "<f8", false, "[2]", TWO_DOUBLES),
                 "a.npy: not a valid .npy file: shape is not a tuple of sizes"},
         BadCase{"fourDimensions", npyFile(1, "<f8", false, "(1, 1, 1, 2)", TWO_DOUBLES),
