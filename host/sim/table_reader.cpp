@@ -122,7 +122,7 @@ void TableReader::prepare() {
 
 std::optional<size_t> TableReader::width() {
   prepare();
-  if (!pending_) return std::nullopt;
+  if (width_ == 0) return std::nullopt;
   return width_;
 }
 

@@ -22,8 +22,9 @@ class TableReader : public DataSource {
   // the size of the file, to tell how much is read.
   TableReader(std::istream& in, std::string name, ElementFormat format, size_t width,
               TextLayout layout, std::optional<uint64_t> fileBytes = std::nullopt);
-  // Reads the header and first data line ahead; nullopt when the file has
-  // no data line. Throws UsageError for a column list that does not fit.
+  // Reads the header and first data line ahead; nullopt when the width is
+  // open and the file has no data line. Throws UsageError for a column list
+  // that does not fit.
   std::optional<size_t> width();
   // The names of the header line; empty without one.
   const std::vector<std::string>& names() const { return names_; }
