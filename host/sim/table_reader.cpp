@@ -3,6 +3,7 @@
 // the field splitter, which also gives the messages for malformed lines.
 #include "sim/table_reader.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -149,8 +150,12 @@ bool TableReader::parsePlainLine(std::vector<double>& parts) {
 }
 
 std::string TableReader::countHint(size_t found, size_t expected) const {
-  const bool commas = line_.find(',') != std::string::npos;
-  if (!commas || layout_.decimalComma || (found != 2 * expected && 2 * found != expected))
+  // A decimal comma stands between two digits, as in 1,5.
+  bool digitComma = false;
+  for (size_t i = 1; i + 1 < line_.size() && !digitComma; ++i)
+    digitComma = line_[i] == ',' && std::isdigit(static_cast<unsigned char>(line_[i - 1])) &&
+                 std::isdigit(static_cast<unsigned char>(line_[i + 1]));
+  if (!digitComma || layout_.decimalComma || (found != 2 * expected && 2 * found != expected))
     return "";
   return " (if ',' is a decimal comma here, give --decimal-comma with --delimiter ';', tab or "
          "space)";
