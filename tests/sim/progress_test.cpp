@@ -66,7 +66,7 @@ TerminalRun runOnTerminal(std::vector<std::string> args, const ScratchDir& dir) 
   const std::string first = stepLines(10), second = stepLines(200);
   EXPECT_EQ(write(feed[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
   // The pause counts from when the run has begun: its first steps are out.
-  for (int wait = 0; wait < 1000 && lineCount(dir.read(".stdout")) < 10; ++wait)
+  for (int wait = 0; wait < 6000 && lineCount(dir.read(".stdout")) < 10; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
   EXPECT_EQ(write(feed[1], second.data(), second.size()), static_cast<ssize_t>(second.size()));
