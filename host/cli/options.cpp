@@ -55,6 +55,7 @@ struct RawOptions {
                      steps, output, codegen;
   bool frames = false, complex = false, single = false, describe = false, direct = false;
   std::vector<std::string> params;
+  FormatRaw formats;
 };
 
 void addOptions(CLI::App& app, RawOptions& raw) {
@@ -105,6 +106,8 @@ void addOptions(CLI::App& app, RawOptions& raw) {
       ->type_name("FILE");
   app.add_flag("--direct", raw.direct,
                "make a direct call without a host record and print its sizes vector");
+  addFormatOptions(app, raw.formats);
+  app.option_defaults()->group(GROUP_INSPECTION);
   app.set_help_flag("-h,--help", "show this help and exit");
   app.set_version_flag("-V,--version", VERSION,
                        "show the version and the plug-in's file, and exit");
@@ -153,6 +156,7 @@ Options checkOptions(const CLI::App& app, const RawOptions& raw) {
   options.complex = raw.complex;
   options.describe = raw.describe;
   options.direct = raw.direct;
+  options.formats = checkFormatOptions(app, raw.formats);
   if (app.count("--input") > 0) options.input = raw.input;
   if (app.count("--reset") > 0) options.reset = raw.reset;
   if (app.count("--output") > 0) options.output = raw.output;
@@ -185,6 +189,7 @@ Options checkOptions(const CLI::App& app, const RawOptions& raw) {
                {"--input", "--dims", "--frames", "--complex", "--single", "--data-type", "--reset",
                 "--reset-type", "--sample-time", "--offset", "--steps", "--output", "--describe",
                 "--codegen"});
+    refuseWith(app, "--direct", FORMAT_OPTION_NAMES);
     return options;
   }
   if (options.describe)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/format_options.h"
 #include "kit/block_host.h"
 
 namespace plenvask::cli {
@@ -30,6 +31,7 @@ struct Options {
   bool describe = false;
   std::optional<std::string> codegen;
   bool direct = false;
+  FormatOptions formats;
 };
 
 // What the command line asks for: options to run with, or an exit with text

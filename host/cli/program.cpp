@@ -3,6 +3,8 @@
 // whole simulation, and every failure turned into its message and status.
 #include "cli/program.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -10,11 +12,15 @@
 #include <new>
 #include <sstream>
 
+#include "cli/accuracy_report.h"
 #include "cli/block_file.h"
 #include "cli/crash_report.h"
 #include "cli/interrupt.h"
+#include "cli/progress.h"
 #include "cli/refused_param.h"
 #include "cli/run_files.h"
+#include "cli/signal_io.h"
+#include "cli/step_output.h"
 #include "sim/describe_json.h"
 #include "sim/file_identity.h"
 #include "sim/line_sink.h"
@@ -83,31 +89,59 @@ void checkResetOption(const Options& options, bool hasResetInput, bool simulatin
     throw sim::UsageError("the block has a reset input: --reset FILE is required");
 }
 
-// Where the steps have got to: the last step whose line was written.
+// Where the steps have got to: the last step handed to the output.
 struct StepProgress {
   long done = 0;
 };
 
+// The traps that give numbers the user does not want, told before the run.
+void warnAboutSetup(const Options& options, const kit::Dims& dims, std::ostream& err) {
+  const bool oneSamplePerColumn =
+      dims.width == 1 || (options.frames && dims.numDims == 2 && dims.dims[0] == 1);
+  if (options.running == 0.0 && oneSamplePerColumn)
+    err << PROGRAM
+        << ": warning: every step has one sample per column, so its variance is 0; the "
+           "statistic across steps is --running 1\n";
+  if (options.resetPort == 1.0 && options.running == 0.0)
+    err << PROGRAM
+        << ": warning: --reset-port 1 without --running 1: the block then has no reset input\n";
+}
+
+// The inputs and outputs of the steps, and where they have got to.
+struct StepStreams {
+  sim::DataSource& data;
+  std::optional<std::vector<double>>& first;  // the first step, read before the run began
+  sim::ResetSource* reset;
+  sim::OutputWriter& output;
+  AccuracyReport* accuracy;
+  ProgressLine& progressLine;
+  StepProgress& progress;
+};
+
 // Runs the steps until the input ends, the step limit or an interrupt; a
-// step begun is finished and its line written whole.
-void runSteps(const Options& options, sim::Simulation& simulation, sim::SignalReader& data,
-              sim::ResetReader* reset, sim::LineSink& output, StepProgress& progress) {
-  const bool interactive = options.input == "-";
-  std::string line;
+// step begun is finished and handed to the output whole.
+void runSteps(const Options& options, sim::Simulation& simulation, const StepStreams& io) {
+  std::vector<double> parts;
   for (long step = 1; !options.steps || step <= *options.steps; ++step) {
-    if (interruptSignal() != 0) return;
-    const std::optional<std::vector<double>> parts = data.next();
-    if (!parts || interruptSignal() != 0) return;
-    const double resetValue = reset != nullptr ? reset->next(step) : 0.0;
-    if (interruptSignal() != 0) return;
+    if (interruptSignal() != 0) break;
+    if (step == 1) {
+      if (!io.first) break;
+      parts.swap(*io.first);
+    } else if (!io.data.next(parts) || interruptSignal() != 0) {
+      break;
+    }
+    const double resetValue = io.reset != nullptr ? io.reset->next(step) : 0.0;
+    if (interruptSignal() != 0) break;
     setReportedStep(step);
-    line = simulation.step(*parts, resetValue);
+    const std::vector<double>& values = simulation.compute(parts, resetValue);
     setReportedStep(0);
-    line += '\n';
-    output.write(line);
-    if (interactive) output.flush();
-    progress.done = step;
+    if (io.accuracy != nullptr) io.accuracy->step(step, parts, resetValue, values);
+    io.output.write(step, values.data());
+    io.progress.done = step;
+    io.progressLine.tick(step);
   }
+  io.progressLine.clear();
+  if (io.accuracy != nullptr) io.accuracy->finish();
 }
 
 // The initialisation call; a refusal of a dialog parameter names the option
@@ -125,14 +159,6 @@ void initialiseNamingParams(const Options& options, const kit::Dims& dims,
   }
 }
 
-// The width taken from the first data line, as a port width.
-int32_t firstLineWidth(const InputFile& input, size_t count) {
-  if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-    throw sim::InputError(input.name() + ": the first data line has " + std::to_string(count) +
-                          " values, more than an input can have (2147483647)");
-  return static_cast<int32_t>(count);
-}
-
 // The block's code-generation record, written also when the block fails
 // after writing part of it.
 void writeCodegen(sim::Simulation& simulation, sim::LineSink& codegen) {
@@ -148,13 +174,14 @@ void writeCodegen(sim::Simulation& simulation, sim::LineSink& codegen) {
   codegen.flush();
 }
 
-// Writes what is complete after a failure; a write error then is not the
+// Writes the steps done after a failure; a write error then is not the
 // failure to report.
-void flushAfterFailure(sim::LineSink& output) {
+void finishAfterFailure(sim::OutputWriter* writer, StepOutput& output) {
   try {
-    output.flush();
-  } catch (const sim::InputError&) {
+    if (writer != nullptr) writer->finish();
+  } catch (...) {
   }
+  output.flushQuietly();
 }
 
 // The message and status of a run that a signal stopped.
@@ -183,36 +210,37 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err, StepP
   if (options.input) input = std::make_unique<InputFile>(*options.input);
   if (options.reset) resetFile = std::make_unique<InputFile>(*options.reset);
 
-  std::unique_ptr<sim::SignalReader> data;
-  kit::Dims dims;
-  if (input) {
-    const size_t width = options.dims ? static_cast<size_t>(options.dims->width) : 0;
-    data = std::make_unique<sim::SignalReader>(
-        input->stream(), input->name(), sim::ElementFormat{options.complex, options.dataType},
-        width);
-    const std::optional<size_t> firstWidth = data->width();
-    if (!firstWidth)
-      throw sim::InputError(input->name() +
-                            ": no data line to take the input's width from; give --dims");
-    dims = options.dims ? *options.dims : kit::Dims::vector(firstLineWidth(*input, *firstWidth));
-  } else {
-    dims = *options.dims;
-  }
+  DataInput data;
+  if (input)
+    data = openDataInput(options, input->stream(), *options.input, input->name());
+  else
+    data.dims = *options.dims, data.complex = options.complex;
   const bool simulating = input && !options.describe;
+  int32_t resetType = options.resetType;
+  std::unique_ptr<sim::ResetSource> reset;
+  if (resetFile)
+    reset =
+        openResetInput(options, resetFile->stream(), *options.reset, resetFile->name(), resetType);
 
-  std::unique_ptr<sim::LineSink> output;
-  if (simulating) output = openOutput(options.output, out);
+  StepOutput output;
+  if (simulating) output = StepOutput::open(options, out);
   std::unique_ptr<sim::LineSink> codegen;
   if (options.codegen) codegen = openOutput(options.codegen, out);
 
   const sim::PluginLibrary library(options.block.empty() ? defaultBlockPath() : options.block);
-  sim::Simulation simulation(watchBlockCalls(library.entry()), library.name(),
-                             setupOf(options, dims), [&err](long step, const std::string& text) {
-                               err << PROGRAM << ": warning: ";
-                               if (step > 0) err << "step " << step << ": ";
-                               err << text << '\n';
-                             });
-  initialiseNamingParams(options, dims, library, simulation);
+  sim::SimulationSetup setup = setupOf(options, data.dims);
+  setup.complex = data.complex;
+  setup.resetType = resetType;
+  std::unique_ptr<ProgressLine> progressLine;
+  const auto warn = [&err, &progressLine](long step, const std::string& text) {
+    if (progressLine) progressLine->clear();
+    err << PROGRAM << ": warning: ";
+    if (step > 0) err << "step " << step << ": ";
+    err << text << '\n';
+  };
+  sim::Simulation simulation(watchBlockCalls(library.entry()), library.name(), std::move(setup),
+                             warn);
+  initialiseNamingParams(options, data.dims, library, simulation);
   checkResetOption(options, simulation.hasResetInput(), simulating);
   simulation.propagate();
   if (codegen) {
@@ -225,30 +253,40 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err, StepP
     return EXIT_OK;
   }
 
-  std::unique_ptr<sim::ResetReader> reset;
-  if (resetFile)
-    reset = std::make_unique<sim::ResetReader>(resetFile->stream(), resetFile->name(),
-                                               options.resetType);
+  warnAboutSetup(options, data.dims, err);
   // The first step is read before any memory is committed to the run.
-  data->readAhead();
-  const ReportedOutput reported(output.get());
+  std::optional<std::vector<double>> first(std::in_place);
+  if (!data.source->next(*first)) first.reset();
+  const ReportedOutput reported(output.lines());
+  std::unique_ptr<sim::OutputWriter> writer;
   try {
     simulation.start();
-    runSteps(options, simulation, *data, reset.get(), *output, progress);
+    writer =
+        makeOutputWriter(options, output.stream(), output.namedFile(), simulation.outputShape());
+    std::unique_ptr<AccuracyReport> accuracy;
+    if (options.formats.accuracyCheck)
+      accuracy = std::make_unique<AccuracyReport>(options, data.dims, data.complex,
+                                                  simulation.outputShape(), warn);
+    progressLine = std::make_unique<ProgressLine>(
+        err, options.formats.progress.value_or(isatty(STDERR_FILENO) == 1), *data.source,
+        options.steps);
+    runSteps(options, simulation,
+             {*data.source, first, reset.get(), *writer, accuracy.get(), *progressLine, progress});
   } catch (const sim::InputError&) {
     // A line that an interrupt cut short is no error.
     if (interruptSignal() == 0) {
-      flushAfterFailure(*output);
+      finishAfterFailure(writer.get(), output);
       simulation.finish(true);
       throw;
     }
   } catch (...) {
-    flushAfterFailure(*output);
+    finishAfterFailure(writer.get(), output);
     simulation.finish(true);
     throw;
   }
   simulation.finish();
-  output->flush();
+  writer->finish();
+  output.close();
   return interruptSignal() != 0 ? reportInterrupt(progress, err) : EXIT_OK;
 }
 

@@ -25,6 +25,8 @@ std::string countOf(size_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
+}  // namespace
+
 const char* expectedValue(int32_t dtype) {
   switch (dtype) {
     case DTYPE_DOUBLE:
@@ -58,8 +60,6 @@ std::optional<double> parseInType(std::string_view text, int32_t dtype) {
   if (!value) return std::nullopt;
   return static_cast<double>(*value);
 }
-
-}  // namespace
 
 namespace {
 

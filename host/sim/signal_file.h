@@ -35,6 +35,13 @@ class LineSource {
 // line) for a value left empty between commas or at either end of the line.
 std::vector<std::string_view> splitValues(std::string_view line, const LineSource& source);
 
+// What a value of a host data type id looks like, for messages: "a real
+// number", "a uint8 integer (0 to 255)", ...
+const char* expectedValue(int32_t dtype);
+// A value of a host data type id: floating types correctly rounded, integer
+// types range checked; nullopt when text is not one.
+std::optional<double> parseInType(std::string_view text, int32_t dtype);
+
 // How the data input's elements are written and stored.
 struct ElementFormat {
   bool complex = false;  // A, Bi, A+Bi or A-Bi; stored as (re, im) pairs

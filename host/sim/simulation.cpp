@@ -2,6 +2,7 @@
 #include "sim/simulation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "plenvask/frame_data.h"
@@ -184,26 +185,44 @@ void Simulation::allocateStorage() {
   }
 }
 
-std::string Simulation::step(const std::vector<double>& data, double reset) {
+const std::vector<double>& Simulation::compute(const std::vector<double>& data, double reset) {
   ++stepCount_;
   const size_t parts = dataInput_.elements * (dataInput_.complex ? 2 : 1);
-  for (size_t i = 0; i < parts && i < data.size(); ++i)
-    storeElement(dataInput_.data, i, dataInput_.dataType, data[i]);
+  const size_t given = std::min(parts, data.size());
+  if (dataInput_.dataType == DTYPE_DOUBLE)
+    std::memcpy(dataInput_.data, data.data(), given * sizeof(double));
+  else
+    for (size_t i = 0; i < given; ++i)
+      storeElement(dataInput_.data, i, dataInput_.dataType, data[i]);
   if (resetInput_.data != nullptr) storeElement(resetInput_.data, 0, resetInput_.dataType, reset);
 
   check(host_.call(FLAG_OUTPUTS, 0), stepCount_);
 
+  outputValues_.resize(output_.elements * (output_.complex ? 2 : 1));
+  if (output_.dataType == DTYPE_DOUBLE)
+    std::memcpy(outputValues_.data(), output_.data, outputValues_.size() * sizeof(double));
+  else
+    for (size_t i = 0; i < outputValues_.size(); ++i)
+      outputValues_[i] = loadElement(output_.data, i, output_.dataType);
+  return outputValues_;
+}
+
+std::string Simulation::step(const std::vector<double>& data, double reset) {
+  const std::vector<double>& values = compute(data, reset);
   std::string line;
   for (size_t i = 0; i < output_.elements; ++i) {
     if (i > 0) line += ',';
     const int32_t dtype = output_.dataType;
     if (output_.complex)
-      line += formatComplexElement(dtype, loadElement(output_.data, 2 * i, dtype),
-                                   loadElement(output_.data, 2 * i + 1, dtype));
+      line += formatComplexElement(dtype, values[2 * i], values[2 * i + 1]);
     else
-      line += formatElement(dtype, loadElement(output_.data, i, dtype));
+      line += formatElement(dtype, values[i]);
   }
   return line;
+}
+
+OutputShape Simulation::outputShape() const {
+  return {host_.outputDims(OUTPUT_PORT), output_.dataType, output_.complex};
 }
 
 void Simulation::finish(bool afterFailure) {

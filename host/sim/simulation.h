@@ -12,6 +12,7 @@
 
 #include "kit/block_host.h"
 #include "plenvask/kob.h"
+#include "sim/output_writer.h"
 
 namespace plenvask::sim {
 
@@ -53,6 +54,11 @@ class Simulation {
   // One output call (flag 104, task 0) with the step's data parts (pairs when
   // complex) and reset value; returns the output's line without newline.
   std::string step(const std::vector<double>& data, double reset);
+  // The same call; returns the output's elements (pairs when complex), each
+  // held exactly in a double, valid until the next step.
+  const std::vector<double>& compute(const std::vector<double>& data, double reset);
+  // The output port's dimensions, data type and complexity, once started.
+  OutputShape outputShape() const;
   // mdlFinish, once; after a failure its own outcome is not looked at.
   void finish(bool afterFailure = false);
 
@@ -88,6 +94,7 @@ class Simulation {
   WarningSink warnings_;
   std::vector<double> sizes_;
   SignalLayout dataInput_, resetInput_, output_;
+  std::vector<double> outputValues_;
   long stepCount_ = 0;
   bool finished_ = false;
 };

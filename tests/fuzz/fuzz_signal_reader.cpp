@@ -336,6 +336,23 @@ void keepPluginLoaded() {
   require(handle != nullptr, "the plug-in loads", MELQUARVENT_MODULE_PATH);
 }
 
+// The program's messages without its warnings.
+std::string withoutWarnings(const std::string& messages) {
+  std::string kept;
+  std::istringstream lines(messages);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("plenvask-sim: warning: ", 0) != 0) kept += line + "\n";
+  return kept;
+}
+
+// The number of the first data line of text; 0 without one.
+long firstDataLine(const std::string& text) {
+  const std::vector<std::string> lines = splitLines(text);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (isDataLine(lines[i])) return static_cast<long>(i + 1);
+  return 0;
+}
+
 // Runs plenvask-sim on the file; its status and messages must follow the reader.
 void requireProgramAgrees(const std::string& text, const Format& format, const Reading& reading) {
   keepPluginLoaded();
@@ -367,19 +384,27 @@ void requireProgramAgrees(const std::string& text, const Format& format, const R
   }
   const std::filesystem::path outputFile = directory / "out.txt";
   options.output = outputFile.string();
-  std::ostringstream out, err;
-  const int status = plenvask::cli::runProgram(options, out, err);
+  options.formats.accuracyCheck = false;
+  std::ostringstream out, messages;
+  const int status = plenvask::cli::runProgram(options, out, messages);
+  const std::string err = withoutWarnings(messages.str());
   const std::string where =
-      "program: status " + std::to_string(status) + ", stderr \"" + err.str() + "\"";
+      "program: status " + std::to_string(status) + ", stderr \"" + err + "\"";
+  // Quoted fields, the byte-order mark and a header line are the data
+  // reader's own: a first line that the plain reader refuses may name the
+  // columns.
+  if (!format.reset && (text.find('"') != std::string::npos || text.rfind("\xEF\xBB\xBF", 0) == 0 ||
+                        (reading.refusal && refusedLine(*reading.refusal) == firstDataLine(text))))
+    return;
   if (!reading.refusal && !format.reset && !format.width && steps == 0) {
-    require(status == 2 && err.str() == "plenvask-sim: " + file.string() +
-                                            ": no data line to take the input's width from; "
-                                            "give --dims\n",
+    require(status == 2 && err == "plenvask-sim: " + file.string() +
+                                      ": no data line to take the input's width from; "
+                                      "give --dims\n",
             "a file without data lines and no width given is refused", where);
     return;
   }
   if (!reading.refusal) {
-    require(status == 0 && err.str().empty(), "a file that reads cleanly runs", where);
+    require(status == 0 && err.empty(), "a file that reads cleanly runs", where);
     size_t lines = 0;
     std::ifstream output(outputFile, std::ios::binary);
     for (char c; output.get(c);) lines += c == '\n' ? 1 : 0;
@@ -391,7 +416,10 @@ void requireProgramAgrees(const std::string& text, const Format& format, const R
   if (expected.compare(0, std::strlen(FILE_NAME), FILE_NAME) == 0)
     expected = file.string() + expected.substr(std::strlen(FILE_NAME));
   require(status == 2, "a refused file exits with status 2", where);
-  require(err.str() == "plenvask-sim: " + expected + "\n", "the program gives the reader's message",
+  // The data reader may add a hint on decimal commas to a count of values.
+  const std::string message = "plenvask-sim: " + expected;
+  require(err == message + "\n" || err.rfind(message + " (if ',' is a decimal comma", 0) == 0,
+          "the program gives the reader's message",
           where + " / reader \"" + *reading.refusal + "\"");
 }
 

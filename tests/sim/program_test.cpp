@@ -64,6 +64,12 @@ std::string caseName(const testing::TestParamInfo<RunCase>& tested) {
 
 const std::string ONE_TO_FOUR = "1\n2\n3\n4\n";
 
+// The accuracy check's warning on the traps of the one-pass sums.
+const std::string ACCURACY = "plenvask-sim: warning: step 1: ";
+const std::string LOST =
+    ": the block's one-pass sums cancelled because the data's mean is large against its spread "
+    "(see \"Large offsets\" in the README; --no-accuracy-check turns this check off)\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Simulations, Program,
     testing::Values(
@@ -81,17 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--input", "in.txt"},
                 {{"in.txt", "0.1 0.1 0.1\n"}},
                 "-1.734723475976807e-18\n",
-                ""},
+                ACCURACY +
+                    "output y1 is -1.734723475976807e-18 where an accurate computation gives "
+                    "2.8888949165808538e-34" +
+                    LOST},
         RunCase{"squareRootOfANegativeVarianceIsNan",
                 {"--input", "in.txt", "--fcn", "1"},
                 {{"in.txt", "0.1 0.1 0.1\n"}},
                 "nan\n",
-                ""},
+                ACCURACY +
+                    "output y1 is nan where an accurate computation gives 1.6996749443881478e-17" +
+                    LOST},
         RunCase{"largeOffsetLosesTheSpread",
                 {"--input", "in.txt"},
                 {{"in.txt", "100000000.1 100000000.1 100000000.1\n"}},
                 "2\n",
-                ""},
+                ACCURACY +
+                    "output y1 is 2 where an accurate computation gives 3.3306690738754696e-16" +
+                    LOST},
         RunCase{"frameBasedColumnsNonRunning",
                 {"--input", "in.txt", "--dims", "3,2", "--frames"},
                 {{"in.txt", "1 2 3 4 5 6\n"}},

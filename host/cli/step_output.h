@@ -1,0 +1,62 @@
+// Where a simulation's steps go: text and CSV in whole lines through a
+// LineSink (so that an interrupt or a crash leaves no cut line), a .npy
+// array through a binary file that can seek back to its header.
+#ifndef PLENVASK_CLI_STEP_OUTPUT_H
+#define PLENVASK_CLI_STEP_OUTPUT_H
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "cli/options.h"
+#include "sim/line_sink.h"
+
+namespace plenvask::cli {
+
+// An unbuffered stream buffer over a LineSink: each write is handed to the
+// sink as it is, and a flush writes what the sink holds.
+class LineSinkBuffer : public std::streambuf {
+ public:
+  explicit LineSinkBuffer(sim::LineSink& sink) : sink_(sink) {}
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize count) override;
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  sim::LineSink& sink_;
+};
+
+class StepOutput {
+ public:
+  StepOutput() = default;
+  // --output (or standard output, `out`, for none or "-") in the format the
+  // options choose. Throws InputError "cannot write 'FILE': REASON".
+  static StepOutput open(const Options& options, std::ostream& out);
+
+  std::ostream& stream() { return *stream_; }
+  // Whether the output is a file of its own, which a .npy writer may seek in.
+  bool namedFile() const { return named_; }
+  // The sink of a text or CSV output, whose complete lines a crash writes.
+  sim::LineSink* lines() { return lines_.get(); }
+  // Writes everything out; throws InputError with the reason of a failure.
+  void close();
+  // Writes what it can after a failure, which stays the one reported.
+  void flushQuietly() noexcept;
+
+ private:
+  std::unique_ptr<sim::LineSink> lines_;
+  std::unique_ptr<LineSinkBuffer> buffer_;
+  std::unique_ptr<std::ostream> lineStream_;
+  std::unique_ptr<std::ofstream> file_;
+  std::ostream* stream_ = nullptr;
+  std::string name_;
+  bool named_ = false;
+};
+
+}  // namespace plenvask::cli
+
+#endif  // PLENVASK_CLI_STEP_OUTPUT_H

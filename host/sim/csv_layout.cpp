@@ -1,0 +1,153 @@
+// Fields of text signal lines, split as the layout says; the column list of
+// --columns resolved against the header.
+#include "sim/csv_layout.h"
+
+#include <charconv>
+
+#include "sim/signal_file.h"
+#include "sim/sim_errors.h"
+
+namespace plenvask::sim {
+
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The end of the field starting at start: past its closing quote when it is
+// quoted, else at the first separator.
+template <class IsSeparator>
+size_t fieldEnd(std::string_view line, size_t start, IsSeparator isSeparator) {
+  size_t at = start;
+  if (at < line.size() && line[at] == '"') {
+    for (++at; at < line.size(); ++at)
+      if (line[at] == '"') {
+        if (at + 1 < line.size() && line[at + 1] == '"')
+          ++at;
+        else
+          return at + 1;
+      }
+    return at;
+  }
+  while (at < line.size() && !isSeparator(line[at])) ++at;
+  return at;
+}
+
+std::string_view unquoted(std::string_view field) {
+  if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+    return field.substr(1, field.size() - 2);
+  return field;
+}
+
+void splitOnDelimiter(std::string_view line, char delimiter, const LineSource& source,
+                      std::vector<std::string_view>& fields) {
+  const bool blankDelimiter = delimiter == ' ' || delimiter == '\t';
+  auto isPadding = [&](char c) { return isBlank(c) && c != delimiter; };
+  size_t at = 0;
+  while (true) {
+    while (at < line.size() && isPadding(line[at])) ++at;
+    const size_t end = fieldEnd(line, at, [&](char c) { return c == delimiter; });
+    std::string_view field = line.substr(at, end - at);
+    while (!field.empty() && isPadding(field.back())) field.remove_suffix(1);
+    if (field.empty())
+      throw InputError(source.where("column " + std::to_string(fields.size() + 1) + " is empty" +
+                                    (blankDelimiter ? " (the delimiter is one character)" : "")));
+    fields.push_back(unquoted(field));
+    at = end;
+    while (at < line.size() && isPadding(line[at])) ++at;
+    if (at >= line.size()) return;
+    if (line[at] != delimiter)
+      throw InputError(source.where("column " + std::to_string(fields.size()) +
+                                    ": expected the delimiter after the closing quote"));
+    ++at;
+  }
+}
+
+void splitOnCommasAndBlanks(std::string_view line, const LineSource& source,
+                            std::vector<std::string_view>& fields) {
+  size_t at = 0;
+  bool commaPending = true;  // the start of the line acts like a comma before the first value
+  bool sawComma = false;
+  while (at < line.size()) {
+    const char c = line[at];
+    if (isBlank(c)) {
+      ++at;
+    } else if (c == ',') {
+      if (commaPending) throw InputError(source.where("expected a value before ','"));
+      commaPending = sawComma = true;
+      ++at;
+    } else {
+      const size_t end = fieldEnd(line, at, [](char d) { return isBlank(d) || d == ','; });
+      fields.push_back(unquoted(line.substr(at, end - at)));
+      at = end;
+      commaPending = false;
+    }
+  }
+  if (sawComma && commaPending) throw InputError(source.where("expected a value after ','"));
+}
+
+}  // namespace
+
+void splitFields(std::string_view line, const TextLayout& layout, const LineSource& source,
+                 std::vector<std::string_view>& fields) {
+  fields.clear();
+  if (layout.delimiter)
+    splitOnDelimiter(line, *layout.delimiter, source, fields);
+  else
+    splitOnCommasAndBlanks(line, source, fields);
+}
+
+std::string_view numberText(std::string_view field, const TextLayout& layout, std::string& store) {
+  if (!layout.decimalComma || field.find(',') == std::string_view::npos) return field;
+  store.assign(field);
+  for (char& c : store)
+    if (c == ',') c = '.';
+  return store;
+}
+
+std::vector<size_t> resolveColumns(const std::vector<std::string>& columns,
+                                   const std::vector<std::string>& names, size_t count) {
+  std::vector<size_t> indices;
+  for (const std::string& column : columns) {
+    size_t number = 0;
+    const char* last = column.data() + column.size();
+    const std::from_chars_result result = std::from_chars(column.data(), last, number);
+    if (result.ec == std::errc{} && result.ptr == last) {
+      if (number < 1 || number > count)
+        throw UsageError("--columns: column " + column + " is not there: the file has " +
+                         std::to_string(count) + " column" + (count == 1 ? "" : "s"));
+      indices.push_back(number - 1);
+      continue;
+    }
+    size_t index = 0;
+    while (index < names.size() && names[index] != column) ++index;
+    if (index == names.size())
+      throw UsageError("--columns: no column is named '" + column + "'" +
+                       (names.empty() ? " (the file has no header line; give --header if its "
+                                        "first line names the columns)"
+                                      : ""));
+    indices.push_back(index);
+  }
+  return indices;
+}
+
+std::vector<std::string> splitColumnList(const std::string& text) {
+  std::vector<std::string> columns;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    columns.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) return columns;
+    start = comma + 1;
+  }
+}
+
+std::optional<char> delimiterFromName(std::string_view name) {
+  if (name == "," || name == ";" || name == "|") return name[0];
+  if (name == "tab" || name == "\t") return '\t';
+  if (name == "space" || name == " ") return ' ';
+  return std::nullopt;
+}
+
+}  // namespace plenvask::sim

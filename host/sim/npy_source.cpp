@@ -1,0 +1,216 @@
+// .npy inputs: the data array checked, read a chunk of steps at a time (all
+// at once in Fortran order) and handed out step by step; the reset array read
+// whole and each value checked against the reset type.
+#include "sim/npy_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "plenvask/host_constants.h"
+#include "sim/number_text.h"
+#include "sim/sim_errors.h"
+
+namespace plenvask::sim {
+
+namespace {
+
+constexpr size_t CHUNK_BYTES = size_t{1} << 20;
+
+std::string shapeText(const std::vector<uint64_t>& shape) {
+  std::string text = "(";
+  for (size_t i = 0; i < shape.size(); ++i) text += (i > 0 ? ", " : "") + std::to_string(shape[i]);
+  return text + (shape.size() == 1 ? ",)" : ")");
+}
+
+[[noreturn]] void truncated(const NpyHeader& header, const std::string& name, uint64_t held) {
+  throw InputError(name + ": the data is truncated: shape " + shapeText(header.shape) + " of '" +
+                   header.descr + "' needs " + std::to_string(header.dataBytes()) +
+                   " bytes, the file holds " + std::to_string(held));
+}
+
+// Reads bytes into data, which grows as they arrive, so that a header that
+// claims more than the file holds costs no more memory than the file; false
+// when the stream ends first.
+bool readGrowing(std::istream& in, const std::string& name, std::vector<unsigned char>& data,
+                 uint64_t bytes) {
+  data.clear();
+  while (data.size() < bytes) {
+    const size_t at = data.size();
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(CHUNK_BYTES, bytes - at));
+    data.resize(at + piece);
+    in.read(reinterpret_cast<char*>(data.data() + at), static_cast<std::streamsize>(piece));
+    if (static_cast<size_t>(in.gcount()) != piece) {
+      if (in.bad()) throw InputError("cannot read '" + name + "': read error");
+      data.resize(at + static_cast<size_t>(in.gcount()));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isDataType(const NpyHeader& header) {
+  return (header.kind == 'f' && (header.itemSize == 8 || header.itemSize == 4)) ||
+         (header.kind == 'c' && (header.itemSize == 16 || header.itemSize == 8));
+}
+
+kit::Dims stepDims(const NpyHeader& header, const std::string& name) {
+  const std::vector<uint64_t>& shape = header.shape;
+  if (shape.empty() || shape.size() > 3)
+    throw InputError(name + ": the array has shape " + shapeText(shape) +
+                     "; a signal is (steps,), (steps, width) or (steps, rows, columns)");
+  constexpr uint64_t LIMIT = std::numeric_limits<int32_t>::max();
+  uint64_t width = 1;
+  for (size_t i = 1; i < shape.size(); ++i) width *= shape[i];
+  if (width == 0 || width > LIMIT || (shape.size() == 3 && (shape[1] > LIMIT || shape[2] > LIMIT)))
+    throw InputError(name + ": the array of shape " + shapeText(shape) +
+                     " has no samples per step or too many");
+  if (shape.size() == 3)
+    return kit::Dims::matrix(static_cast<int32_t>(shape[1]), static_cast<int32_t>(shape[2]));
+  return kit::Dims::vector(static_cast<int32_t>(width));
+}
+
+int32_t naturalResetType(const NpyHeader& header) {
+  switch (header.kind) {
+    case 'b':
+      return DTYPE_BOOLEAN;
+    case 'f':
+      return header.itemSize == 8 ? DTYPE_DOUBLE : DTYPE_SINGLE;
+    case 'i':
+      return header.itemSize == 1   ? DTYPE_INT8
+             : header.itemSize == 2 ? DTYPE_INT16
+             : header.itemSize == 4 ? DTYPE_INT32
+                                    : DTYPE_DOUBLE;
+    default:
+      return header.itemSize == 1   ? DTYPE_UINT8
+             : header.itemSize == 2 ? DTYPE_UINT16
+             : header.itemSize == 4 ? DTYPE_UINT32
+                                    : DTYPE_DOUBLE;
+  }
+}
+
+bool isResetType(const NpyHeader& header) {
+  const size_t size = header.itemSize;
+  if (header.kind == 'f') return size == 2 || size == 4 || size == 8;
+  if (header.kind == 'b') return size == 1;
+  return (header.kind == 'i' || header.kind == 'u') &&
+         (size == 1 || size == 2 || size == 4 || size == 8);
+}
+
+// value held in dtype, or nullopt when dtype cannot hold it.
+std::optional<double> inResetType(double value, int32_t dtype) {
+  if (dtype == DTYPE_DOUBLE) return value;
+  if (dtype == DTYPE_SINGLE) return static_cast<double>(static_cast<float>(value));
+  if (!(value == std::trunc(value)) || std::fabs(value) > 4294967296.0) return std::nullopt;
+  if (!parseInteger(std::to_string(static_cast<int64_t>(value)), dtype)) return std::nullopt;
+  return value + 0.0;  // an integer type has no negative zero
+}
+
+}  // namespace
+
+NpyDataSource::NpyDataSource(std::istream& in, std::string name, bool single)
+    : in_(in), name_(std::move(name)), single_(single), header_(readNpyHeader(in_, name_)) {
+  if (!isDataType(header_))
+    throw InputError(name_ + ": unsupported .npy data type '" + header_.descr +
+                     "' (a signal is float64, float32, complex128 or complex64)");
+  dims_ = stepDims(header_, name_);
+  steps_ = header_.shape[0];
+  elements_ = static_cast<size_t>(dims_.width);
+  checkLength();
+  if (header_.fortranOrder && header_.shape.size() > 1) {
+    if (!readGrowing(in_, name_, buffer_, header_.dataBytes()))
+      truncated(header_, name_, buffer_.size());
+    bufferSteps_ = steps_;
+  }
+}
+
+void NpyDataSource::checkLength() {
+  const std::streamoff start = in_.tellg();
+  if (start < 0 || !in_.seekg(0, std::ios::end)) return in_.clear();
+  const std::streamoff end = in_.tellg();
+  in_.seekg(start);
+  if (end >= start && static_cast<uint64_t>(end - start) < header_.dataBytes())
+    truncated(header_, name_, static_cast<uint64_t>(end - start));
+}
+
+void NpyDataSource::readBytes(unsigned char* into, size_t bytes) {
+  in_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(bytes));
+  bytesRead_ += static_cast<uint64_t>(in_.gcount());
+  if (static_cast<size_t>(in_.gcount()) != bytes) {
+    if (in_.bad()) throw InputError("cannot read '" + name_ + "': read error");
+    truncated(header_, name_, bytesRead_);
+  }
+}
+
+void NpyDataSource::fillChunk() {
+  const size_t stepBytes = elements_ * header_.itemSize;
+  const uint64_t chunk = std::max<uint64_t>(1, CHUNK_BYTES / stepBytes);
+  bufferFirst_ = stepsDone_;
+  bufferSteps_ = std::min(chunk, steps_ - stepsDone_);
+  buffer_.resize(static_cast<size_t>(bufferSteps_) * stepBytes);
+  readBytes(buffer_.data(), buffer_.size());
+}
+
+void NpyDataSource::storeParts(const unsigned char* stepData, std::vector<double>& parts) const {
+  const size_t perElement = npyPartsPerElement(header_);
+  parts.resize(elements_ * perElement);
+  const bool fortran = header_.fortranOrder && header_.shape.size() > 1;
+  const bool vector = header_.shape.size() < 3;
+  if (!fortran && vector && !header_.swapBytes && !single_ && header_.itemSize == 8 * perElement)
+    return void(std::memcpy(parts.data(), stepData, parts.size() * sizeof(double)));
+  const size_t rows = header_.shape.size() == 3 ? static_cast<size_t>(header_.shape[1]) : 1;
+  const size_t cols = elements_ / rows;
+  for (size_t e = 0; e < elements_; ++e) {
+    // The port's element e is (k, j) column-major; the array's C order
+    // holds a[s, k, j] at k * cols + j, its Fortran order at a stride of
+    // steps per index.
+    const size_t k = e % rows, j = e / rows;
+    const size_t index = fortran ? (k + rows * j) * static_cast<size_t>(steps_) : k * cols + j;
+    for (size_t p = 0; p < perElement; ++p) {
+      const double value = npyPart(stepData, index * perElement + p, header_);
+      parts[e * perElement + p] = single_ ? static_cast<double>(static_cast<float>(value)) : value;
+    }
+  }
+}
+
+bool NpyDataSource::next(std::vector<double>& parts) {
+  if (stepsDone_ >= steps_) return false;
+  const bool fortran = header_.fortranOrder && header_.shape.size() > 1;
+  if (!fortran && stepsDone_ >= bufferFirst_ + bufferSteps_) fillChunk();
+  const size_t offset =
+      fortran ? static_cast<size_t>(stepsDone_) * header_.itemSize
+              : static_cast<size_t>(stepsDone_ - bufferFirst_) * elements_ * header_.itemSize;
+  storeParts(buffer_.data() + offset, parts);
+  ++stepsDone_;
+  return true;
+}
+
+NpyResetSource::NpyResetSource(std::istream& in, std::string name) : name_(std::move(name)) {
+  const NpyHeader header = readNpyHeader(in, name_);
+  if (!isResetType(header))
+    throw InputError(name_ + ": unsupported .npy data type '" + header.descr +
+                     "' for a reset input (an integer, boolean or floating type)");
+  if (header.shape.size() != 1)
+    throw InputError(name_ + ": the reset array has shape " + shapeText(header.shape) +
+                     "; it must be 1-D, one value per step");
+  std::vector<unsigned char> data;
+  if (!readGrowing(in, name_, data, header.dataBytes())) truncated(header, name_, data.size());
+  values_.resize(static_cast<size_t>(header.shape[0]));
+  for (size_t i = 0; i < values_.size(); ++i) values_[i] = npyPart(data.data(), i, header);
+  naturalType_ = dtype_ = naturalResetType(header);
+}
+
+double NpyResetSource::next(long step) {
+  if (step < 1 || static_cast<size_t>(step) > values_.size())
+    throw InputError(name_ + ": expected a reset value for step " + std::to_string(step) +
+                     ", the array holds " + std::to_string(values_.size()));
+  const double value = values_[static_cast<size_t>(step - 1)];
+  const std::optional<double> held = inResetType(value, dtype_);
+  if (!held)
+    throw InputError(name_ + ": element " + std::to_string(step - 1) + ": " + formatDouble(value) +
+                     " is not a " + dataTypeName(dtype_) + " value");
+  return *held;
+}
+
+}  // namespace plenvask::sim

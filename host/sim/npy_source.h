@@ -1,0 +1,66 @@
+// Simulation inputs read from .npy files: the data as S steps of the array's
+// trailing dimensions, the reset values as a 1-D array.
+#ifndef PLENVASK_SIM_NPY_SOURCE_H
+#define PLENVASK_SIM_NPY_SOURCE_H
+
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "kit/block_host.h"
+#include "sim/data_source.h"
+#include "sim/npy_format.h"
+
+namespace plenvask::sim {
+
+// A float64, float32, complex128 or complex64 array of 1 to 3 dimensions:
+// (S,) is S steps of one sample, (S, W) S steps of width W, (S, R, C) S steps
+// of R x C, element (k, j) of step s being a[s, k, j].
+class NpyDataSource : public DataSource {
+ public:
+  // single: each value is rounded to single precision.
+  NpyDataSource(std::istream& in, std::string name, bool single);
+  const kit::Dims& dims() const { return dims_; }
+  bool complex() const { return header_.kind == 'c'; }
+  bool next(std::vector<double>& parts) override;
+  std::optional<uint64_t> totalSteps() const override { return steps_; }
+
+ private:
+  // Checks, where the stream can seek, that it holds all the data.
+  void checkLength();
+  void fillChunk();
+  void readBytes(unsigned char* into, size_t bytes);
+  void storeParts(const unsigned char* stepData, std::vector<double>& parts) const;
+
+  std::istream& in_;
+  std::string name_;
+  bool single_;
+  NpyHeader header_;
+  kit::Dims dims_;
+  uint64_t steps_ = 0, stepsDone_ = 0, bytesRead_ = 0;
+  size_t elements_ = 0;                // per step
+  std::vector<unsigned char> buffer_;  // C order: a chunk of steps; Fortran: everything
+  uint64_t bufferFirst_ = 0, bufferSteps_ = 0;
+};
+
+// A 1-D array of any integer, boolean or floating type, at least one value
+// per step.
+class NpyResetSource : public ResetSource {
+ public:
+  NpyResetSource(std::istream& in, std::string name);
+  // The host data type the array's type stands for: its own for the host's
+  // types, single for float16, double for 64-bit integers.
+  int32_t naturalType() const { return naturalType_; }
+  // The type to give the values in; checks that each value fits it.
+  void setType(int32_t dtype) { dtype_ = dtype; }
+  double next(long step) override;
+
+ private:
+  std::string name_;
+  std::vector<double> values_;
+  int32_t naturalType_ = 0, dtype_ = 0;
+};
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_NPY_SOURCE_H

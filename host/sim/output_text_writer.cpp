@@ -1,0 +1,123 @@
+// Text and CSV output: each element's shortest round-trip decimal written
+// into a buffer that goes to the stream in large pieces.
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "plenvask/host_constants.h"
+#include "sim/number_text.h"
+#include "sim/output_writer.h"
+
+namespace plenvask::sim {
+
+namespace {
+
+constexpr size_t FLUSH_BYTES = size_t{1} << 16;
+
+// The same text as formatElement, without a string of its own for the
+// floating types.
+void appendReal(std::string& line, int32_t dtype, double value) {
+  char buffer[64];
+  std::to_chars_result result{};
+  if (std::isnan(value)) {
+    line += "nan";
+    return;
+  }
+  if (dtype == DTYPE_DOUBLE)
+    result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  else if (dtype == DTYPE_SINGLE)
+    result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+  else
+    return void(line += formatElement(dtype, value));
+  line.append(buffer, result.ptr);
+}
+
+class TextWriter : public OutputWriter {
+ public:
+  TextWriter(std::ostream& out, const OutputShape& shape, bool flushEachLine)
+      : out_(out), shape_(shape), flushEachLine_(flushEachLine) {}
+
+  void write(long step, const double* values) override {
+    writePrefix(step);
+    const size_t elements = static_cast<size_t>(shape_.dims.width);
+    for (size_t i = 0; i < elements; ++i) {
+      if (i > 0) buffer_ += ',';
+      if (shape_.complex)
+        buffer_ += formatComplexElement(shape_.dataType, values[2 * i], values[2 * i + 1]);
+      else
+        appendReal(buffer_, shape_.dataType, values[i]);
+    }
+    buffer_ += '\n';
+    if (flushEachLine_ || buffer_.size() >= FLUSH_BYTES) flush();
+  }
+
+  void finish() override { flush(); }
+
+ protected:
+  // What a line holds before the elements.
+  virtual void writePrefix(long) {}
+  void flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+    out_.flush();
+  }
+
+  std::ostream& out_;
+  OutputShape shape_;
+  bool flushEachLine_;
+  std::string buffer_;
+};
+
+class CsvWriter : public TextWriter {
+ public:
+  CsvWriter(std::ostream& out, const OutputShape& shape, double sampleTime, double offsetTime,
+            bool flushEachLine)
+      : TextWriter(out, shape, flushEachLine), sampleTime_(sampleTime), offsetTime_(offsetTime) {
+    buffer_ = "step,time";
+    const bool matrix = shape.dims.numDims == 2;
+    for (size_t i = 0; i < static_cast<size_t>(shape.dims.width); ++i) {
+      // A matrix element's name holds a comma, so it is quoted.
+      buffer_ += matrix ? ",\"" : ",";
+      buffer_ += outputElementName(shape.dims, i);
+      if (matrix) buffer_ += '"';
+    }
+    buffer_ += '\n';
+  }
+
+ private:
+  void writePrefix(long step) override {
+    const double time = offsetTime_ + static_cast<double>(step - 1) * sampleTime_;
+    buffer_ += std::to_string(step);
+    buffer_ += ',';
+    appendReal(buffer_, DTYPE_DOUBLE, time);
+    buffer_ += ',';
+  }
+
+  double sampleTime_, offsetTime_;
+};
+
+}  // namespace
+
+std::string outputElementName(const kit::Dims& dims, size_t element) {
+  std::string name = "y";
+  if (dims.numDims != 2) return name += std::to_string(element + 1);
+  const size_t rows = static_cast<size_t>(dims.dims[0]);
+  name += '(';
+  name += std::to_string(element % rows + 1);
+  name += ',';
+  name += std::to_string(element / rows + 1);
+  return name += ')';
+}
+
+std::unique_ptr<OutputWriter> makeTextWriter(std::ostream& out, const OutputShape& shape,
+                                             bool flushEachLine) {
+  return std::make_unique<TextWriter>(out, shape, flushEachLine);
+}
+
+std::unique_ptr<OutputWriter> makeCsvWriter(std::ostream& out, const OutputShape& shape,
+                                            double sampleTime, double offsetTime,
+                                            bool flushEachLine) {
+  return std::make_unique<CsvWriter>(out, shape, sampleTime, offsetTime, flushEachLine);
+}
+
+}  // namespace plenvask::sim

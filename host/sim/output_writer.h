@@ -1,0 +1,63 @@
+// Where a simulation's output steps go: text lines as plenvask-sim has always
+// written them, a CSV table with a header, or a .npy array; and --last, which
+// keeps only the last step.
+#ifndef PLENVASK_SIM_OUTPUT_WRITER_H
+#define PLENVASK_SIM_OUTPUT_WRITER_H
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "kit/block_host.h"
+
+namespace plenvask::sim {
+
+// The output port as written.
+struct OutputShape {
+  kit::Dims dims = kit::Dims::vector(1);
+  int32_t dataType = 0;  // a host data type id
+  bool complex = false;
+};
+
+// The name of output element index (0-based, in element order): y1, y2, ...
+// or, for a matrix output, y(1,1), y(2,1), ...
+std::string outputElementName(const kit::Dims& dims, size_t element);
+
+class OutputWriter {
+ public:
+  virtual ~OutputWriter() = default;
+  // One step's output elements (pairs when complex), each held exactly in a
+  // double; step counts from 1.
+  virtual void write(long step, const double* values) = 0;
+  // Writes whatever is still held and flushes; the writer takes no more
+  // steps. Also called when a failure ends the run, so that the steps done
+  // are kept in a readable file.
+  virtual void finish() = 0;
+};
+
+// One line a step: the elements in their shortest round-trip decimals,
+// separated by commas. flushEachLine: every line is flushed as it is written.
+std::unique_ptr<OutputWriter> makeTextWriter(std::ostream& out, const OutputShape& shape,
+                                             bool flushEachLine);
+
+// A header line, step,time,y1,y2,... (y(k,j) for a matrix output), then one
+// line a step; time is offset + (step - 1) x sampleTime.
+std::unique_ptr<OutputWriter> makeCsvWriter(std::ostream& out, const OutputShape& shape,
+                                            double sampleTime, double offsetTime,
+                                            bool flushEachLine);
+
+// A .npy array of shape (steps,) + the output's dimensions, float64 (float32
+// for single, complex for complex outputs). seekable: the steps are streamed
+// and the header is rewritten at the end with the count; otherwise they are
+// held until finish.
+std::unique_ptr<OutputWriter> makeNpyWriter(std::ostream& out, const OutputShape& shape,
+                                            bool seekable);
+
+// Hands only the last step it is given to inner, at finish.
+std::unique_ptr<OutputWriter> makeLastStepWriter(std::unique_ptr<OutputWriter> inner,
+                                                 const OutputShape& shape);
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_OUTPUT_WRITER_H

@@ -1,0 +1,69 @@
+// The host's reference statistics: which output elements it compares with
+// which samples, and when a difference is a finding.
+#include "sim/accuracy_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using plenvask::kit::Dims;
+using plenvask::sim::AccuracyCheck;
+using plenvask::sim::AccuracyFinding;
+using plenvask::sim::AccuracySetup;
+
+std::vector<size_t> foundElements(AccuracyCheck& check, const std::vector<double>& parts,
+                                  const std::vector<double>& output, bool reset = false) {
+  std::vector<AccuracyFinding> findings;
+  check.step(parts, reset, output, findings);
+  std::vector<size_t> elements;
+  for (const AccuracyFinding& finding : findings) elements.push_back(finding.element);
+  return elements;
+}
+
+TEST(AccuracyCheck, NonRunningMatrixIsComparedColumnByColumn) {
+  AccuracyCheck check({.dims = Dims::matrix(2, 2)});
+  // Columns (1, 3) and (2, 6): variances 2 and 8; the second is off by 1e-6.
+  EXPECT_EQ(foundElements(check, {1, 3, 2, 6}, {2, 8 + 1e-6}), (std::vector<size_t>{1}));
+  // Each channel is told once.
+  EXPECT_TRUE(foundElements(check, {1, 3, 2, 6}, {2, 9}).empty());
+}
+
+TEST(AccuracyCheck, RunningFramesFollowEachColumnRowByRowAndRestartAtAReset) {
+  AccuracyCheck check({.running = true, .frames = true, .dims = Dims::matrix(2, 1)});
+  EXPECT_TRUE(foundElements(check, {1, 2}, {0, 0.5}).empty());
+  EXPECT_TRUE(foundElements(check, {3, 4}, {1, 0x1.aaaaaaaaaaaabp+0}).empty());
+  // After a reset the channel holds only this step's samples again.
+  EXPECT_TRUE(foundElements(check, {10, 14}, {0, 8}, true).empty());
+  // Without one, the same outputs are wrong from the first row on: the one
+  // channel is told at its first element.
+  EXPECT_EQ(foundElements(check, {10, 14}, {0, 8}), (std::vector<size_t>{0}));
+}
+
+TEST(AccuracyCheck, NanWhereTheReferenceIsNotIsAFinding) {
+  AccuracyCheck check({.running = true, .standardDeviation = true});
+  EXPECT_TRUE(foundElements(check, {0.1}, {0}).empty());
+  EXPECT_EQ(foundElements(check, {0.1}, {std::numeric_limits<double>::quiet_NaN()}),
+            (std::vector<size_t>{0}));
+}
+
+TEST(AccuracyCheck, AZeroReferenceIsMeasuredAgainstTheSquaredMean) {
+  // Equal samples: the reference is exactly 0, and an error far below the
+  // squared mean is no finding, one near it is.
+  AccuracyCheck quiet({.dims = Dims::vector(2)});
+  EXPECT_TRUE(foundElements(quiet, {1e4, 1e4}, {1e-5}).empty());
+  AccuracyCheck loud({.dims = Dims::vector(2)});
+  EXPECT_EQ(foundElements(loud, {1e4, 1e4}, {2}), (std::vector<size_t>{0}));
+}
+
+TEST(AccuracyCheck, ComplexSamplesUseTheirSquaredMagnitudes) {
+  AccuracyCheck check({.running = true, .complex = true});
+  EXPECT_TRUE(foundElements(check, {1, 2}, {0}).empty());
+  // (1+2i, 3+4i): |difference|^2 / 2 = 4.
+  EXPECT_TRUE(foundElements(check, {3, 4}, {4}).empty());
+}
+
+}  // namespace

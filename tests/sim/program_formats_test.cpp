@@ -1,0 +1,239 @@
+// plenvask-sim's signal formats end to end: .npy in and out bit for bit,
+// CSV output, --last, and text tables with headers, columns, delimiters and
+// decimal commas.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "npy_files.h"
+#include "program_run.h"
+#include "sim/npy_format.h"
+
+namespace {
+
+using plenvask::test::bytesOf;
+using plenvask::test::npyFile;
+using plenvask::test::ProgramRun;
+using plenvask::test::ScratchDir;
+
+ProgramRun run(const ScratchDir& dir, const std::vector<std::string>& args,
+               const std::string& stdinText = "") {
+  return plenvask::test::runProgram(PLENVASK_SIM_PATH, args, dir, stdinText);
+}
+
+// The header and the data of a .npy file the program wrote.
+struct NpyOutput {
+  plenvask::sim::NpyHeader header;
+  std::string data;
+};
+
+NpyOutput readNpy(const ScratchDir& dir, const std::string& name) {
+  std::istringstream in(dir.read(name));
+  NpyOutput output{plenvask::sim::readNpyHeader(in, name), {}};
+  output.data = in.str().substr(output.header.headerBytes);
+  return output;
+}
+
+std::vector<double> textValues(const std::string& text) {
+  std::vector<double> values;
+  for (char* at = const_cast<char*>(text.c_str()); *at != '\0';) {
+    char* end = nullptr;
+    values.push_back(std::strtod(at, &end));
+    at = end + (*end != '\0' ? 1 : 0);
+  }
+  return values;
+}
+
+TEST(NpyOutput, HoldsTheRunningVarianceBitForBit) {
+  const ScratchDir dir;
+  dir.write("in.npy", npyFile(1, "<f8", false, "(4,)", bytesOf<double>({1, 2, 3, 4})));
+  const ProgramRun result =
+      run(dir, {"--input", "in.npy", "--running", "1", "--output", "out.npy"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const NpyOutput output = readNpy(dir, "out.npy");
+  EXPECT_EQ(output.header.descr, "<f8");
+  EXPECT_EQ(output.header.shape, (std::vector<uint64_t>{4}));
+  EXPECT_EQ(output.data, bytesOf<double>({0, 0.5, 1, 0x1.aaaaaaaaaaaabp+0}));
+}
+
+// Values with every mantissa bit in use, through .npy in and out and through
+// text out: the same bits both ways.
+TEST(NpyOutput, AgreesBitForBitWithTheTextOutput) {
+  const ScratchDir dir;
+  const std::vector<double> input = {0x1.23456789abcdfp+3,  -0x1.fedcba9876543p-2,
+                                     0x1.0000000000001p+0,  0x1.5555555555555p+7,
+                                     -0x1.9999999999999p+1, 0x1.ccccccccccccdp-5};
+  dir.write("in.npy", npyFile(3, ">f8", false, "(3, 2)", bytesOf(input, true)));
+  const std::vector<std::string> args = {"--input", "in.npy", "--running", "1", "--fcn", "1"};
+  std::vector<std::string> npyArgs = args;
+  npyArgs.insert(npyArgs.end(), {"--output", "out.npy"});
+  ASSERT_EQ(run(dir, npyArgs).status, 0);
+  const ProgramRun text = run(dir, args);
+  ASSERT_EQ(text.status, 0) << text.err;
+  const NpyOutput output = readNpy(dir, "out.npy");
+  EXPECT_EQ(output.header.shape, (std::vector<uint64_t>{3, 2}));
+  EXPECT_EQ(output.data, bytesOf(textValues(text.out)));
+}
+
+TEST(NpyOutput, MatrixOutputsAreStepsByRowsByColumnsInSinglePrecision) {
+  const ScratchDir dir;
+  // Two steps of 2 x 2 frames, C order: a[s, k, j].
+  dir.write("in.npy",
+            npyFile(1, "<f4", false, "(2, 2, 2)", bytesOf<float>({1, 2, 3, 5, 2, 4, 6, 9})));
+  const ProgramRun result = run(dir, {"--input", "in.npy", "--running", "1", "--frames", "--single",
+                                      "--output", "-", "--output-format", "npy"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream in(result.out);
+  const plenvask::sim::NpyHeader header = plenvask::sim::readNpyHeader(in, "out");
+  EXPECT_EQ(header.descr, "<f4");
+  EXPECT_EQ(header.shape, (std::vector<uint64_t>{2, 2, 2}));
+  // Column 1 sees 1, 3, 2, 6; column 2 sees 2, 5, 4, 9: row by row, the
+  // running variance after each sample.
+  EXPECT_EQ(result.out.substr(header.headerBytes),
+            bytesOf<float>({0, 0, 2, 4.5f, 1, 0x1.2aaabp+1f, 0x1.2aaaaap+2f, 0x1.155556p+3f}));
+}
+
+struct FormatCase {
+  const char* label;
+  std::vector<std::string> args;
+  std::string input;  // in.txt
+  std::string out, err;
+  int status = 0;
+};
+
+class Formats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(Formats, PrintTheExpectedTextAndStatus) {
+  const FormatCase& c = GetParam();
+  const ScratchDir dir;
+  dir.write("in.txt", c.input);
+  const ProgramRun result = run(dir, c.args);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.status, c.status);
+}
+
+std::string caseLabel(const testing::TestParamInfo<FormatCase>& tested) {
+  return tested.param.label;
+}
+
+const std::string NO_ACCURACY = "--no-accuracy-check";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, Formats,
+    testing::Values(
+        FormatCase{"csvWithTimeColumn",
+                   {"--input", "in.txt", "--running", "1", "--output-format", "csv",
+                    "--sample-time", "0.5", "--offset", "2"},
+                   "1 2\n3 4\n5 6\n",
+                   "step,time,y1,y2\n1,2,0,0\n2,2.5,2,2\n3,3,4,4\n",
+                   ""},
+        FormatCase{
+            "csvNamesMatrixElementsInQuotes",
+            {"--input", "in.txt", "--running", "1", "--dims", "2,2", "--output-format", "csv"},
+            "1 2 3 4\n",
+            "step,time,\"y(1,1)\",\"y(2,1)\",\"y(1,2)\",\"y(2,2)\"\n1,0,0,0,0,0\n",
+            ""},
+        FormatCase{"stepsStopBeforeABadLineReadAhead",
+                   {"--input", "in.txt", "--running", "1", "--steps", "2"},
+                   "1\n2\nbad\n",
+                   "0\n0.5\n",
+                   ""},
+        FormatCase{"lastGivesTheWholeFileStatistic",
+                   {"--input", "in.txt", "--running", "1", "--last"},
+                   "1\n2\n3\n4\n",
+                   "1.6666666666666667\n",
+                   ""},
+        FormatCase{"lastInCsvKeepsTheStepNumber",
+                   {"--input", "in.txt", "--running", "1", "--last", "--output-format", "csv"},
+                   "1\n2\n3\n4\n",
+                   "step,time,y1\n4,3,1.6666666666666667\n",
+                   ""}),
+    caseLabel);
+
+INSTANTIATE_TEST_SUITE_P(
+    TextTables, Formats,
+    testing::Values(
+        FormatCase{"headerDetectedAndByteOrderMarkSkipped",
+                   {"--input", "in.txt"},
+                   "\xEF\xBB\xBF"
+                   "a,b,c\n1,2,3\n2,4,6\n",
+                   "1\n4\n",
+                   ""},
+        FormatCase{"headerWithoutDataRunsNoStepsWithDims",
+                   {"--input", "in.txt", "--dims", "2", "--running", "1"},
+                   "a b\n# nothing yet\n",
+                   "",
+                   ""},
+        FormatCase{"headerForcedEvenWhenItLooksLikeNumbers",
+                   {"--input", "in.txt", "--header"},
+                   "1 2\n3 4\n",
+                   "0.5\n",
+                   ""},
+        FormatCase{
+            "columnsByNameInTheirOrderSkippingTime",
+            {"--input", "in.txt", "--columns", "b,a", "--running", "1", "--output-format", "csv"},
+            "time,a,b\n0,1,10\n1,3,20\n",
+            "step,time,y1,y2\n1,0,0,0\n2,1,50,2\n",
+            ""},
+        FormatCase{"columnsByNumber",
+                   {"--input", "in.txt", "--columns", "2,3"},
+                   "0 1 3\n1 5 9\n",
+                   "2\n8\n",
+                   ""},
+        FormatCase{"semicolonsWithDecimalCommas",
+                   {"--input", "in.txt", "--delimiter", ";", "--decimal-comma", "--columns", "u,v"},
+                   "t;u;v\n0;1,5;2,5\n",
+                   "0.5\n",
+                   ""},
+        FormatCase{"quotedFieldsWithTabs",
+                   {"--input", "in.txt", "--delimiter", "tab"},
+                   "\"x\"\t\"y\"\n\"1\"\t3\n",
+                   "2\n",
+                   ""},
+        FormatCase{"mixedFirstLineIsAnError",
+                   {"--input", "in.txt"},
+                   "time 1\n",
+                   "",
+                   "plenvask-sim: in.txt:1: the first line holds both names and numbers; give "
+                   "--header if it names the columns, or start it with '#' to skip it\n",
+                   2},
+        FormatCase{"emptyFieldNamesItsColumn",
+                   {"--input", "in.txt", "--delimiter", ";"},
+                   "1;2\n3;;\n",
+                   "0.5\n",
+                   "plenvask-sim: in.txt:2: column 2 is empty\n",
+                   2},
+        FormatCase{"doubledCountSuggestsDecimalCommas",
+                   {"--input", "in.txt", "--dims", "2"},
+                   "1,5 2,5\n",
+                   "",
+                   "plenvask-sim: in.txt:1: expected 2 values, found 4 (if ',' is a decimal comma "
+                   "here, give --decimal-comma with --delimiter ';', tab or space)\n",
+                   2},
+        FormatCase{"commaInsideASemicolonFieldSuggestsDecimalCommas",
+                   {"--input", "in.txt", "--delimiter", ";"},
+                   "a;b\n1,5;2\n",
+                   "",
+                   "plenvask-sim: in.txt:2: value 1: expected a real number, found '1,5' (for a "
+                   "decimal comma give --decimal-comma)\n",
+                   2},
+        FormatCase{"unknownColumnName",
+                   {"--input", "in.txt", "--columns", "volts"},
+                   "time,amps\n0,1\n",
+                   "",
+                   "plenvask-sim: usage error: --columns: no column is named 'volts'\n",
+                   2},
+        FormatCase{"decimalCommaNeedsAnotherDelimiter",
+                   {"--input", "in.txt", "--decimal-comma"},
+                   "1\n",
+                   "",
+                   "plenvask-sim: usage error: --decimal-comma needs --delimiter ';', '|', tab or "
+                   "space\n",
+                   2}),
+    caseLabel);
+
+}  // namespace
