@@ -82,9 +82,10 @@ DataInput openTextInput(const Options& options, std::istream& in, const std::str
   DataInput input;
   input.dims = options.dims ? *options.dims : kit::Dims::vector(firstLineWidth(name, *firstWidth));
   input.complex = options.complex;
-  // A file is parsed ahead on a thread of its own; standard input is read
-  // only as the steps need it.
-  if (path != "-")
+  // A regular file is parsed ahead on a thread of its own; standard input,
+  // a pipe or a terminal is read only as the steps need it, so that an
+  // interrupt ends a read that waits for more.
+  if (regularFileSize(path))
     input.source = std::make_unique<sim::PrefetchSource>(std::move(reader));
   else
     input.source = std::move(reader);

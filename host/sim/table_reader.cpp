@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "plenvask/host_constants.h"
 #include "sim/number_text.h"
@@ -60,6 +61,13 @@ bool parsePlainNumbers(const std::string& line, size_t count, std::vector<double
     T value{};
     const std::from_chars_result result = std::from_chars(at, end, value);
     if (result.ptr == at || result.ec != std::errc{} || found == count) return false;
+    // Of the words for non-finite values only the documented spellings
+    // pass; the field splitter names any other.
+    const std::string_view token(at, static_cast<size_t>(result.ptr - at));
+    const char lead = token[token.front() == '-' ? 1 : 0];
+    if (std::isalpha(static_cast<unsigned char>(lead)) && token != "nan" && token != "inf" &&
+        token != "-inf")
+      return false;
     at = result.ptr;
     if (at < end && !isBlank(*at) && *at != ',') return false;
     parts[found++] = static_cast<double>(value);

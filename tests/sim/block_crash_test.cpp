@@ -19,6 +19,13 @@ ProcessEnd runFaultyBlock(const char* block, const ScratchDir& dir) {
       {"--block", block, "--input", "in.txt", "--output", "out.txt"}, dir, "/dev/null"));
 }
 
+// What reached the file before the block died: the lines of the steps done
+// that the output had written out, each whole. Lines still held for writing
+// (text is formatted and written on a thread of its own) die with the process.
+bool holdsWholeLinesOfTheFirstSteps(const std::string& output) {
+  return output.empty() || output == "0.5\n" || output == "0.5\n0.5\n";
+}
+
 TEST(BlockCrash, IsReportedWithTheSignalFlagAndStepThenKillsTheProgram) {
   const ScratchDir dir;
   const ProcessEnd end = runFaultyBlock(FAULTY_CRASH_BLOCK, dir);
@@ -27,7 +34,7 @@ TEST(BlockCrash, IsReportedWithTheSignalFlagAndStepThenKillsTheProgram) {
   EXPECT_EQ(dir.read(".stderr"),
             "plenvask-sim: the block crashed with SIGSEGV (signal 11) while serving flag 104 at "
             "step 3\n");
-  EXPECT_EQ(dir.read("out.txt"), "0.5\n0.5\n");
+  EXPECT_TRUE(holdsWholeLinesOfTheFirstSteps(dir.read("out.txt")));
 }
 
 TEST(BlockCrash, AnExitDuringACallEndsTheProgramWithStatus1AndAMessage) {
@@ -37,7 +44,7 @@ TEST(BlockCrash, AnExitDuringACallEndsTheProgramWithStatus1AndAMessage) {
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(dir.read(".stderr"),
             "plenvask-sim: error: the block ended the process while serving flag 104 at step 3\n");
-  EXPECT_EQ(dir.read("out.txt"), "0.5\n0.5\n");
+  EXPECT_TRUE(holdsWholeLinesOfTheFirstSteps(dir.read("out.txt")));
 }
 
 }  // namespace

@@ -127,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FormatCase{"csvWithTimeColumn",
                    {"--input", "in.txt", "--running", "1", "--output-format", "csv",
-                    "--sample-time", "0.5", "--offset", "2"},
+                    "--sample-time", "2", "--offset", "0.5"},
                    "1 2\n3 4\n5 6\n",
-                   "step,time,y1,y2\n1,2,0,0\n2,2.5,2,2\n3,3,4,4\n",
+                   "step,time,y1,y2\n1,0.5,0,0\n2,2.5,2,2\n3,4.5,4,4\n",
                    ""},
         FormatCase{
             "csvNamesMatrixElementsInQuotes",
@@ -225,14 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--input", "in.txt", "--columns", "volts"},
                    "time,amps\n0,1\n",
                    "",
-                   "plenvask-sim: usage error: --columns: no column is named 'volts'\n",
+                   "plenvask-sim: usage error: --columns: no column is named 'volts'\n"
+                   "Try 'plenvask-sim --help' for more information.\n",
                    2},
         FormatCase{"decimalCommaNeedsAnotherDelimiter",
                    {"--input", "in.txt", "--decimal-comma"},
                    "1\n",
                    "",
                    "plenvask-sim: usage error: --decimal-comma needs --delimiter ';', '|', tab or "
-                   "space\n",
+                   "space\nTry 'plenvask-sim --help' for more information.\n",
                    2}),
     caseLabel);
 

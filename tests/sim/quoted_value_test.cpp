@@ -47,10 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QuotedValue, ABadValueOfAMegabyteGivesAShortMessage) {
   const plenvask::test::ScratchDir dir;
-  dir.write("in.txt", "\x1b]0;x" + std::string(1 << 20, 'x') + "\n");
+  // A first line of numbers, so that the bad one is data and not a header.
+  dir.write("in.txt", "1\n\x1b]0;x" + std::string(1 << 20, 'x') + "\n");
   const plenvask::test::ProgramRun run =
-      plenvask::test::runProgram(PLENVASK_SIM_PATH, {"--input", "in.txt"}, dir);
-  EXPECT_EQ(run.err, "plenvask-sim: in.txt:1: value 1: expected a real number, found '\\x1b]0;x" +
+      plenvask::test::runProgram(PLENVASK_SIM_PATH, {"--input", "in.txt", "--running", "1"}, dir);
+  EXPECT_EQ(run.err, "plenvask-sim: in.txt:2: value 1: expected a real number, found '\\x1b]0;x" +
                          std::string(35, 'x') + "'...\n");
   EXPECT_EQ(run.status, 2);
 }
