@@ -1,14 +1,19 @@
 // The statistics kernels for x86-64 processors with AVX2: vectors of four
-// doubles, and of eight floats for the sample-based routines. Every function after the target line
-// below is built for AVX2 and has internal linkage; the shared headers come first so that their
-// inline functions stay portable wherever the linker takes them from.
+// doubles, and of eight floats for the sample-based routines. Every function
+// after the target line below is built for AVX2 and has internal linkage;
+// every header with functions of external linkage, the standard library's
+// among them, comes first, so that those functions stay portable wherever
+// the linker takes them from.
 #if defined(__x86_64__)
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "block/params.h"
-#include "block/stat_formulas.h"
 #include "block/stats_kernels.h"
 #include "block/work_layout.h"
 
@@ -29,8 +34,8 @@ using Float8 = float __attribute__((vector_size(32)));
 // transpose; four for the column blocks.
 constexpr StatsKernelsOf<float> singleKernels() {
   StatsKernelsOf<float> kernels = kernelsOver<Float4>();
-  kernels.runningSampleReal = runningSampleReal<Float8>;
-  kernels.runningSampleComplex = runningSampleComplex<Float8>;
+  kernels.runningSampleReal = runningSample<RealChannel, Float8>;
+  kernels.runningSampleComplex = runningSample<ComplexChannel, Float8>;
   return kernels;
 }
 }  // namespace
