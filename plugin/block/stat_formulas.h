@@ -20,16 +20,20 @@
 
 namespace {
 
+// The divisors n and n - 1 are a V, or a divisor type D shared by every
+// lane and channel of a step whose quotient a / d is the correctly rounded
+// one (block/stats_shared_division.h).
+
 // sumSq - |sum|^2 / n: the sum of squared deviations, (n - 1) times the
 // sample variance, from the sum of squares and the squared sum.
-template <class V>
-inline V spreadFrom(V sumSq, V squaredSum, V n) {
+template <class V, class D>
+inline V spreadFrom(V sumSq, V squaredSum, D n) {
   return sumSq - squaredSum / n;
 }
 
 // The sample variance from its spread, divisor n - 1.
-template <class V>
-inline V varianceFrom(V spread, V nMinus1) {
+template <class V, class D>
+inline V varianceFrom(V spread, D nMinus1) {
   return spread / nMinus1;
 }
 
@@ -41,14 +45,14 @@ inline auto squaredSumOf(const Sums& sums) {
 }
 
 // The spread of a channel's n samples.
-template <class Sums, class V>
-inline V spreadOf(const Sums& sums, V n) {
+template <class Sums, class D>
+inline typename Sums::Value spreadOf(const Sums& sums, D n) {
   return spreadFrom(sums.sumSq, squaredSumOf(sums), n);
 }
 
 // The sample variance of n samples with divisor n - 1, both given in T.
-template <class Sums, class V>
-inline V varianceOf(const Sums& sums, V n, V nMinus1) {
+template <class Sums, class D>
+inline typename Sums::Value varianceOf(const Sums& sums, D n, D nMinus1) {
   return varianceFrom(spreadOf(sums, n), nMinus1);
 }
 

@@ -13,6 +13,7 @@
 #ifndef MELQUARVENT_BLOCK_STATS_KERNEL_BODIES_H
 #define MELQUARVENT_BLOCK_STATS_KERNEL_BODIES_H
 
+#include "block/stats_division.h"
 #include "block/stats_kernels.h"
 #include "block/stats_kernels_non_running.h"
 #include "block/stats_kernels_running_frame.h"
@@ -21,11 +22,15 @@
 
 namespace {
 
-template <class V>
+template <class V, class Division = TrueDivision>
 constexpr StatsKernelsOf<Elem<V>> kernelsOver() {
-  return {nonRunning<RealChannel, V>,    nonRunning<ComplexChannel, V>,
-          runningSample<RealChannel, V>, runningSample<ComplexChannel, V>,
-          runningFrame<RealChannel, V>,  runningFrame<ComplexChannel, V>};
+  return {nonRunning<RealChannel, V>,
+          nonRunning<ComplexChannel, V>,
+          runningSample<RealChannel, V, Division>,
+          runningSample<ComplexChannel, V, Division>,
+          runningFrame<RealChannel, V, Division>,
+          runningFrame<ComplexChannel, V, Division>,
+          sharedQuotients<V, Division>};
 }
 
 }  // namespace

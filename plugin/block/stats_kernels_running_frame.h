@@ -115,14 +115,15 @@ inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y, size
   Channel::store(record, sums);
 }
 
-template <class Channel, class V>
+template <class Channel, class V, class Division = TrueDivision>
 void runningFrame(const Elem<V>* u, double* data, Elem<V>* y, int32_t rows, int32_t cols,
                   uint32_t entry, int32_t fcn) {
   using T = Elem<V>;
   constexpr int L = LANES<V>;
   // One row after the first sample is one sample-based step in every column.
   if (rows == 1 && entry > 0)
-    return runningSample<Channel, V>(u, data, y, static_cast<size_t>(cols), entry + 1u, fcn);
+    return runningSample<Channel, V, Division>(u, data, y, static_cast<size_t>(cols), entry + 1u,
+                                               fcn);
   const size_t r = rows > 0 ? static_cast<size_t>(rows) : 0;
   const size_t stride = Channel::VALUES * r;
   int32_t j = 0;

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "block/params.h"
 #include "block/stat_formulas.h"
+#include "block/stats_division.h"
 #include "block/stats_lanes.h"
 #include "block/stats_records.h"
 
@@ -33,8 +35,8 @@ inline DeferredStatistic<V> updateGroup(const Elem<V>* u, double* data, Elem<V>*
   return {sums.sumSq, squaredSumOf(sums), y + i};
 }
 
-template <class V, bool STD_DEV>
-inline void storeDeferred(const DeferredStatistic<V>& d, V n, V nMinus1) {
+template <class V, bool STD_DEV, class D>
+inline void storeDeferred(const DeferredStatistic<V>& d, D n, D nMinus1) {
   const V variance = varianceFrom(spreadFrom(d.sumSq, d.squaredSum, n), nMinus1);
   storeVec(d.y, STD_DEV ? squareRootOf(variance) : variance);
 }
@@ -49,9 +51,9 @@ inline constexpr bool DEFERS_STATISTIC = Channel::VALUES > 1;
 // deferring kind computes a group's statistic two groups later, and the
 // divider works while the following records go through the shuffles. The
 // arithmetic is the same; the statistic is chosen outside the loop.
-template <class Channel, class V, bool STD_DEV>
-void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, V n,
-                         V nMinus1) {
+template <class Channel, class V, bool STD_DEV, class D>
+void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, D n,
+                         D nMinus1) {
   constexpr size_t L = LANES<V>;
   if (!DEFERS_STATISTIC<Channel> || channels < 2 * L) {
     for (size_t i = 0; i + L <= channels; i += L)
@@ -70,12 +72,20 @@ void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t chan
   storeDeferred<V, STD_DEV>(newer, n, nMinus1);
 }
 
-template <class Channel, class V>
+// Fewer groups of channels than this take the true division: the
+// reciprocals of a shared divisor would cost more than they save.
+inline constexpr size_t SHARED_DIVISOR_GROUPS = 4;
+
+template <class Channel, class V, class Division = TrueDivision>
 void runningSample(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, uint32_t n,
                    int32_t fcn) {
   using T = Elem<V>;
   constexpr size_t L = LANES<V>;
-  const V nv = splat<V>(countAs<T>(n)), nMinus1 = splat<V>(countLessOneAs<T>(n));
+  if constexpr (!std::is_same_v<Division, TrueDivision>)
+    if (channels < SHARED_DIVISOR_GROUPS * L || !Division::template covers<T>(n))
+      return runningSample<Channel, V, TrueDivision>(u, data, y, channels, n, fcn);
+  const auto nv = Division::divisor(splat<V>(countAs<T>(n)));
+  const auto nMinus1 = Division::divisor(splat<V>(countLessOneAs<T>(n)));
   if (fcn == FCN_STD_DEV)
     runningSampleGroups<Channel, V, true>(u, data, y, channels, nv, nMinus1);
   else
@@ -84,6 +94,20 @@ void runningSample(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, 
     keepScalar();
     runningSampleChannel<Channel>(u, data, y, i, n, fcn);
   }
+}
+
+// a[i] / b for count values, the way the running kernels divide by a count
+// b >= 1 that a whole step shares.
+template <class V, class Division>
+void sharedQuotients(const Elem<V>* a, uint32_t b, Elem<V>* q, size_t count) {
+  using T = Elem<V>;
+  constexpr size_t L = LANES<V>;
+  size_t i = 0;
+  if (Division::template covers<T>(b)) {
+    const auto d = Division::divisor(splat<V>(countAs<T>(b)));
+    for (; i + L <= count; i += L) storeVec(q + i, loadVec<V>(a + i) / d);
+  }
+  for (; i < count; ++i) q[i] = a[i] / countAs<T>(b);
 }
 
 }  // namespace
