@@ -1,5 +1,5 @@
 // The statistics kernels for x86-64 processors with AVX2 and FMA: vectors of
-// four doubles, and of eight floats for the sample-based routines; the
+// four doubles and of eight floats; the
 // running kernels divide by the step's shared counts with fused
 // multiply-adds (block/stats_shared_division.h). Every function
 // after the target line below is built for AVX2 and FMA and has internal linkage;
@@ -34,22 +34,11 @@
 
 namespace {
 using Double4 = double __attribute__((vector_size(32)));
-using Float4 = float __attribute__((vector_size(16)));
 using Float8 = float __attribute__((vector_size(32)));
-
-// Single precision: eight lanes for the sample-based routines, which need no
-// transpose; four for the column blocks.
-constexpr StatsKernelsOf<float> singleKernels() {
-  StatsKernelsOf<float> kernels = kernelsOver<Float4, SharedDivision>();
-  kernels.runningSampleReal = runningSample<RealChannel, Float8, SharedDivision>;
-  kernels.runningSampleComplex = runningSample<ComplexChannel, Float8, SharedDivision>;
-  kernels.sharedQuotients = sharedQuotients<Float8, SharedDivision>;
-  return kernels;
-}
 }  // namespace
 
 extern constinit const StatsKernels AVX2_STATS_KERNELS = {
-    "avx2", kernelsOver<Double4, SharedDivision>(), singleKernels()};
+    "avx2", kernelsOver<Double4, SharedDivision>(), kernelsOver<Float8, SharedDivision>()};
 
 #if defined(__clang__)
 #pragma clang attribute pop
