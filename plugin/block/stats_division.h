@@ -1,8 +1,8 @@
-// How a running kernel divides by the counts n and n - 1, which every
-// channel of a step shares. A division policy makes a divisor of a count:
-// here the count itself, so that a / d is the true division. The processors
-// with fused multiply-adds have a faster policy that gives the same bits
-// (block/stats_shared_division.h).
+// How a running sample-based kernel divides by the counts n and n - 1,
+// which every channel of a step shares. A division policy makes a divisor of
+// a count; here the divisor is the count itself, so that a / d is the true
+// division. Processors with fused multiply-adds have a faster
+// policy that gives the same bits (block/stats_shared_division.h).
 #ifndef MELQUARVENT_BLOCK_STATS_DIVISION_H
 #define MELQUARVENT_BLOCK_STATS_DIVISION_H
 
@@ -15,7 +15,7 @@ struct TrueDivision {
   static V divisor(V b) {
     return b;
   }
-  // The counts for which divisor() is made: every count.
+  // The counts for which the divisors are made: every count.
   template <class T>
   static bool covers(uint32_t) {
     return true;

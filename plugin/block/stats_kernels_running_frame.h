@@ -1,7 +1,9 @@
 // The running frame-based kernels: every column of the input is a channel
 // whose rows follow each other in time. L columns share a vector; their
 // values reach the lanes through an L x L transpose, and the statistics go
-// back through it into one vector per column.
+// back through it into one vector per column. Each row has counts of its
+// own, so the rows divide by them; a frame of one row is a sample-based
+// step, which divides as the division policy does.
 #ifndef MELQUARVENT_BLOCK_STATS_KERNELS_RUNNING_FRAME_H
 #define MELQUARVENT_BLOCK_STATS_KERNELS_RUNNING_FRAME_H
 
@@ -10,6 +12,7 @@
 #include <type_traits>
 
 #include "block/stat_formulas.h"
+#include "block/stats_division.h"
 #include "block/stats_kernels_running_sample.h"
 #include "block/stats_lanes.h"
 #include "block/stats_records.h"

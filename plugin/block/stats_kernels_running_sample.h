@@ -72,8 +72,11 @@ void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t chan
   storeDeferred<V, STD_DEV>(newer, n, nMinus1);
 }
 
-// Fewer groups of channels than this take the true division: the
-// reciprocals of a shared divisor would cost more than they save.
+// The policy's divisors serve the standard deviation of steps with at least
+// this many groups of channels. Fewer groups would spend more on the
+// reciprocals than they save; and the variance alone is no faster with the
+// fused quotient: only with the square roots, which the divisions wait for
+// on the same unit, is the divider the binding limit.
 inline constexpr size_t SHARED_DIVISOR_GROUPS = 4;
 
 template <class Channel, class V, class Division = TrueDivision>
@@ -82,7 +85,8 @@ void runningSample(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, 
   using T = Elem<V>;
   constexpr size_t L = LANES<V>;
   if constexpr (!std::is_same_v<Division, TrueDivision>)
-    if (channels < SHARED_DIVISOR_GROUPS * L || !Division::template covers<T>(n))
+    if (fcn != FCN_STD_DEV || channels < SHARED_DIVISOR_GROUPS * L ||
+        !Division::template covers<T>(n))
       return runningSample<Channel, V, TrueDivision>(u, data, y, channels, n, fcn);
   const auto nv = Division::divisor(splat<V>(countAs<T>(n)));
   const auto nMinus1 = Division::divisor(splat<V>(countLessOneAs<T>(n)));
