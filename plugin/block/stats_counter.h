@@ -5,9 +5,20 @@
 
 #include <cstdint>
 
+#include "block/stats.h"
+#include "plenvask/kob.h"
+
 // Counts one more sample and returns the new count. 1 means the sums start
 // again from this sample: the count was 0 (the sums were cleared), or it had
 // reached its limit, which warns once and restarts the count.
-uint32_t countSample(uint32_t& count);
+inline uint32_t countSample(uint32_t& count) {
+  if (count == UINT32_MAX) {
+    kobWarnMsgTxt(MSG_COUNTER_OVERFLOW);
+    count = 1;
+  } else {
+    count = count + 1u;
+  }
+  return count;
+}
 
 #endif  // MELQUARVENT_BLOCK_STATS_COUNTER_H

@@ -9,7 +9,9 @@
 // formulas, in the same order, so each lane gives the scalar result's bits.
 // The layers: lane primitives (stats_lanes.h), the formulas
 // (stat_formulas.h), the channel kinds and their records (stats_records.h),
-// and one header per kernel family.
+// the division by the counts a step shares (stats_division.h, and
+// stats_shared_division.h where the target has fused multiply-adds), and
+// one header per kernel family.
 #ifndef MELQUARVENT_BLOCK_STATS_KERNEL_BODIES_H
 #define MELQUARVENT_BLOCK_STATS_KERNEL_BODIES_H
 
