@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,11 @@ const LimitCase LIMIT_CASES[] = {
      2147483649u,
      {TWO_POW_31, TWO_POW_32_LESS_1}},
 };
+
+// The case's name, for the test list.
+void PrintTo(const LimitCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class CounterLimit : public testing::TestWithParam<LimitCase> {};
 

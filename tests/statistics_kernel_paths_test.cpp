@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,6 +50,10 @@ std::string caseName(const PathCase& c) {
   return std::string(c.path == KERNEL_PATH_AVX2 ? "Avx2" : "Portable") + routineName(c.routine) +
          (c.single ? "Single" : "Double") + (c.complex ? "Complex" : "Real") +
          (c.fcn == FCN_STD_DEV ? "StdDev" : "Variance");
+}
+
+void PrintTo(const PathCase& c, std::ostream* out) {
+  *out << caseName(c);
 }
 
 std::vector<PathCase> allCases() {
@@ -209,11 +215,30 @@ INSTANTIATE_TEST_SUITE_P(Statistics, KernelPaths, testing::ValuesIn(allCases()),
                            return caseName(p.param);
                          });
 
-// The output step uses the widest path the processor has.
-TEST(KernelPaths, TheStepUsesTheWidestPathAvailable) {
+const StatsKernels* widestAvailable() {
   const StatsKernels* avx2 = statsKernelsFor(KERNEL_PATH_AVX2);
-  const StatsKernels* expected = avx2 != nullptr ? avx2 : statsKernelsFor(KERNEL_PATH_PORTABLE);
-  EXPECT_EQ(&widestStatsKernels(), expected) << widestStatsKernels().name;
+  return avx2 != nullptr ? avx2 : statsKernelsFor(KERNEL_PATH_PORTABLE);
+}
+
+// The output step uses the widest path the processor has, unless the
+// environment of this run chose the portable kernels.
+TEST(KernelPaths, TheStepUsesThePathTheSettingChose) {
+  const char* setting = std::getenv("MELQUARVENT_KERNELS");
+  const bool portable = setting != nullptr && std::string(setting) == "portable";
+  EXPECT_EQ(&widestStatsKernels(),
+            portable ? statsKernelsFor(KERNEL_PATH_PORTABLE) : widestAvailable())
+      << widestStatsKernels().name;
+}
+
+TEST(KernelPaths, TheSettingPortableChoosesThePortableKernels) {
+  EXPECT_EQ(&statsKernelsForSetting("portable"), statsKernelsFor(KERNEL_PATH_PORTABLE));
+  EXPECT_STREQ(statsKernelsForSetting("portable").name, "portable");
+}
+
+TEST(KernelPaths, AnyOtherSettingChoosesTheWidestPath) {
+  for (const char* setting : {static_cast<const char*>(nullptr), "", "avx2", "Portable", "fast"})
+    EXPECT_EQ(&statsKernelsForSetting(setting), widestAvailable())
+        << (setting != nullptr ? setting : "(unset)");
 }
 
 TEST(KernelPaths, UnknownPathHasNoKernels) {

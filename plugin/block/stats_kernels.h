@@ -29,6 +29,9 @@ struct StatsKernelsOf {
                            uint32_t entry, int32_t fcn);
   void (*runningFrameComplex)(const T* u, double* data, T* y, int32_t rows, int32_t cols,
                               uint32_t entry, int32_t fcn);
+  // q[i] = a[i] / b for i < count, divided as the running kernels divide
+  // by the count b >= 1 that every channel of a step shares.
+  void (*sharedQuotients)(const T* a, uint32_t b, T* q, size_t count);
 };
 
 struct StatsKernels {
@@ -49,7 +52,7 @@ inline const StatsKernelsOf<float>& kernelsOf<float>(const StatsKernels& kernels
 }
 
 // The instruction sets the kernels are built for; the portable set runs on
-// any machine.
+// any machine, the AVX2 set on processors with AVX2 and FMA.
 enum KernelPath : int32_t {
   KERNEL_PATH_PORTABLE = 0,
   KERNEL_PATH_AVX2 = 1,
@@ -59,8 +62,18 @@ enum KernelPath : int32_t {
 // The kernels of a path, or null when this build or this processor lacks it.
 const StatsKernels* statsKernelsFor(KernelPath path);
 
-// The kernels of the widest path this processor runs, looked up from the
-// processor's features as the loader recorded them.
+// The environment setting that chooses the kernels, and its one value: any
+// other value, or none, takes the widest path.
+inline constexpr const char* KERNELS_SETTING = "MELQUARVENT_KERNELS";
+inline constexpr const char* KERNELS_SETTING_PORTABLE = "portable";
+
+// The kernels a value of the setting chooses (setting may be null).
+const StatsKernels& statsKernelsForSetting(const char* setting);
+
+// The kernels the statistics routines use: those the setting chose when it
+// was read, at the first call; unless it says portable, the widest path this
+// processor runs, looked up from the processor's features as the loader
+// recorded them.
 const StatsKernels& widestStatsKernels();
 
 #endif  // MELQUARVENT_BLOCK_STATS_KERNELS_H

@@ -3,9 +3,12 @@
 // the counter's value on entry; the counter takes the value they all reach.
 #include "block/stat_formulas.h"
 #include "block/stats.h"
+#include "block/stats_channel_kernels.h"
+#include "block/stats_counter.h"
+#include "block/stats_input.h"
 #include "block/stats_kernels.h"
+#include "block/stats_records.h"
 #include "block/work_layout.h"
-#include "plenvask/kob.h"
 
 namespace {
 
@@ -13,101 +16,63 @@ void clearChannels(double* data, size_t fields) {
   for (size_t i = 0; i < fields; ++i) data[i] = 0.0;
 }
 
-// The count after one more sample, from count; at the limit it warns and
-// restarts at 1, and the caller restarts its sums.
-bool countSample(uint32_t& count) {
-  if (count == UINT32_MAX) {
-    kobWarnMsgTxt(MSG_COUNTER_OVERFLOW);
-    count = 1;
-    return false;
-  }
-  count = count + 1u;
-  return true;
-}
-
-template <template <class> class Sums, class T>
-T frameOutput(const Sums<T>& sums, uint32_t count, int32_t fcn) {
-  return count == 1 ? T(0) : runningStatistic(sums, count, fcn);
-}
-
 // Some column of the frame passes the counter's limit: entry + rows > limit.
 bool reachesLimit(uint32_t entry, int32_t rows) {
   return rows > 0 && static_cast<uint64_t>(entry) + static_cast<uint64_t>(rows) > UINT32_MAX;
 }
 
-// A frame that passes the counter's limit, one sample at a time.
-template <class T>
-uint32_t frameRealPastLimit(const T* u, double* data, T* y, int32_t rows, int32_t cols,
-                            uint32_t entry, int32_t fcn) {
+// A frame that passes the counter's limit, one sample at a time; the sums
+// restart where the count does.
+template <class Channel, class T>
+uint32_t framePastLimit(const T* u, double* data, T* y, int32_t rows, int32_t cols, uint32_t entry,
+                        int32_t fcn) {
   uint32_t count = entry;
   size_t i = 0;
   for (int32_t j = 0; j < cols; ++j) {
-    double* record = data + static_cast<size_t>(j) * REAL_FIELDS_PER_CHANNEL;
-    RealSums<T> sums = loadRealSums<T>(record);
+    double* record = data + static_cast<size_t>(j) * Channel::FIELDS;
+    auto sums = Channel::template load<T>(record);
     count = entry;
     for (int32_t k = 0; k < rows; ++k, ++i) {
-      if (!countSample(count)) sums = {T(0), T(0)};
-      addSample(sums, u[i]);
-      y[i] = frameOutput(sums, count, fcn);
+      if (countSample(count) == 1) sums = Channel::template zero<T>();
+      addSample(sums, Channel::sampleAt(u, i));
+      y[i] = frameRowStatistic(sums, count, fcn);
     }
-    storeSums(record, sums);
+    Channel::store(record, sums);
   }
   return count;
 }
 
-template <class T>
-uint32_t frameComplexPastLimit(const T* u, double* data, T* y, int32_t rows, int32_t cols,
-                               uint32_t entry, int32_t fcn) {
-  uint32_t count = entry;
-  size_t i = 0;
-  for (int32_t j = 0; j < cols; ++j) {
-    double* record = data + static_cast<size_t>(j) * COMPLEX_FIELDS_PER_CHANNEL;
-    ComplexSums<T> sums = loadComplexSums<T>(record);
-    count = entry;
-    for (int32_t k = 0; k < rows; ++k, ++i) {
-      if (!countSample(count)) sums = {T(0), T(0), T(0)};
-      addSample(sums, u[2 * i], u[2 * i + 1]);
-      y[i] = frameOutput(sums, count, fcn);
-    }
-    storeSums(record, sums);
+// Frames that stay below the counter's limit, nearly all of them, go to the
+// kernels, which take several columns at once.
+template <class Channel, class T>
+void runningFrameStep(BlockRecord* S, T* y, int32_t rows, int32_t cols, uint32_t* counter,
+                      int32_t fcn) {
+  const T* u = dataInput<T>(S);
+  double* data = stdVarData(S);
+  const uint32_t entry = *counter;
+  if (entry == 0) clearChannels(data, elementCount(cols, static_cast<int32_t>(Channel::FIELDS)));
+  if (cols <= 0) return;
+  if (reachesLimit(entry, rows)) {
+    *counter = framePastLimit<Channel>(u, data, y, rows, cols, entry, fcn);
+    return;
   }
-  return count;
+  runningFrameKernel<Channel>(kernelsOf<T>(widestStatsKernels()))(u, data, y, rows, cols, entry,
+                                                                  fcn);
+  *counter = entry + static_cast<uint32_t>(rows > 0 ? rows : 0);
 }
 
 }  // namespace
 
-// Frames that stay below the counter's limit, nearly all of them, go to the
-// kernels, which take several columns at once.
 template <class T>
 void stdVarRunningFrameReal(BlockRecord* S, T* y, int32_t rows, int32_t cols, uint32_t* counter,
                             int32_t fcn) {
-  const T* u = dataInput<T>(S);
-  double* data = stdVarData(S);
-  const uint32_t entry = *counter;
-  if (entry == 0) clearChannels(data, elementCount(cols, REAL_FIELDS_PER_CHANNEL));
-  if (cols <= 0) return;
-  if (reachesLimit(entry, rows)) {
-    *counter = frameRealPastLimit(u, data, y, rows, cols, entry, fcn);
-    return;
-  }
-  kernelsOf<T>(widestStatsKernels()).runningFrameReal(u, data, y, rows, cols, entry, fcn);
-  *counter = entry + static_cast<uint32_t>(rows > 0 ? rows : 0);
+  runningFrameStep<RealChannel>(S, y, rows, cols, counter, fcn);
 }
 
 template <class T>
 void stdVarRunningFrameComplex(BlockRecord* S, T* y, int32_t rows, int32_t cols, uint32_t* counter,
                                int32_t fcn) {
-  const T* u = dataInput<T>(S);
-  double* data = stdVarData(S);
-  const uint32_t entry = *counter;
-  if (entry == 0) clearChannels(data, elementCount(cols, COMPLEX_FIELDS_PER_CHANNEL));
-  if (cols <= 0) return;
-  if (reachesLimit(entry, rows)) {
-    *counter = frameComplexPastLimit(u, data, y, rows, cols, entry, fcn);
-    return;
-  }
-  kernelsOf<T>(widestStatsKernels()).runningFrameComplex(u, data, y, rows, cols, entry, fcn);
-  *counter = entry + static_cast<uint32_t>(rows > 0 ? rows : 0);
+  runningFrameStep<ComplexChannel>(S, y, rows, cols, counter, fcn);
 }
 
 template void stdVarRunningFrameReal<double>(BlockRecord*, double*, int32_t, int32_t, uint32_t*,

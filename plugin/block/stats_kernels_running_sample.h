@@ -1,0 +1,119 @@
+// The running sample-based kernels: every element of the input is a channel
+// that receives one sample per step, and L consecutive channels share a
+// vector, their records loaded and stored L at a time.
+#ifndef MELQUARVENT_BLOCK_STATS_KERNELS_RUNNING_SAMPLE_H
+#define MELQUARVENT_BLOCK_STATS_KERNELS_RUNNING_SAMPLE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "block/params.h"
+#include "block/stat_formulas.h"
+#include "block/stats_division.h"
+#include "block/stats_lanes.h"
+#include "block/stats_records.h"
+
+namespace {
+
+// A group of L channels whose sums are formed and stored back, and whose
+// statistic is still to come.
+template <class V>
+struct DeferredStatistic {
+  V sumSq;
+  V squaredSum;
+  Elem<V>* y;
+};
+
+// One more sample into the records of channels i .. i + L - 1.
+template <class Channel, class V>
+inline DeferredStatistic<V> updateGroup(const Elem<V>* u, double* data, Elem<V>* y, size_t i) {
+  double* record = data + i * Channel::FIELDS;
+  auto sums = Channel::template load<V>(record);
+  addSample(sums, Channel::template samplesAt<V>(u, i));
+  Channel::store(record, sums);
+  return {sums.sumSq, squaredSumOf(sums), y + i};
+}
+
+template <class V, bool STD_DEV, class D>
+inline void storeDeferred(const DeferredStatistic<V>& d, D n, D nMinus1) {
+  const V variance = varianceFrom(spreadFrom(d.sumSq, d.squaredSum, n), nMinus1);
+  storeVec(d.y, STD_DEV ? squareRootOf(variance) : variance);
+}
+
+// Complex groups spend long enough in their shuffles to hide the divider
+// behind the next groups'; a real group's statistic follows it at once.
+template <class Channel>
+inline constexpr bool DEFERS_STATISTIC = Channel::VALUES > 1;
+
+// The whole groups of channels. The two divisions of a group wait on its
+// sums, and the next group's loads and shuffles do not wait on them; so a
+// deferring kind computes a group's statistic two groups later, and the
+// divider works while the following records go through the shuffles. The
+// arithmetic is the same; the statistic is chosen outside the loop.
+template <class Channel, class V, bool STD_DEV, class D>
+void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, D n,
+                         D nMinus1) {
+  constexpr size_t L = LANES<V>;
+  if (!DEFERS_STATISTIC<Channel> || channels < 2 * L) {
+    for (size_t i = 0; i + L <= channels; i += L)
+      storeDeferred<V, STD_DEV>(updateGroup<Channel, V>(u, data, y, i), n, nMinus1);
+    return;
+  }
+  DeferredStatistic<V> older = updateGroup<Channel, V>(u, data, y, 0);
+  DeferredStatistic<V> newer = updateGroup<Channel, V>(u, data, y, L);
+  for (size_t i = 2 * L; i + L <= channels; i += L) {
+    const DeferredStatistic<V> current = updateGroup<Channel, V>(u, data, y, i);
+    storeDeferred<V, STD_DEV>(older, n, nMinus1);
+    older = newer;
+    newer = current;
+  }
+  storeDeferred<V, STD_DEV>(older, n, nMinus1);
+  storeDeferred<V, STD_DEV>(newer, n, nMinus1);
+}
+
+// The policy's divisors serve the standard deviation of steps with at least
+// this many groups of channels. Fewer groups would spend more on the
+// reciprocals than they save; and the variance alone is no faster with the
+// fused quotient: only with the square roots, which the divisions wait for
+// on the same unit, is the divider the binding limit.
+inline constexpr size_t SHARED_DIVISOR_GROUPS = 4;
+
+template <class Channel, class V, class Division = TrueDivision>
+void runningSample(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, uint32_t n,
+                   int32_t fcn) {
+  using T = Elem<V>;
+  constexpr size_t L = LANES<V>;
+  if constexpr (!std::is_same_v<Division, TrueDivision>)
+    if (fcn != FCN_STD_DEV || channels < SHARED_DIVISOR_GROUPS * L ||
+        !Division::template covers<T>(n))
+      return runningSample<Channel, V, TrueDivision>(u, data, y, channels, n, fcn);
+  const auto nv = Division::divisor(splat<V>(countAs<T>(n)));
+  const auto nMinus1 = Division::divisor(splat<V>(countLessOneAs<T>(n)));
+  if (fcn == FCN_STD_DEV)
+    runningSampleGroups<Channel, V, true>(u, data, y, channels, nv, nMinus1);
+  else
+    runningSampleGroups<Channel, V, false>(u, data, y, channels, nv, nMinus1);
+  for (size_t i = channels / L * L; i < channels; ++i) {
+    keepScalar();
+    runningSampleChannel<Channel>(u, data, y, i, n, fcn);
+  }
+}
+
+// a[i] / b for count values, the way the running kernels divide by a count
+// b >= 1 that a whole step shares.
+template <class V, class Division>
+void sharedQuotients(const Elem<V>* a, uint32_t b, Elem<V>* q, size_t count) {
+  using T = Elem<V>;
+  constexpr size_t L = LANES<V>;
+  size_t i = 0;
+  if (Division::template covers<T>(b)) {
+    const auto d = Division::divisor(splat<V>(countAs<T>(b)));
+    for (; i + L <= count; i += L) storeVec(q + i, loadVec<V>(a + i) / d);
+  }
+  for (; i < count; ++i) q[i] = a[i] / countAs<T>(b);
+}
+
+}  // namespace
+
+#endif  // MELQUARVENT_BLOCK_STATS_KERNELS_RUNNING_SAMPLE_H
