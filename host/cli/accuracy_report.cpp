@@ -13,8 +13,8 @@ constexpr long TOLD = 3;  // differences told one by one
 
 sim::AccuracySetup setupOf(const Options& options, const kit::Dims& inputDims, bool complex) {
   sim::AccuracySetup setup;
-  setup.running = options.running != 0.0;
-  setup.standardDeviation = options.fcn != 0.0;
+  setup.running = dialogParam(options, 1) != 0.0;
+  setup.standardDeviation = dialogParam(options, 0) != 0.0;
   setup.frames = options.frames;
   setup.complex = complex;
   setup.single = options.dataType == DTYPE_SINGLE;

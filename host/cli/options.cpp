@@ -227,6 +227,11 @@ std::vector<double> dialogParams(const Options& options) {
   return {options.fcn, options.running, options.resetPort};
 }
 
+double dialogParam(const Options& options, size_t index) {
+  const std::vector<double> params = dialogParams(options);
+  return index < params.size() ? params[index] : 0.0;
+}
+
 std::string usageErrorText(const std::string& text) {
   return "plenvask-sim: usage error: " + text + "\n" + HINT;
 }

@@ -56,6 +56,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 // The block's dialog parameters in order: those of --param, else fcn,
 // running and resetPort.
 std::vector<double> dialogParams(const Options& options);
+// The block's dialog parameter at index (0-based), 0 when not given.
+double dialogParam(const Options& options, size_t index);
 
 // "N" (1-D of width N) or "R,C" (R x C); sizes of at least 1.
 std::optional<kit::Dims> parseDims(const std::string& text);

@@ -98,11 +98,12 @@ struct StepProgress {
 void warnAboutSetup(const Options& options, const kit::Dims& dims, std::ostream& err) {
   const bool oneSamplePerColumn =
       dims.width == 1 || (options.frames && dims.numDims == 2 && dims.dims[0] == 1);
-  if (options.running == 0.0 && oneSamplePerColumn)
+  const bool running = dialogParam(options, 1) != 0.0;
+  if (!running && oneSamplePerColumn)
     err << PROGRAM
         << ": warning: every step has one sample per column, so its variance is 0; the "
            "statistic across steps is --running 1\n";
-  if (options.resetPort == 1.0 && options.running == 0.0)
+  if (dialogParam(options, 2) == 1.0 && !running)
     err << PROGRAM
         << ": warning: --reset-port 1 without --running 1: the block then has no reset input\n";
 }

@@ -45,7 +45,7 @@ def commands_of(lines):
         command = lines[index][2:]
         while command.endswith("\\") and index + 1 < len(lines):
             index += 1
-            command = command[:-1] + "\n" + lines[index]
+            command = command + "\n" + lines[index]
         index += 1
         expected = []
         while index < len(lines) and not lines[index].startswith("$ "):

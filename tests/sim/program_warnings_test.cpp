@@ -60,6 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "1 2\n",
                     "0,0\n",
                     ONE_SAMPLE},
+        // The modes given in order with --param are the ones the checks read.
+        WarningCase{"noWarningForRunningGivenByParam",
+                    {"--input", "in.txt", "--param", "1", "--param", "1", "--param", "0"},
+                    "1\n2\n3\n",
+                    "0\n0.7071067811865476\n1\n",
+                    ""},
         WarningCase{"noWarningForFramesOfTwoRows",
                     {"--input", "in.txt", "--frames", "--dims", "2,1"},
                     "1 2\n",
