@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "sim/worker_thread.h"
+
 namespace plenvask::sim {
 
 namespace {
@@ -19,7 +21,7 @@ constexpr size_t CHUNKS_AHEAD = 4;
 PrefetchSource::PrefetchSource(std::unique_ptr<DataSource> source)
     : source_(std::move(source)), total_(source_->totalSteps()) {
   for (size_t i = 0; i < CHUNKS_AHEAD; ++i) spare_.push_back(std::make_unique<Chunk>());
-  reader_ = std::thread([this] { readAhead(); });
+  reader_ = startWorkerThread([this] { readAhead(); });
 }
 
 PrefetchSource::~PrefetchSource() {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "sim/worker_thread.h"
+
 namespace plenvask::sim {
 
 namespace {
@@ -25,7 +27,7 @@ class ThreadedWriter : public OutputWriter {
         stride_(static_cast<size_t>(shape.dims.width) * (shape.complex ? 2 : 1)) {
     stepsPerChunk_ = std::max<size_t>(1, VALUES_PER_CHUNK / std::max<size_t>(1, stride_));
     for (size_t i = 0; i < CHUNKS_AHEAD; ++i) spare_.push_back(std::make_unique<Chunk>());
-    writer_ = std::thread([this] { writeBehind(); });
+    writer_ = startWorkerThread([this] { writeBehind(); });
   }
   ThreadedWriter(const ThreadedWriter&) = delete;
   ThreadedWriter& operator=(const ThreadedWriter&) = delete;
