@@ -19,6 +19,10 @@
 
 namespace plenvask::kit {
 
+// The host's mark for an output data type that propagation has not chosen
+// yet; a host that runs the block gives such an output double.
+inline constexpr int32_t DTYPE_OPEN = -1;
+
 enum class Service {
   SetNumInputPorts,
   SetNumOutputPorts,

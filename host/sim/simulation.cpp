@@ -16,9 +16,6 @@ namespace plenvask::sim {
 
 namespace {
 
-// The host's mark for an output data type that propagation has not chosen.
-constexpr int32_t DTYPE_OPEN = -1;
-
 constexpr int32_t DATA_PORT = 0;
 constexpr int32_t RESET_PORT = 1;
 constexpr int32_t OUTPUT_PORT = 0;
@@ -51,7 +48,7 @@ void Simulation::initialise() {
         " input ports; plenvask-sim feeds a data input and an optional reset input");
   if (S->sizes.numOutputPorts < 1) throw SimulationError("the block declares no output port");
   for (int32_t port = 0; port < S->sizes.numOutputPorts; ++port)
-    host_.output(port).dataType = DTYPE_OPEN;
+    host_.output(port).dataType = kit::DTYPE_OPEN;
 }
 
 bool Simulation::hasResetInput() const {
@@ -77,7 +74,7 @@ void Simulation::propagate() {
   if (reset) check(host_.callWithValue(FLAG_INPUT_DATA_TYPE, RESET_PORT, setup_.resetType));
   const BlockRecord* S = host_.record();
   for (int32_t port = 0; port < S->sizes.numOutputPorts; ++port)
-    if (host_.output(port).dataType == DTYPE_OPEN) host_.output(port).dataType = DTYPE_DOUBLE;
+    if (host_.output(port).dataType == kit::DTYPE_OPEN) host_.output(port).dataType = DTYPE_DOUBLE;
 
   check(host_.callWithValue(FLAG_INPUT_COMPLEXITY, DATA_PORT, setup_.complex ? CPLX_YES : CPLX_NO));
   // Whatever is still inherited is real.

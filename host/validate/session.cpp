@@ -12,8 +12,6 @@ namespace plenvask::validate {
 
 namespace {
 
-// The host's mark for an output data type that propagation has not chosen.
-constexpr int32_t DTYPE_OPEN = -1;
 constexpr int32_t DATA_INPUT = 0;
 constexpr int32_t RESET_INPUT = 1;
 // Longest message text copied from a block.
@@ -121,7 +119,7 @@ void Session::initialise() {
                        " input and " + std::to_string(S->sizes.numOutputPorts) +
                        " output ports; the checks feed input 0 and read every output");
   for (int32_t port = 0; port < S->sizes.numOutputPorts; ++port)
-    host_.output(port).dataType = DTYPE_OPEN;
+    host_.output(port).dataType = kit::DTYPE_OPEN;
 }
 
 Outcome Session::call(int32_t flag, int32_t callArg) {
@@ -233,7 +231,7 @@ void Session::settleOne(const Task& task, const SettledState* reference) {
 void Session::endSettling() {
   BlockRecord* S = host_.record();
   for (int32_t port = 0; port < S->sizes.numOutputPorts; ++port) {
-    if (host_.output(port).dataType == DTYPE_OPEN) host_.output(port).dataType = DTYPE_DOUBLE;
+    if (host_.output(port).dataType == kit::DTYPE_OPEN) host_.output(port).dataType = DTYPE_DOUBLE;
     if (host_.output(port).complexSignal == CPLX_INHERITED)
       host_.output(port).complexSignal = CPLX_NO;
   }
