@@ -41,21 +41,17 @@ inline void storeDeferred(const DeferredStatistic<V>& d, D n, D nMinus1) {
   storeVec(d.y, STD_DEV ? squareRootOf(variance) : variance);
 }
 
-// Complex groups spend long enough in their shuffles to hide the divider
-// behind the next groups'; a real group's statistic follows it at once.
-template <class Channel>
-inline constexpr bool DEFERS_STATISTIC = Channel::VALUES > 1;
-
 // The whole groups of channels. The two divisions of a group wait on its
 // sums, and the next group's loads and shuffles do not wait on them; so a
-// deferring kind computes a group's statistic two groups later, and the
-// divider works while the following records go through the shuffles. The
-// arithmetic is the same; the statistic is chosen outside the loop.
+// group's statistic is computed two groups later, and the divider works
+// while the following records go through the shuffles, with fewer
+// operations waiting for it. The arithmetic is the same; the statistic is
+// chosen outside the loop.
 template <class Channel, class V, bool STD_DEV, class D>
 void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, D n,
                          D nMinus1) {
   constexpr size_t L = LANES<V>;
-  if (!DEFERS_STATISTIC<Channel> || channels < 2 * L) {
+  if (channels < 2 * L) {
     for (size_t i = 0; i + L <= channels; i += L)
       storeDeferred<V, STD_DEV>(updateGroup<Channel, V>(u, data, y, i), n, nMinus1);
     return;
@@ -74,9 +70,11 @@ void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t chan
 
 // The policy's divisors serve the standard deviation of steps with at least
 // this many groups of channels. Fewer groups would spend more on the
-// reciprocals than they save; and the variance alone is no faster with the
-// fused quotient: only with the square roots, which the divisions wait for
-// on the same unit, is the divider the binding limit.
+// reciprocals than they save. The variance alone divides truly: its step is
+// bound by the vector pipes, which the record shuffles already fill, and a
+// fused quotient's multiply, two fused multiply-adds and range test take
+// more of them than the divider costs; only with the square roots, which the
+// divisions wait for on the same unit, is the divider the binding limit.
 inline constexpr size_t SHARED_DIVISOR_GROUPS = 4;
 
 template <class Channel, class V, class Division = TrueDivision>

@@ -55,18 +55,35 @@ using FloatQuad = float __attribute__((vector_size(16)));
 template <class V>
 inline constexpr bool OCTO_FLOAT = std::is_same_v<Elem<V>, float>&& LANES<V> == 8;
 
+// On x86 with GCC the widening and the upper half are written as the
+// instructions (one conversion of four, one extract of a half): left to
+// itself GCC widens two floats at a time and joins the pairs with inserts.
+// Members of a template, as in joinPairs, so that only a target that
+// instantiates them looks them up.
+template <class V>
+struct FloatQuadOf {
+  using Type = FloatQuad;
+};
 template <class V>
 inline FloatQuad narrowedRecords(const double* record) {
   return __builtin_convertvector(loadVec<RecordQuad>(record), FloatQuad);
 }
 template <class V>
-inline void storeWidenedRecords(double* record, FloatQuad fields) {
+inline void storeWidenedRecords(double* record, typename FloatQuadOf<V>::Type fields) {
+#if defined(__x86_64__) && !defined(__clang__)
+  storeVec(record, __builtin_ia32_cvtps2pd256(fields));
+#else
   storeVec(record, __builtin_convertvector(fields, RecordQuad));
+#endif
 }
 template <class V>
-inline FloatQuad halfOf(V v, int half) {
-  return half == 0 ? __builtin_shufflevector(v, v, 0, 1, 2, 3)
-                   : __builtin_shufflevector(v, v, 4, 5, 6, 7);
+inline typename FloatQuadOf<V>::Type halfOf(V v, int half) {
+  if (half == 0) return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+#if defined(__x86_64__) && !defined(__clang__)
+  return __builtin_ia32_vextractf128_ps256(v, 1);
+#else
+  return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+#endif
 }
 
 // A real channel: one value a sample, records {sumVal, sumSq}.
