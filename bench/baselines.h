@@ -7,6 +7,8 @@
 //     outputs written), with one vector operation per vector moved;
 //   - the compiler's best (compiler_best.h) and the scalar loop
 //     (stats_reference.h): the formulas as plain loops;
+//   - the free divider (running sample-based cases): the block's own kernel
+//     with a multiplication in place of every division by a count;
 //   - the peer: a Boost.Accumulators variance accumulator per channel.
 #ifndef MELQUARVENT_BENCH_BASELINES_H
 #define MELQUARVENT_BENCH_BASELINES_H
@@ -41,6 +43,14 @@ struct StepTraffic {
 // Reads every value, flips the sign of every sum and writes every output.
 void trafficRoofline(const double* values, double* sums, double* outputs, StepTraffic traffic);
 void trafficRoofline(const float* values, double* sums, float* outputs, StepTraffic traffic);
+
+// The whole groups of a sample-based step of channels channels (a vector's
+// worth each; the remainder is left alone) as the block's kernel takes them,
+// every division by a count made a multiplication by its reciprocal.
+void freeDivider(const double* u, double* sums, double* y, size_t channels, bool complex,
+                 bool stdDev);
+void freeDivider(const float* u, double* sums, float* y, size_t channels, bool complex,
+                 bool stdDev);
 
 }  // namespace bench
 

@@ -141,6 +141,19 @@ void trafficBench(benchmark::State& state, Case c) {
 }
 
 template <class T>
+void freeDividerBench(benchmark::State& state, Case c) {
+  auto block = makeBlock(c);
+  const T* u = block->host().inputSignal<T>(0);
+  T* y = block->host().outputSignal<T>(0);
+  double* sums = block->sums();
+  for (auto _ : state) {
+    freeDivider(u, sums, y, channelsOf(c), c.complex, c.fcn == FCN_STD_DEV);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * c.samples());
+}
+
+template <class T>
 void boostBench(benchmark::State& state, Case c) {
   const std::vector<T> u = inputOf<T>(c);
   std::vector<T> y(outputsOf(c));
@@ -172,6 +185,10 @@ void registerCase(const Case& c) {
     benchmark::RegisterBenchmark(("traffic/" + name).c_str(), trafficBench<T>, c);
     benchmark::RegisterBenchmark(("boost/" + name).c_str(), boostBench<T>, c);
   }
+  // Sample-based steps of whole vectors of channels only: the free divider
+  // leaves a remainder alone.
+  if (c.mode == Mode::RunningSample && channelsOf(c) % (32 / sizeof(T)) == 0)
+    benchmark::RegisterBenchmark(("nodiv/" + name).c_str(), freeDividerBench<T>, c);
 }
 
 int registerAll() {
