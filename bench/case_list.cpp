@@ -45,6 +45,13 @@ const Case CASES[] = {
     {Mode::RunningFrame, 1024, 256, REAL, DOUBLE, VAR},
     {Mode::RunningFrame, 1024, 256, COMPLEX, DOUBLE, VAR},
     {Mode::RunningFrame, 1024, 256, COMPLEX, DOUBLE, STD},
+    {Mode::RunningFrame, 1024, 256, REAL, DOUBLE, STD},
+    {Mode::RunningFrame, 1024, 8, REAL, DOUBLE, STD},
+    // Single precision over many columns, so that the counts a timed run
+    // reaches stay where float counts are exact in a reciprocal (2^22).
+    {Mode::RunningFrame, 64, 1024, REAL, SINGLE, VAR},
+    {Mode::RunningFrame, 64, 1024, REAL, SINGLE, STD},
+    {Mode::RunningFrame, 64, 1024, COMPLEX, SINGLE, STD},
 };
 
 }  // namespace

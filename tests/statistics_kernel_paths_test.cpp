@@ -2,7 +2,8 @@
 // reference, bit for bit: shapes that fill whole vector blocks, part blocks
 // and scalar remainders in rows and columns, both precisions, real and
 // complex, variance and standard deviation, and running counts at 0, just
-// below the limit and past 2^31 - 1.
+// below the limit and past 2^31 - 1; and frames that cross the kernels' row
+// chunks, float counts past 2^22 and extreme magnitudes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "block/params.h"
@@ -213,6 +215,161 @@ TEST_P(KernelPaths, MatchTheReferenceBitForBitOnEveryShape) {
 INSTANTIATE_TEST_SUITE_P(Statistics, KernelPaths, testing::ValuesIn(allCases()),
                          [](const testing::TestParamInfo<PathCase>& p) {
                            return caseName(p.param);
+                         });
+
+// Frames for the paths whose column blocks share one table of reciprocals
+// of a step's counts: frames taller than a table's rows, float counts that
+// pass 2^22 within a frame, and columns whose spreads reach the lanes that
+// the fused quotient leaves to a true division.
+enum class FrameValues { Ordinary, Extreme };
+
+struct FrameShape {
+  const char* name;
+  int32_t rows;
+  int32_t cols;
+  std::vector<uint32_t> entries;
+  FrameValues values;
+};
+
+const uint32_t FLOAT_EXACT = uint32_t{1} << 22;
+
+const FrameShape FRAME_SHAPES[] = {
+    {"TallerThanTwoTables", 700, 19, {0u, 5u, 2147483647u}, FrameValues::Ordinary},
+    {"CountsPast2To22",
+     531,
+     19,
+     {FLOAT_EXACT - 300u, FLOAT_EXACT - 256u, FLOAT_EXACT - 1u, FLOAT_EXACT},
+     FrameValues::Ordinary},
+    {"ExtremeColumns", 61, 40, {0u, 9u}, FrameValues::Extreme},
+    {"TallExtremeColumns", 600, 40, {0u, 1000u}, FrameValues::Extreme},
+};
+
+using FrameParam = std::tuple<PathCase, FrameShape>;
+
+std::string frameCaseName(const FrameParam& p) {
+  return caseName(std::get<0>(p)) + std::get<1>(p).name;
+}
+
+void PrintTo(const FrameParam& p, std::ostream* out) {
+  *out << frameCaseName(p);
+}
+
+std::vector<PathCase> frameCases() {
+  std::vector<PathCase> cases;
+  for (const PathCase& c : allCases())
+    if (c.routine == Routine::RunningFrame) cases.push_back(c);
+  return cases;
+}
+
+// Column-major values, each column of one kind. Extreme columns: ordinary
+// values, signed zeros, magnitudes whose squares are subnormal or near the
+// smallest the fused quotient takes, magnitudes whose squares overflow or
+// come near the largest, and ordinary columns with one infinity or NaN.
+std::vector<double> frameValues(Random& random, const FrameShape& shape, bool complex,
+                                bool single) {
+  std::uniform_real_distribution<double> uniform(-10.0, 10.0);
+  std::uniform_int_distribution<int> kinds(0, shape.values == FrameValues::Extreme ? 11 : 0);
+  std::uniform_int_distribution<int32_t> rowOf(0, shape.rows - 1);
+  const double tiny = single ? 0x1p-75 : 0x1p-540;
+  const double nearSmallest = single ? 0x1p-46 : 0x1p-481;
+  const double huge = single ? 0x1p70 : 0x1p520;
+  const double nearLargest = single ? 0x1p55 : 0x1p500;
+  const size_t parts = complex ? 2 : 1;
+  const size_t rows = static_cast<size_t>(shape.rows);
+  std::vector<double> values(rows * static_cast<size_t>(shape.cols) * parts);
+  for (size_t j = 0; j < static_cast<size_t>(shape.cols); ++j) {
+    const int kind = kinds(random);
+    const size_t markedRow = static_cast<size_t>(rowOf(random));
+    for (size_t i = j * rows * parts; i < (j + 1) * rows * parts; ++i) {
+      const double u = uniform(random);
+      const bool atMarkedRow = (i / parts) % rows == markedRow;
+      switch (kind) {
+        case 6:
+          values[i] = u > 0.0 ? 0.0 : -0.0;
+          break;
+        case 7:
+          values[i] = u * tiny;
+          break;
+        case 8:
+          values[i] = u * nearSmallest;
+          break;
+        case 9:
+          values[i] = u * huge;
+          break;
+        case 10:
+          values[i] = u * nearLargest;
+          break;
+        case 11:
+          values[i] = !atMarkedRow ? u
+                      : u > 0.0    ? std::numeric_limits<double>::infinity()
+                                   : std::numeric_limits<double>::quiet_NaN();
+          break;
+        default:
+          values[i] = u;
+      }
+    }
+  }
+  return values;
+}
+
+class FramePaths : public testing::TestWithParam<FrameParam> {
+ protected:
+  template <class T>
+  void checkFrame(const StatsKernelsOf<T>& kernels, Random& random);
+};
+
+template <class T>
+void FramePaths::checkFrame(const StatsKernelsOf<T>& kernels, Random& random) {
+  const PathCase& c = std::get<0>(GetParam());
+  const FrameShape& shape = std::get<1>(GetParam());
+  const std::vector<double> values = frameValues(random, shape, c.complex, c.single);
+  const std::vector<T> u(values.begin(), values.end());
+  const size_t elements = static_cast<size_t>(shape.rows) * static_cast<size_t>(shape.cols);
+  for (uint32_t entry : shape.entries) {
+    const std::string at = frameCaseName(GetParam()) + ", count on entry " + std::to_string(entry);
+    // Extreme columns continue from sums of zeros, so that their own values
+    // decide the spreads.
+    std::vector<double> sums =
+        randomSums(random, static_cast<size_t>(shape.cols), c.complex, c.single);
+    if (entry == 0 || shape.values == FrameValues::Extreme) sums.assign(sums.size(), 0.0);
+    std::vector<double> expectedSums = sums;
+    std::vector<T> y(elements, T(-1)), expected(y);
+    uint32_t counter = entry;
+    const stats_reference::RunningState state{&counter, expectedSums.data()};
+    (c.complex ? kernels.runningFrameComplex : kernels.runningFrameReal)(
+        u.data(), sums.data(), y.data(), shape.rows, shape.cols, entry, c.fcn);
+    EXPECT_EQ(stats_reference::runningFrame(u.data(), shape.rows, shape.cols, c.complex, c.fcn,
+                                            state, expected.data()),
+              0)
+        << at;
+    for (size_t i = 0; i < elements; ++i)
+      ASSERT_TRUE(sameValue(y[i], expected[i]))
+          << at << ", y[" << i << "]: kernel " << hexText(y[i]) << ", reference "
+          << hexText(expected[i]);
+    for (size_t i = 0; i < sums.size(); ++i)
+      ASSERT_TRUE(sameValue(sums[i], expectedSums[i]))
+          << at << ", StdVarData[" << i << "]: kernel " << hexText(sums[i]) << ", reference "
+          << hexText(expectedSums[i]);
+  }
+}
+
+TEST_P(FramePaths, MatchTheReferenceBitForBit) {
+  const PathCase& c = std::get<0>(GetParam());
+  const StatsKernels* kernels = statsKernelsFor(c.path);
+  if (kernels == nullptr) GTEST_SKIP() << caseName(c) << ": this processor lacks the path";
+  Random random(static_cast<Random::result_type>(std::get<1>(GetParam()).rows * 7 + c.single * 8 +
+                                                 c.complex * 2 + c.fcn));
+  if (c.single)
+    checkFrame(kernels->f32, random);
+  else
+    checkFrame(kernels->f64, random);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statistics, FramePaths,
+                         testing::Combine(testing::ValuesIn(frameCases()),
+                                          testing::ValuesIn(FRAME_SHAPES)),
+                         [](const testing::TestParamInfo<FrameParam>& p) {
+                           return frameCaseName(p.param);
                          });
 
 const StatsKernels* widestAvailable() {

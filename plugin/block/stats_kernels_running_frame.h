@@ -2,15 +2,20 @@
 // whose rows follow each other in time. L columns share a vector; their
 // values reach the lanes through an L x L transpose, and the statistics go
 // back through it into one vector per column. Each row has counts of its
-// own, so the rows divide by them; a frame of one row is a sample-based
-// step, which divides as the division policy does.
+// own, so the rows divide by them. A division policy with divisors of its
+// own (block/stats_shared_division.h) takes, for steps of enough columns,
+// the reciprocals of the step's counts once from a table that every column
+// block shares; a frame of one row is a sample-based step, which divides as
+// the policy does.
 #ifndef MELQUARVENT_BLOCK_STATS_KERNELS_RUNNING_FRAME_H
 #define MELQUARVENT_BLOCK_STATS_KERNELS_RUNNING_FRAME_H
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
+#include "block/params.h"
 #include "block/stat_formulas.h"
 #include "block/stats_division.h"
 #include "block/stats_kernels_running_sample.h"
@@ -25,6 +30,7 @@ namespace {
 // row. A float cannot hold every count, so single precision converts each.
 template <class V>
 struct FrameCounts {
+  using Divisor = V;
   V last;         // doubles: n of the row before the next one
   uint32_t next;  // floats: n of the next row
 };
@@ -49,16 +55,77 @@ inline V nextCount(FrameCounts<V>& c, V& nMinus1) {
   }
 }
 
+// The divisor a division policy makes of a count, and one made of a count b
+// and its reciprocal y taken beforehand (a shared divisor's two members).
+template <class V, class Division>
+using DivisorOf = decltype(Division::divisor(std::declval<V>()));
+template <class V, class Division>
+inline DivisorOf<V, Division> divisorWithReciprocal(V b, V y) {
+  return {b, y};
+}
+
+// The rows of a step whose counts one table of reciprocals serves.
+inline constexpr size_t FRAME_CHUNK_ROWS = 256;
+
+// The consecutive counts c0, c0 + 1, ... of up to FRAME_CHUNK_ROWS + 1 rows'
+// divisors, and their reciprocals RN(1 / c), each by a true division, L
+// counts at a time: row k of the chunk divides by entries k + 1 (n) and k
+// (n - 1). Each entry is held broadcast, so that a row's divisor is one
+// load. A count of 0, the n - 1 of a channel's first sample, which divides
+// by nothing, gives an unused infinity.
+template <class V>
+struct CountTable {
+  static constexpr size_t SIZE = FRAME_CHUNK_ROWS + LANES<V>;
+  V count[SIZE];
+  V reciprocal[SIZE];
+};
+template <class V>
+inline void fillCountTable(CountTable<V>& table, uint32_t first, size_t entries) {
+  using T = Elem<V>;
+  constexpr int L = LANES<V>;
+  V offsets;
+  for (int i = 0; i < L; ++i) offsets[i] = T(i);
+  for (size_t i = 0; i < entries; i += L) {
+    const V c = splat<V>(countAs<T>(first + static_cast<uint32_t>(i))) + offsets;
+    const V y = splat<V>(T(1)) / c;
+    for (int t = 0; t < L; ++t) {
+      table.count[i + t] = splat<V>(c[t]);
+      table.reciprocal[i + t] = splat<V>(y[t]);
+    }
+  }
+}
+
+// The divisors of consecutive rows from a count table: a row's n - 1 is the
+// previous row's n.
+template <class V, class Division>
+struct TableCounts {
+  using Divisor = DivisorOf<V, Division>;
+  const V* count;       // n - 1 of the next row
+  const V* reciprocal;  // its reciprocal
+};
+template <class V, class Division>
+inline TableCounts<V, Division> tableCountsFrom(const CountTable<V>& table) {
+  return {table.count, table.reciprocal};
+}
+template <class V, class Division>
+inline DivisorOf<V, Division> nextCount(TableCounts<V, Division>& c,
+                                        DivisorOf<V, Division>& nMinus1) {
+  nMinus1 = divisorWithReciprocal<V, Division>(c.count[0], c.reciprocal[0]);
+  ++c.count;
+  ++c.reciprocal;
+  return divisorWithReciprocal<V, Division>(c.count[0], c.reciprocal[0]);
+}
+
 // The second division of L rows of L columns, whose spreads were formed one
 // pass earlier: the divider then takes them while the next rows' sums go
 // through the shuffles.
-template <class V>
-inline void emitFrameRows(const V (&spread)[LANES<V>], FrameCounts<V>& counts, Elem<V>* y,
-                          size_t rows, int32_t fcn) {
+template <class V, class Counts>
+inline void emitFrameRows(const V (&spread)[LANES<V>], Counts& counts, Elem<V>* y, size_t rows,
+                          int32_t fcn) {
   constexpr int L = LANES<V>;
   V out[L];
   for (int t = 0; t < L; ++t) {
-    V nMinus1;
+    typename Counts::Divisor nMinus1;
     nextCount(counts, nMinus1);
     out[t] = statisticOf(varianceFrom(spread[t], nMinus1), fcn);
   }
@@ -66,30 +133,34 @@ inline void emitFrameRows(const V (&spread)[LANES<V>], FrameCounts<V>& counts, E
   for (int i = 0; i < L; ++i) storeVec(y + static_cast<size_t>(i) * rows, out[i]);
 }
 
-// L channels (columns from u, each rows samples long) whose records start
-// at record. L rows at a time: the values of each column come in as one
-// load per L / VALUES rows and go through the transpose. Each row's first
-// division follows its sums; the second comes one pass later
-// (emitFrameRows), the same operations in the same order.
-template <class Channel, class V>
+// Rows begin .. end - 1 of L channels (columns from u, each rows samples
+// long) whose records start at record; counts gives the divisors of row
+// begin on, and restart says that row begin is each channel's first sample.
+// L rows at a time: the values of each column come in as one load per
+// L / VALUES rows and go through the transpose. Each row's first division
+// follows its sums; the second comes one pass later (emitFrameRows), the
+// same operations in the same order.
+template <class Channel, class V, class Counts>
 inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
-                              uint32_t entry, int32_t fcn) {
+                              size_t begin, size_t end, bool restart, Counts counts, int32_t fcn) {
+  using D = typename Counts::Divisor;
   constexpr int L = LANES<V>;
   constexpr size_t VALUES = Channel::VALUES;
   constexpr size_t ROWS_PER_LOAD = L / VALUES;
   const size_t stride = VALUES * rows;
   auto sums = Channel::template load<V>(record);
-  size_t k = 0;
-  if (entry == 0 && rows > 0) {  // the first sample of each channel: no spread yet
-    addSample(sums, Channel::template gatherSamples<V>(u, stride));
-    scatterVec(y, rows, V{});
-    k = 1;
+  size_t k = begin;
+  if (restart && k < end) {  // the first sample of each channel: no spread yet
+    addSample(sums, Channel::template gatherSamples<V>(u + VALUES * k, stride));
+    scatterVec(y + k, rows, V{});
+    D unused;
+    nextCount(counts, unused);
+    k += 1;
   }
-  FrameCounts<V> counts = countsFrom<V>(entry + static_cast<uint32_t>(k) + 1u);
-  FrameCounts<V> pendingCounts = counts;
+  Counts pendingCounts = counts;
   V spread[L];
   Elem<V>* pending = nullptr;
-  for (; k + L <= rows; k += L) {
+  for (; k + L <= end; k += L) {
     V next[L];
     for (size_t part = 0; part < VALUES; ++part) {
       V c[L];
@@ -99,8 +170,8 @@ inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y, size
       transpose(c);
       for (size_t t = 0; t < ROWS_PER_LOAD; ++t) {
         addSample(sums, Channel::transposedSample(c, t));
-        V nMinus1;
-        const V n = nextCount(counts, nMinus1);
+        D nMinus1;
+        const D n = nextCount(counts, nMinus1);
         next[part * ROWS_PER_LOAD + t] = spreadOf(sums, n);
       }
     }
@@ -109,13 +180,80 @@ inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y, size
     pending = y + k;
   }
   if (pending) emitFrameRows(spread, pendingCounts, pending, rows, fcn);
-  for (; k < rows; ++k) {
+  for (; k < end; ++k) {
     addSample(sums, Channel::template gatherSamples<V>(u + VALUES * k, stride));
-    V nMinus1;
-    const V n = nextCount(counts, nMinus1);
+    D nMinus1;
+    const D n = nextCount(counts, nMinus1);
     scatterVec(y + k, rows, statisticOf(varianceOf(sums, n, nMinus1), fcn));
   }
   Channel::store(record, sums);
+}
+
+// Rows begin .. end - 1 of the first blocks * L columns, each block with
+// the true divisions by its counts.
+template <class Channel, class V>
+inline void runningFrameBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t rows,
+                               size_t blocks, size_t begin, size_t end, uint32_t entry,
+                               int32_t fcn) {
+  constexpr size_t L = LANES<V>;
+  const size_t stride = Channel::VALUES * rows;
+  const bool restart = entry == 0 && begin == 0;
+  const uint32_t n = entry + static_cast<uint32_t>(begin) + 1u;  // of row begin
+  for (size_t b = 0; b < blocks; ++b)
+    runningFrameBlock<Channel, V>(u + b * L * stride, data + b * L * Channel::FIELDS,
+                                  y + b * L * rows, rows, begin, end, restart, countsFrom<V>(n),
+                                  fcn);
+}
+
+// The policy's divisors serve steps of at least this many blocks of L
+// columns, for the standard deviation, and in float for the variance too.
+// One block gains too little over the table's cost to tell; and a double
+// variance alone is slower with the fused quotient: only with the square
+// roots, which wait for the divider too, or with the cheaper float
+// operations around it, is the divider the binding limit.
+inline constexpr size_t SHARED_DIVISOR_FRAME_BLOCKS = 2;
+
+template <class T>
+inline bool sharesFrameDivisors(size_t blocks, int32_t fcn) {
+  return blocks >= SHARED_DIVISOR_FRAME_BLOCKS && (fcn == FCN_STD_DEV || std::is_same_v<T, float>);
+}
+
+// The first blocks * L columns, FRAME_CHUNK_ROWS rows at a time: each
+// chunk's reciprocals are taken once and serve every block; the records go
+// in and out once a chunk, and the sums continue from chunk to chunk as in
+// one pass. A chunk whose counts the policy does not cover divides truly.
+template <class Channel, class V, class Division>
+void runningFrameSharedBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t rows,
+                              size_t blocks, uint32_t entry, int32_t fcn) {
+  using T = Elem<V>;
+  constexpr size_t L = LANES<V>;
+  const size_t stride = Channel::VALUES * rows;
+  CountTable<V> table;
+  for (size_t begin = 0; begin < rows; begin += FRAME_CHUNK_ROWS) {
+    const size_t end = rows - begin > FRAME_CHUNK_ROWS ? begin + FRAME_CHUNK_ROWS : rows;
+    const uint32_t first = entry + static_cast<uint32_t>(begin);  // n - 1 of row begin
+    if (!Division::template covers<T>(entry + static_cast<uint32_t>(end))) {
+      runningFrameBlocks<Channel, V>(u, data, y, rows, blocks, begin, end, entry, fcn);
+      continue;
+    }
+    fillCountTable(table, first, end - begin + 1);
+    const bool restart = first == 0;
+    for (size_t b = 0; b < blocks; ++b)
+      runningFrameBlock<Channel, V>(u + b * L * stride, data + b * L * Channel::FIELDS,
+                                    y + b * L * rows, rows, begin, end, restart,
+                                    tableCountsFrom<V, Division>(table), fcn);
+  }
+}
+
+// The column blocks, with the policy's divisors where it has divisors of its
+// own and the step enough blocks to share them.
+template <class Channel, class V, class Division>
+void runningFrameAllBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t rows, size_t blocks,
+                           uint32_t entry, int32_t fcn) {
+  if constexpr (!std::is_same_v<Division, TrueDivision>)
+    if (sharesFrameDivisors<Elem<V>>(blocks, fcn))
+      return runningFrameSharedBlocks<Channel, V, Division>(u, data, y, rows, blocks, entry, fcn);
+  runningFrameBlocks<Channel, V>(u, data, y, rows, blocks, 0, rows, entry, fcn);
 }
 
 template <class Channel, class V, class Division = TrueDivision>
@@ -129,11 +267,10 @@ void runningFrame(const Elem<V>* u, double* data, Elem<V>* y, int32_t rows, int3
                                                fcn);
   const size_t r = rows > 0 ? static_cast<size_t>(rows) : 0;
   const size_t stride = Channel::VALUES * r;
-  int32_t j = 0;
-  for (; j + L <= cols; j += L)
-    runningFrameBlock<Channel, V>(u + j * stride, data + j * Channel::FIELDS, y + j * r, r, entry,
-                                  fcn);
-  for (; j < cols; ++j) {
+  const int32_t blocks = cols > 0 ? cols / L : 0;
+  runningFrameAllBlocks<Channel, V, Division>(u, data, y, r, static_cast<size_t>(blocks), entry,
+                                              fcn);
+  for (int32_t j = blocks * L; j < cols; ++j) {
     double* record = data + j * Channel::FIELDS;
     const T* column = u + j * stride;
     auto sums = Channel::template load<T>(record);
