@@ -7,8 +7,8 @@
 //     outputs written), with one vector operation per vector moved;
 //   - the compiler's best (compiler_best.h) and the scalar loop
 //     (stats_reference.h): the formulas as plain loops;
-//   - the free divider (running sample-based cases): the block's own kernel
-//     with a multiplication in place of every division by a count;
+//   - the free divider (running cases): the block's own kernels with a
+//     multiplication in place of every division by a count;
 //   - the peer: a Boost.Accumulators variance accumulator per channel.
 #ifndef MELQUARVENT_BENCH_BASELINES_H
 #define MELQUARVENT_BENCH_BASELINES_H
@@ -44,13 +44,20 @@ struct StepTraffic {
 void trafficRoofline(const double* values, double* sums, double* outputs, StepTraffic traffic);
 void trafficRoofline(const float* values, double* sums, float* outputs, StepTraffic traffic);
 
-// The whole groups of a sample-based step of channels channels (a vector's
-// worth each; the remainder is left alone) as the block's kernel takes them,
-// every division by a count made a multiplication by its reciprocal.
-void freeDivider(const double* u, double* sums, double* y, size_t channels, bool complex,
-                 bool stdDev);
-void freeDivider(const float* u, double* sums, float* y, size_t channels, bool complex,
-                 bool stdDev);
+// A running step of channels channels, whole vectors of them (the remainder
+// is left alone), with rows samples each: rows 1 for a sample-based step.
+struct FreeStep {
+  size_t channels;
+  size_t rows;
+  bool complex;
+  bool stdDev;
+};
+
+// The step as the block's kernels take it, every division by a count made a
+// multiplication by its reciprocal; a frame as an ongoing run's, with its
+// table of counts.
+void freeDivider(const double* u, double* sums, double* y, FreeStep step);
+void freeDivider(const float* u, double* sums, float* y, FreeStep step);
 
 }  // namespace bench
 

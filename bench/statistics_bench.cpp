@@ -146,8 +146,11 @@ void freeDividerBench(benchmark::State& state, Case c) {
   const T* u = block->host().inputSignal<T>(0);
   T* y = block->host().outputSignal<T>(0);
   double* sums = block->sums();
+  const FreeStep step{channelsOf(c),
+                      c.mode == Mode::RunningFrame ? static_cast<size_t>(c.rows) : 1u, c.complex,
+                      c.fcn == FCN_STD_DEV};
   for (auto _ : state) {
-    freeDivider(u, sums, y, channelsOf(c), c.complex, c.fcn == FCN_STD_DEV);
+    freeDivider(u, sums, y, step);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * c.samples());
@@ -185,9 +188,9 @@ void registerCase(const Case& c) {
     benchmark::RegisterBenchmark(("traffic/" + name).c_str(), trafficBench<T>, c);
     benchmark::RegisterBenchmark(("boost/" + name).c_str(), boostBench<T>, c);
   }
-  // Sample-based steps of whole vectors of channels only: the free divider
-  // leaves a remainder alone.
-  if (c.mode == Mode::RunningSample && channelsOf(c) % (32 / sizeof(T)) == 0)
+  // Steps of whole vectors of channels only: the free divider leaves a
+  // remainder alone.
+  if (c.running() && channelsOf(c) % (32 / sizeof(T)) == 0)
     benchmark::RegisterBenchmark(("nodiv/" + name).c_str(), freeDividerBench<T>, c);
 }
 

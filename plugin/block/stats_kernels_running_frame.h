@@ -71,8 +71,9 @@ inline constexpr size_t FRAME_CHUNK_ROWS = 256;
 // divisors, and their reciprocals RN(1 / c), each by a true division, L
 // counts at a time: row k of the chunk divides by entries k + 1 (n) and k
 // (n - 1). Each entry is held broadcast, so that a row's divisor is one
-// load. A count of 0, the n - 1 of a channel's first sample, which divides
-// by nothing, gives an unused infinity.
+// load. A count of 0, the n - 1 of a channel's first sample, divides
+// nothing; its reciprocal is taken of 1 instead, so that no division by
+// zero raises its flag.
 template <class V>
 struct CountTable {
   static constexpr size_t SIZE = FRAME_CHUNK_ROWS + LANES<V>;
@@ -87,7 +88,9 @@ inline void fillCountTable(CountTable<V>& table, uint32_t first, size_t entries)
   for (int i = 0; i < L; ++i) offsets[i] = T(i);
   for (size_t i = 0; i < entries; i += L) {
     const V c = splat<V>(countAs<T>(first + static_cast<uint32_t>(i))) + offsets;
-    const V y = splat<V>(T(1)) / c;
+    V divisor = c;
+    if (first + i == 0) divisor[0] = T(1);
+    const V y = splat<V>(T(1)) / divisor;
     for (int t = 0; t < L; ++t) {
       table.count[i + t] = splat<V>(c[t]);
       table.reciprocal[i + t] = splat<V>(y[t]);
