@@ -192,20 +192,28 @@ inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y, size
   Channel::store(record, sums);
 }
 
-// Rows begin .. end - 1 of the first blocks * L columns, each block with
-// the true divisions by its counts.
-template <class Channel, class V>
+// Rows begin .. end - 1 of the first blocks * L columns, each block from
+// the same counts of row begin on.
+template <class Channel, class V, class Counts>
 inline void runningFrameBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t rows,
                                size_t blocks, size_t begin, size_t end, uint32_t entry,
-                               int32_t fcn) {
+                               Counts counts, int32_t fcn) {
   constexpr size_t L = LANES<V>;
   const size_t stride = Channel::VALUES * rows;
   const bool restart = entry == 0 && begin == 0;
-  const uint32_t n = entry + static_cast<uint32_t>(begin) + 1u;  // of row begin
   for (size_t b = 0; b < blocks; ++b)
     runningFrameBlock<Channel, V>(u + b * L * stride, data + b * L * Channel::FIELDS,
-                                  y + b * L * rows, rows, begin, end, restart, countsFrom<V>(n),
-                                  fcn);
+                                  y + b * L * rows, rows, begin, end, restart, counts, fcn);
+}
+
+// The same rows with the true divisions by their counts.
+template <class Channel, class V>
+inline void runningFrameTrueBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t rows,
+                                   size_t blocks, size_t begin, size_t end, uint32_t entry,
+                                   int32_t fcn) {
+  const uint32_t n = entry + static_cast<uint32_t>(begin) + 1u;  // of row begin
+  runningFrameBlocks<Channel, V>(u, data, y, rows, blocks, begin, end, entry, countsFrom<V>(n),
+                                 fcn);
 }
 
 // The policy's divisors serve steps of at least this many blocks of L
@@ -229,22 +237,17 @@ template <class Channel, class V, class Division>
 void runningFrameSharedBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t rows,
                               size_t blocks, uint32_t entry, int32_t fcn) {
   using T = Elem<V>;
-  constexpr size_t L = LANES<V>;
-  const size_t stride = Channel::VALUES * rows;
   CountTable<V> table;
   for (size_t begin = 0; begin < rows; begin += FRAME_CHUNK_ROWS) {
     const size_t end = rows - begin > FRAME_CHUNK_ROWS ? begin + FRAME_CHUNK_ROWS : rows;
-    const uint32_t first = entry + static_cast<uint32_t>(begin);  // n - 1 of row begin
     if (!Division::template covers<T>(entry + static_cast<uint32_t>(end))) {
-      runningFrameBlocks<Channel, V>(u, data, y, rows, blocks, begin, end, entry, fcn);
+      runningFrameTrueBlocks<Channel, V>(u, data, y, rows, blocks, begin, end, entry, fcn);
       continue;
     }
-    fillCountTable(table, first, end - begin + 1);
-    const bool restart = first == 0;
-    for (size_t b = 0; b < blocks; ++b)
-      runningFrameBlock<Channel, V>(u + b * L * stride, data + b * L * Channel::FIELDS,
-                                    y + b * L * rows, rows, begin, end, restart,
-                                    tableCountsFrom<V, Division>(table), fcn);
+    // The table starts at row begin's n - 1.
+    fillCountTable(table, entry + static_cast<uint32_t>(begin), end - begin + 1);
+    runningFrameBlocks<Channel, V>(u, data, y, rows, blocks, begin, end, entry,
+                                   tableCountsFrom<V, Division>(table), fcn);
   }
 }
 
@@ -256,7 +259,7 @@ void runningFrameAllBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t ro
   if constexpr (!std::is_same_v<Division, TrueDivision>)
     if (sharesFrameDivisors<Elem<V>>(blocks, fcn))
       return runningFrameSharedBlocks<Channel, V, Division>(u, data, y, rows, blocks, entry, fcn);
-  runningFrameBlocks<Channel, V>(u, data, y, rows, blocks, 0, rows, entry, fcn);
+  runningFrameTrueBlocks<Channel, V>(u, data, y, rows, blocks, 0, rows, entry, fcn);
 }
 
 template <class Channel, class V, class Division = TrueDivision>
