@@ -8,11 +8,12 @@
 #include "block/block_methods.h"
 #include "entry/plenvask.h"
 #include "kit/block_host.h"
+#include "scripted_host.h"
 #include "plenvask/host_constants.h"
 
 namespace {
 
-using plenvask::kit::BlockHost;
+using plenvask::test::ScriptedHost;
 using plenvask::kit::Service;
 using plenvask::kit::ServiceCall;
 
@@ -43,7 +44,7 @@ class CodegenParams : public testing::TestWithParam<ParamsRow> {
  protected:
   CodegenParams() : host(kobFunction) { host.record()->mdlDQE = mdlDQE; }
 
-  BlockHost host;
+  ScriptedHost host;
 };
 
 void expectText(const ServiceCall& call, const char* text) {
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Combinations, CodegenParams, testing::ValuesIn(PARAMS),
 
 // A host refusal ends the section; the block adds no message of its own.
 TEST(CodegenParamsHostFailure, RefusedSettingEndsTheSectionWithoutAMessage) {
-  BlockHost host(kobFunction);
+  ScriptedHost host(kobFunction);
   host.record()->mdlDQE = mdlDQE;
   host.setParamValues({1.0, 1.0, 1.0});
   host.setService(Service::WriteNameValue, true, 0);

@@ -11,11 +11,12 @@
 
 #include "entry/plenvask.h"
 #include "kit/block_host.h"
+#include "scripted_host.h"
 #include "plenvask/host_constants.h"
 
 namespace {
 
-using plenvask::kit::BlockHost;
+using plenvask::test::ScriptedHost;
 using plenvask::kit::Service;
 using plenvask::kit::ServiceCall;
 
@@ -138,7 +139,7 @@ void PrintTo(const ReachesHostRow& row, std::ostream* out) {
 
 class ReachesHost : public testing::TestWithParam<ReachesHostRow> {
  protected:
-  BlockHost host{kobFunction};
+  ScriptedHost host{kobFunction};
 };
 
 TEST_P(ReachesHost, HostReceivesKindNameValueWordAndShape) {
@@ -210,7 +211,7 @@ void PrintTo(const RefusedRow& row, std::ostream* out) {
 
 class Refused : public testing::TestWithParam<RefusedRow> {
  protected:
-  BlockHost host{kobFunction};
+  ScriptedHost host{kobFunction};
 };
 
 TEST_P(Refused, StoresItsMessageAndWritesNoSetting) {
@@ -244,14 +245,14 @@ Step pair(const char* name) {
 
 struct SectionRow {
   const char* label;
-  void (*prepare)(BlockHost& host);
+  void (*prepare)(ScriptedHost& host);
   WriterCall write;
   int32_t result;
   const char* message;  // null: none stored
   std::vector<Step> steps;
 };
 
-void hostAccepts(BlockHost&) {}
+void hostAccepts(ScriptedHost&) {}
 
 // clang-format off
 const SectionRow SECTIONS[] = {
@@ -274,19 +275,19 @@ const SectionRow SECTIONS[] = {
      [](BlockRecord* S) { return ssWriteDQEParamSettings(S, 3, 1, "a", "x", 4, "", DOUBLES, 2, 1, "c", "z"); },
      0, PAIR_NAME, {text(OPEN), pair("a")}},
     {"openingTextRefused",
-     [](BlockHost& host) { host.setService(Service::WriteText, true, 0); },
+     [](ScriptedHost& host) { host.setService(Service::WriteText, true, 0); },
      [](BlockRecord* S) { return ssWriteDQEParamSettings(S, 2, 1, "a", "x", 1, "b", "y"); },
      0, nullptr, {text(OPEN)}},
     {"firstSettingHostFails7",
-     [](BlockHost& host) { host.setService(Service::WriteNameValue, true, 7); },
+     [](ScriptedHost& host) { host.setService(Service::WriteNameValue, true, 7); },
      [](BlockRecord* S) { return ssWriteDQEParamSettings(S, 2, 1, "a", "x", 1, "b", "y"); },
      7, nullptr, {text(OPEN), pair("a")}},
     {"secondSettingHostFails0",
-     [](BlockHost& host) { host.queueServiceResults(Service::WriteNameValue, {1, 0}); },
+     [](ScriptedHost& host) { host.queueServiceResults(Service::WriteNameValue, {1, 0}); },
      [](BlockRecord* S) { return ssWriteDQEParamSettings(S, 3, 1, "a", "x", 1, "b", "y", 1, "c", "z"); },
      0, nullptr, {text(OPEN), pair("a"), pair("b")}},
     {"closingTextHostFails5",
-     [](BlockHost& host) { host.queueServiceResults(Service::WriteText, {1, 5}); },
+     [](ScriptedHost& host) { host.queueServiceResults(Service::WriteText, {1, 5}); },
      [](BlockRecord* S) { return ssWriteDQEParamSettings(S, 1, 1, "a", "x"); },
      5, nullptr, {text(OPEN), pair("a"), text(CLOSE)}},
 };
@@ -298,7 +299,7 @@ void PrintTo(const SectionRow& row, std::ostream* out) {
 
 class Section : public testing::TestWithParam<SectionRow> {
  protected:
-  BlockHost host{kobFunction};
+  ScriptedHost host{kobFunction};
 };
 
 TEST_P(Section, WritesUpToTheFirstFailureAndReturnsItsResult) {
@@ -320,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(ParamSettings, Section, testing::ValuesIn(SECTIONS),
 // Host results other than 1 come back unchanged and store no message.
 class HostResult : public testing::TestWithParam<int32_t> {
  protected:
-  BlockHost host{kobFunction};
+  ScriptedHost host{kobFunction};
 };
 
 TEST_P(HostResult, TextPassesTheTextAndReturnsTheHostsResult) {

@@ -11,10 +11,11 @@
 #include "entry/plenvask.h"
 #include "helpers/dims_setters.h"
 #include "kit/block_host.h"
+#include "scripted_host.h"
 
 namespace {
 
-using plenvask::kit::BlockHost;
+using plenvask::test::ScriptedHost;
 using plenvask::kit::Dims;
 using plenvask::kit::Service;
 
@@ -33,7 +34,7 @@ struct InputCase {
 class InputQueries : public testing::TestWithParam<InputCase> {
  protected:
   InputQueries() : host(kobFunction) { host.setNumInputPorts(2); }
-  BlockHost host;
+  ScriptedHost host;
 };
 
 TEST_P(InputQueries, AnswerFromTheInputRecord) {
@@ -102,7 +103,7 @@ class OutputComparisons : public testing::TestWithParam<CompareCase> {};
 
 TEST_P(OutputComparisons, CompareTheOutputWithTheInput) {
   const CompareCase& c = GetParam();
-  BlockHost host(kobFunction);
+  ScriptedHost host(kobFunction);
   host.setNumInputPorts(1);
   host.setNumOutputPorts(1);
   host.setInputDims(0, c.input);
@@ -133,7 +134,7 @@ class DimsSetters : public testing::Test {
  protected:
   DimsSetters() : host(kobFunction) { host.setNumOutputPorts(2); }
   Dims sent() const { return host.serviceCalls(Service::SetOutputDims).at(0).dims; }
-  BlockHost host;
+  ScriptedHost host;
 };
 
 TEST_F(DimsSetters, MatrixSendsRowsColsAndTheirProduct) {

@@ -11,10 +11,11 @@
 #include "block_slots.h"
 #include "entry/plenvask.h"
 #include "kit/block_host.h"
+#include "scripted_host.h"
 
 namespace {
 
-using plenvask::kit::BlockHost;
+using plenvask::test::ScriptedHost;
 using plenvask::kit::CallOutcome;
 using plenvask::kit::Dims;
 using plenvask::kit::Service;
@@ -50,7 +51,7 @@ class Propagation : public testing::Test {
     return host.callWithDims(FLAG_OUTPUT_DIMS, 0, dims);
   }
 
-  BlockHost host;
+  ScriptedHost host;
 };
 
 // ---- complexity ----

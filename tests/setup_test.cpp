@@ -10,10 +10,11 @@
 #include "block_slots.h"
 #include "entry/plenvask.h"
 #include "kit/block_host.h"
+#include "scripted_host.h"
 
 namespace {
 
-using plenvask::kit::BlockHost;
+using plenvask::test::ScriptedHost;
 using plenvask::kit::Dims;
 using plenvask::kit::Service;
 
@@ -96,7 +97,7 @@ class SetUp : public testing::Test {
     EXPECT_EQ(host.outputDims(0), Dims::dynamic()) << label;
   }
 
-  BlockHost host;
+  ScriptedHost host;
 };
 
 struct PortConfig {

@@ -1,18 +1,16 @@
 // The host kit's block record: the host's storage behind it, its services
-// (each logged, each able to refuse or be absent) and the calls of the entry.
+// (each logged; a script may leave them out or make them refuse) and the
+// calls of the entry.
 #include "kit/block_host.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <new>
 
 namespace plenvask::kit {
 
 namespace {
-
-constexpr int SERVICE_COUNT = 7;
 
 struct FreeDeleter {
   void operator()(void* block) const { std::free(block); }
@@ -88,20 +86,10 @@ struct BlockHost::State {
   std::vector<WorkVectorRecord> workVectors;
   uint32_t newInputAttributes = 0, newOutputAttributes = 0;
   std::vector<AlignedBuffer> inputBuffers, outputBuffers, workBuffers;
-  struct Behaviour {
-    bool present = true;
-    int32_t result = 1;
-    std::deque<int32_t> queued;  // answers of the next calls, before result
+  ServiceScript* script = nullptr;
 
-    int32_t next() {
-      if (queued.empty()) return result;
-      const int32_t answer = queued.front();
-      queued.pop_front();
-      return answer;
-    }
-  } behaviour[SERVICE_COUNT];
-
-  Behaviour& of(Service service) { return behaviour[static_cast<int>(service)]; }
+  bool present(Service service) const { return script == nullptr || script->present(service); }
+  int32_t answer(Service service) { return script == nullptr ? 1 : script->answer(service); }
   ServiceCall& log(Service service) {
     host->calls_.push_back(ServiceCall{});
     host->calls_.back().service = service;
@@ -157,7 +145,7 @@ int32_t BlockHost::State::setNumInputPorts(void* context, int32_t count) noexcep
   State* state = static_cast<State*>(context);
   ServiceCall& call = state->log(Service::SetNumInputPorts);
   call.count = count;
-  call.result = count < 0 ? 0 : state->of(Service::SetNumInputPorts).next();
+  call.result = count < 0 ? 0 : state->answer(Service::SetNumInputPorts);
   if (call.result != 0) state->resizeInputs(count);
   return call.result;
 } catch (...) {
@@ -168,7 +156,7 @@ int32_t BlockHost::State::setNumOutputPorts(void* context, int32_t count) noexce
   State* state = static_cast<State*>(context);
   ServiceCall& call = state->log(Service::SetNumOutputPorts);
   call.count = count;
-  call.result = count < 0 ? 0 : state->of(Service::SetNumOutputPorts).next();
+  call.result = count < 0 ? 0 : state->answer(Service::SetNumOutputPorts);
   if (call.result != 0) state->resizeOutputs(count);
   return call.result;
 } catch (...) {
@@ -179,7 +167,7 @@ int32_t BlockHost::State::setNumWorkVectors(BlockRecord* S, int32_t count) noexc
   State* state = from(S);
   ServiceCall& call = state->log(Service::SetNumWorkVectors);
   call.count = count;
-  call.result = count < DYN_SIZED ? 0 : state->of(Service::SetNumWorkVectors).next();
+  call.result = count < DYN_SIZED ? 0 : state->answer(Service::SetNumWorkVectors);
   if (call.result != 0) {
     state->workVectors.assign(std::max(count, 0), WorkVectorRecord{});
     state->workBuffers.clear();
@@ -198,7 +186,7 @@ int32_t BlockHost::State::setInputDims(BlockRecord* S, int32_t port,
   call.port = port;
   call.dims = dimsOf(desc);
   const bool valid = port >= 0 && port < S->sizes.numInputPorts && acceptableDims(call.dims);
-  call.result = valid ? state->of(Service::SetInputDims).next() : 0;
+  call.result = valid ? state->answer(Service::SetInputDims) : 0;
   if (call.result != 0) state->applyDims(state->inputs[port], state->inputDims[port], call.dims);
   return call.result;
 } catch (...) {
@@ -212,7 +200,7 @@ int32_t BlockHost::State::setOutputDims(BlockRecord* S, int32_t port,
   call.port = port;
   call.dims = dimsOf(desc);
   const bool valid = port >= 0 && port < S->sizes.numOutputPorts && acceptableDims(call.dims);
-  call.result = valid ? state->of(Service::SetOutputDims).next() : 0;
+  call.result = valid ? state->answer(Service::SetOutputDims) : 0;
   if (call.result != 0) state->applyDims(state->outputs[port], state->outputDims[port], call.dims);
   return call.result;
 } catch (...) {
@@ -223,7 +211,7 @@ int32_t BlockHost::State::writeText(void* context, const char* text) noexcept tr
   State* state = static_cast<State*>(context);
   ServiceCall& call = state->log(Service::WriteText);
   call.text = text != nullptr ? text : "";
-  call.result = state->of(Service::WriteText).next();
+  call.result = state->answer(Service::WriteText);
   return call.result;
 } catch (...) {
   return 0;
@@ -241,7 +229,7 @@ int32_t BlockHost::State::writeNameValue(void* context, int32_t kind, const char
   call.rows = rows;
   call.cols = cols;
   call.valueCopy = copySettingValue(kind, value, dataTypeWord, rows, cols);
-  call.result = state->of(Service::WriteNameValue).next();
+  call.result = state->answer(Service::WriteNameValue);
   return call.result;
 } catch (...) {
   return 0;
@@ -249,13 +237,13 @@ int32_t BlockHost::State::writeNameValue(void* context, int32_t kind, const char
 
 void BlockHost::State::installServices() {
   BlockRecord* S = record();
-  S->hostSetNumInputPorts = of(Service::SetNumInputPorts).present ? setNumInputPorts : nullptr;
-  S->hostSetNumOutputPorts = of(Service::SetNumOutputPorts).present ? setNumOutputPorts : nullptr;
-  S->hostSetNumWorkVectors = of(Service::SetNumWorkVectors).present ? setNumWorkVectors : nullptr;
-  services.hostSetInputDims = of(Service::SetInputDims).present ? setInputDims : nullptr;
-  services.hostSetOutputDims = of(Service::SetOutputDims).present ? setOutputDims : nullptr;
-  services.hostWriteText = of(Service::WriteText).present ? writeText : nullptr;
-  services.hostWriteNameValue = of(Service::WriteNameValue).present ? writeNameValue : nullptr;
+  S->hostSetNumInputPorts = present(Service::SetNumInputPorts) ? setNumInputPorts : nullptr;
+  S->hostSetNumOutputPorts = present(Service::SetNumOutputPorts) ? setNumOutputPorts : nullptr;
+  S->hostSetNumWorkVectors = present(Service::SetNumWorkVectors) ? setNumWorkVectors : nullptr;
+  services.hostSetInputDims = present(Service::SetInputDims) ? setInputDims : nullptr;
+  services.hostSetOutputDims = present(Service::SetOutputDims) ? setOutputDims : nullptr;
+  services.hostWriteText = present(Service::WriteText) ? writeText : nullptr;
+  services.hostWriteNameValue = present(Service::WriteNameValue) ? writeNameValue : nullptr;
 }
 
 const char* serviceName(Service service) {
@@ -334,17 +322,13 @@ void BlockHost::setParamValues(std::initializer_list<double> values) {
   setParams(std::move(params));
 }
 
-void BlockHost::setService(Service service, bool present, int32_t result) {
-  State::Behaviour& behaviour = state_->of(service);
-  behaviour.present = present;
-  behaviour.result = result;
-  behaviour.queued.clear();
+void BlockHost::setServiceScript(ServiceScript* script) {
+  state_->script = script;
   state_->installServices();
 }
 
-void BlockHost::queueServiceResults(Service service, std::vector<int32_t> results) {
-  std::deque<int32_t>& queued = state_->of(service).queued;
-  queued.insert(queued.end(), results.begin(), results.end());
+void BlockHost::refreshServices() {
+  state_->installServices();
 }
 
 void BlockHost::setNewPortAttributes(uint32_t inputAttributes, uint32_t outputAttributes) {
@@ -381,66 +365,10 @@ std::vector<ServiceCall> BlockHost::serviceCalls(Service service) const {
   return selected;
 }
 
-namespace {
-
-// Captures warnings for the duration of one entry call.
-class WarningCapture {
- public:
-  explicit WarningCapture(std::vector<std::string>& sink) : sink_(sink) {
-    kobSetWarningHandler(&WarningCapture::receive, this, &previous_, &previousContext_);
-  }
-  ~WarningCapture() { kobSetWarningHandler(previous_, previousContext_, nullptr, nullptr); }
-  WarningCapture(const WarningCapture&) = delete;
-  WarningCapture& operator=(const WarningCapture&) = delete;
-
- private:
-  static void receive(void* context, const char* text) {
-    try {
-      static_cast<WarningCapture*>(context)->sink_.emplace_back(text);
-    } catch (...) {
-    }
-  }
-  std::vector<std::string>& sink_;
-  KobWarningHandler previous_ = nullptr;
-  void* previousContext_ = nullptr;
-};
-
-// A memory scope open for the lifetime of the object.
-class MemoryScope {
- public:
-  MemoryScope() : scope_(qyOpenScope()) {}
-  ~MemoryScope() { qyCloseScope(scope_); }
-  MemoryScope(const MemoryScope&) = delete;
-  MemoryScope& operator=(const MemoryScope&) = delete;
-
- private:
-  QyScope* scope_;
-};
-
-void copySizes(InitOutcome& outcome, const QyArray* sizes) {
-  if (sizes == nullptr) return;
-  outcome.sizesRows = qyGetM(sizes);
-  outcome.sizesCols = qyGetN(sizes);
-  const double* values = qyGetPr(sizes);
-  if (values != nullptr) outcome.sizes.assign(values, values + qyGetNumberOfElements(sizes));
-}
-
-}  // namespace
-
-InitOutcome invokeEntry(KobEntry entry, int32_t numLeftArgs, int32_t numRightArgs,
-                        const std::vector<const QyArray*>& rightArgs) {
-  InitOutcome outcome;
-  std::vector<ArrayHandle> right(std::max<size_t>(rightArgs.size(), 4), nullptr);
-  for (size_t i = 0; i < rightArgs.size(); ++i) right[i] = const_cast<QyArray*>(rightArgs[i]);
-  ArrayHandle left[2] = {nullptr, nullptr};
-  char text[KOB_MAX_ERROR_TEXT];
-  MemoryScope scope;
-  WarningCapture warnings(outcome.warnings);
-  outcome.raised =
-      kobCallEntry(entry, numLeftArgs, left, numRightArgs, right.data(), text, sizeof text) != 0;
-  if (outcome.raised) outcome.raisedText = text;
-  copySizes(outcome, left[0]);
-  return outcome;
+void BlockHost::readErrorMessage(CallOutcome& outcome) const {
+  outcome.errorPointer = record_->errorMessage;
+  outcome.hasErrorMessage = outcome.errorPointer != nullptr;
+  if (outcome.hasErrorMessage) outcome.errorMessage = outcome.errorPointer;
 }
 
 InitOutcome BlockHost::initialise(int32_t numLeftArgs) {
@@ -448,10 +376,11 @@ InitOutcome BlockHost::initialise(int32_t numLeftArgs) {
                                    {static_cast<double>(reinterpret_cast<uintptr_t>(record_.get())),
                                     static_cast<double>(BLOCK_RECORD_VERSION)});
   Array flag = makeScalar(0.0);
-  InitOutcome outcome =
-      invokeEntry(entry_, numLeftArgs, 4, {nullptr, address.get(), nullptr, flag.get()});
-  outcome.hasErrorMessage = record_->errorMessage != nullptr;
-  outcome.errorMessage = outcome.hasErrorMessage ? record_->errorMessage : "";
+  ArrayHandle left[2] = {nullptr, nullptr};
+  const ArrayHandle right[4] = {nullptr, address.get(), nullptr, flag.get()};
+  InitOutcome outcome;
+  kit::callEntry(entry_, numLeftArgs, left, 4, right, 0.0, watch_, capture_, outcome, &outcome);
+  readErrorMessage(outcome);
   return outcome;
 }
 
@@ -460,16 +389,9 @@ CallOutcome BlockHost::callEntry(double flag) {
   if (!flagArray_) flagArray_ = makeScalar(flag);
   qyGetPr(flagArray_.get())[0] = flag;
   ArrayHandle left[2] = {nullptr, reinterpret_cast<ArrayHandle>(record_.get())};
-  ArrayHandle right[4] = {nullptr, nullptr, nullptr, flagArray_.get()};
-  char text[KOB_MAX_ERROR_TEXT];
-  {
-    MemoryScope scope;
-    WarningCapture warnings(outcome.warnings);
-    outcome.raised = kobCallEntry(entry_, -1, left, 4, right, text, sizeof text) != 0;
-  }
-  if (outcome.raised) outcome.raisedText = text;
-  outcome.hasErrorMessage = record_->errorMessage != nullptr;
-  outcome.errorMessage = outcome.hasErrorMessage ? record_->errorMessage : "";
+  const ArrayHandle right[4] = {nullptr, nullptr, nullptr, flagArray_.get()};
+  kit::callEntry(entry_, -1, left, 4, right, flag, watch_, capture_, outcome);
+  readErrorMessage(outcome);
   return outcome;
 }
 

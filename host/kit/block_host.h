@@ -1,7 +1,7 @@
 // The host kit: builds a block record the way the Plenvask host does, offers
-// every host service (each can be left out or made to refuse), records the
-// calls the plug-in makes to them, and calls the plug-in's entry by flag with
-// the port index and values set as the host sets them.
+// every host service (a script may leave some out or make them refuse),
+// records the calls the plug-in makes to them, and calls the plug-in's entry
+// by flag with the port index and values set as the host sets them.
 #ifndef PLENVASK_KIT_BLOCK_HOST_H
 #define PLENVASK_KIT_BLOCK_HOST_H
 
@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/call_watch.h"
+#include "kit/entry_call.h"
 #include "kit/host_arrays.h"
+#include "kit/service_script.h"
 #include "kit/setting_value.h"
 #include "plenvask/block_record.h"
 #include "plenvask/host_constants.h"
@@ -22,17 +25,6 @@ namespace plenvask::kit {
 // The host's mark for an output data type that propagation has not chosen
 // yet; a host that runs the block gives such an output double.
 inline constexpr int32_t DTYPE_OPEN = -1;
-
-enum class Service {
-  SetNumInputPorts,
-  SetNumOutputPorts,
-  SetNumWorkVectors,
-  SetInputDims,
-  SetOutputDims,
-  WriteText,
-  WriteNameValue,
-};
-const char* serviceName(Service service);
 
 // A port shape as the host's dimension services and methods see it.
 struct Dims {
@@ -60,27 +52,6 @@ struct ServiceCall {
   int32_t result = 0;           // what the service returned
 };
 
-// The outcome of one call of the entry.
-struct CallOutcome {
-  bool raised = false;       // the plug-in raised kobErrMsgTxt
-  std::string raisedText;    // its text
-  std::string errorMessage;  // the root record's errorMessage after the call ("" if null)
-  bool hasErrorMessage = false;
-  std::vector<std::string> warnings;  // texts passed to kobWarnMsgTxt during the call
-};
-
-// The outcome of an initialisation call.
-struct InitOutcome : CallOutcome {
-  std::vector<double> sizes;  // the returned vector's elements; empty if none came back
-  size_t sizesRows = 0, sizesCols = 0;
-};
-
-// Calls entry once with the given arguments inside a memory scope of its own
-// and with warnings captured; leftArgs[0], if the entry filled it, is copied
-// into the outcome's sizes.
-InitOutcome invokeEntry(KobEntry entry, int32_t numLeftArgs, int32_t numRightArgs,
-                        const std::vector<const QyArray*>& rightArgs);
-
 class BlockHost {
  public:
   explicit BlockHost(KobEntry entry, std::string sfcnName = "melquarvent");
@@ -95,11 +66,15 @@ class BlockHost {
   void setParams(std::vector<Array> params);
   void setParamValues(std::initializer_list<double> values);  // each a 1 x 1 real double
 
-  // Leave a service out (present false) or make it answer result (0 refuses).
-  void setService(Service service, bool present, int32_t result = 1);
-  // The service's next calls answer results, one each in order; later calls
-  // answer as set by setService (which also drops any results still queued).
-  void queueServiceResults(Service service, std::vector<int32_t> results);
+  // The script of the services (null: every service offered, answering 1);
+  // it must outlive its use. refreshServices() reinstalls the services after
+  // the script changed which are present.
+  void setServiceScript(ServiceScript* script);
+  void refreshServices();
+  // The watch told of every call of the entry (null: none); it must outlive
+  // its use.
+  void setCallWatch(CallWatch* watch) { watch_ = watch; }
+  CallWatch* callWatch() const { return watch_; }
 
   // The attributes word that port records get when the port counts are set
   // (by the services or by setNumInputPorts/setNumOutputPorts); 0 unless given.
@@ -151,8 +126,11 @@ class BlockHost {
 
  private:
   CallOutcome callEntry(double flag);
+  void readErrorMessage(CallOutcome& outcome) const;
 
   KobEntry entry_;
+  CallWatch* watch_ = nullptr;
+  WarningCapture capture_;
   std::unique_ptr<BlockRecord> record_;
   std::unique_ptr<State> state_;
   std::vector<ServiceCall> calls_;

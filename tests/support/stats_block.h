@@ -16,12 +16,13 @@
 #include "block/params.h"
 #include "entry/plenvask.h"
 #include "kit/block_host.h"
+#include "scripted_host.h"
 #include "plenvask/frame_data.h"
 #include "plenvask/host_constants.h"
 
 namespace stats_test {
 
-using plenvask::kit::BlockHost;
+using plenvask::test::ScriptedHost;
 using plenvask::kit::CallOutcome;
 using plenvask::kit::Dims;
 
@@ -136,7 +137,7 @@ class StatsBlock {
     host_.clearServiceCalls();
   }
 
-  BlockHost& host() { return host_; }
+  ScriptedHost& host() { return host_; }
   const BlockConfig& config() const { return config_; }
   bool hasResetPort() const { return config_.running && config_.resetPort; }
 
@@ -219,7 +220,7 @@ class StatsBlock {
   }
 
   BlockConfig config_;
-  BlockHost host_;
+  ScriptedHost host_;
 };
 
 }  // namespace stats_test
