@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "cli/version.h"
+#include "cli/install_layout.h"
 #include "sim/plugin_library.h"
 #include "sim/sim_errors.h"
 

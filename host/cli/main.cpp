@@ -2,10 +2,10 @@
 #include <iostream>
 
 #include "cli/block_file.h"
-#include "cli/crash_report.h"
-#include "cli/interrupt.h"
-#include "cli/options.h"
 #include "cli/program.h"
+#include "cli/program_options.h"
+#include "sim/crash_watch.h"
+#include "sim/interrupt.h"
 
 int main(int argc, char** argv) {
   const plenvask::cli::CommandLine commandLine = plenvask::cli::parseCommandLine(argc, argv);
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     if (!file.empty()) std::cout << "plug-in: " << file << '\n';
   }
   if (!commandLine.options) return commandLine.exitStatus;
-  plenvask::cli::installCrashReport();
-  plenvask::cli::allowInterruptHandlers();
+  plenvask::sim::installCrashReport(plenvask::cli::PROGRAM);
+  plenvask::sim::allowInterruptHandlers();
   return plenvask::cli::runProgram(*commandLine.options, std::cout, std::cerr);
 }

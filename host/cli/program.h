@@ -4,11 +4,8 @@
 #define PLENVASK_CLI_PROGRAM_H
 
 #include <ostream>
-#include <string>
 
-#include "cli/block_file.h"
-#include "cli/exit_status.h"
-#include "cli/options.h"
+#include "cli/program_options.h"
 
 namespace plenvask::cli {
 

@@ -22,6 +22,10 @@ class NpyDataSource : public DataSource {
   NpyDataSource(std::istream& in, std::string name, bool single);
   const kit::Dims& dims() const { return dims_; }
   bool complex() const { return header_.kind == 'c'; }
+  // Whether the array holds single-precision values (float32, complex64).
+  bool singleData() const { return header_.itemSize == (complex() ? 8u : 4u); }
+  // Whether each value is rounded to single precision; before the first step.
+  void setSingle(bool single) { single_ = single; }
   bool next(std::vector<double>& parts) override;
   std::optional<uint64_t> totalSteps() const override { return steps_; }
 

@@ -8,10 +8,13 @@
 
 namespace plenvask::sim {
 
-// Throws UsageError naming the option (--sample-time or --offset) and the
-// text it was given when the pair is none of those.
+// Throws UsageError naming the setting (sampleTimeName or offsetName: how
+// the front end calls it) and the text it was given when the pair is none
+// of those.
 void checkSampleTime(double sampleTime, const std::string& sampleTimeText, double offset,
-                     const std::string& offsetText);
+                     const std::string& offsetText,
+                     const std::string& sampleTimeName = "--sample-time",
+                     const std::string& offsetName = "--offset");
 
 }  // namespace plenvask::sim
 

@@ -13,6 +13,19 @@ void storeElement(void* data, size_t index, int32_t dtype, double value);
 // Element index of data, of type dtype, as a double.
 double loadElement(const void* data, size_t index, int32_t dtype);
 
+// A port's signal as the host allocated it: elements of one host data type,
+// (re, im) pairs when complex.
+struct PortSignal {
+  void* data = nullptr;
+  size_t elements = 0;
+  int32_t dataType = 0;
+  bool complex = false;
+
+  size_t parts() const { return elements * (complex ? 2 : 1); }
+  // Part index (re, im, re, ... when complex) as a double.
+  double part(size_t index) const { return loadElement(data, index, dataType); }
+};
+
 }  // namespace plenvask::sim
 
 #endif  // PLENVASK_SIM_SIGNAL_ELEMENTS_H

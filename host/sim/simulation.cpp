@@ -43,9 +43,8 @@ void Simulation::initialise() {
   const BlockRecord* S = host_.record();
   const int32_t inputs = S->sizes.numInputPorts;
   if (inputs < 1 || inputs > 2)
-    throw SimulationError(
-        "the block declares " + std::to_string(inputs) +
-        " input ports; plenvask-sim feeds a data input and an optional reset input");
+    throw SimulationError("the block declares " + std::to_string(inputs) +
+                          " input ports; the host feeds a data input and an optional reset input");
   if (S->sizes.numOutputPorts < 1) throw SimulationError("the block declares no output port");
   for (int32_t port = 0; port < S->sizes.numOutputPorts; ++port)
     host_.output(port).dataType = kit::DTYPE_OPEN;
@@ -141,9 +140,9 @@ void Simulation::start() {
                             " open");
   allocateStorage();
   auto layoutOf = [](auto& port) {
-    return SignalLayout{const_cast<void*>(static_cast<const void*>(port.signal)),
-                        static_cast<size_t>(port.width), port.dataType,
-                        port.complexSignal == CPLX_YES};
+    return PortSignal{const_cast<void*>(static_cast<const void*>(port.signal)),
+                      static_cast<size_t>(port.width), port.dataType,
+                      port.complexSignal == CPLX_YES};
   };
   dataInput_ = layoutOf(host_.input(DATA_PORT));
   if (hasResetInput()) resetInput_ = layoutOf(host_.input(RESET_PORT));

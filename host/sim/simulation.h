@@ -13,6 +13,7 @@
 #include "kit/block_host.h"
 #include "plenvask/kob.h"
 #include "sim/output_writer.h"
+#include "sim/signal_elements.h"
 
 namespace plenvask::sim {
 
@@ -68,8 +69,14 @@ class Simulation {
   void* dataSignal() const { return dataInput_.data; }
   void* resetSignal() const { return resetInput_.data; }
   const void* outputSignal() const { return output_.data; }
+  const PortSignal& dataPort() const { return dataInput_; }
+  const PortSignal& resetPort() const { return resetInput_; }  // data null without one
+  const PortSignal& outputPort() const { return output_; }
+  // One output call on what the signals hold; the step count goes on.
   void stepSignals();
+  long steps() const { return stepCount_; }
 
+  kit::BlockHost& host() { return host_; }
   const kit::BlockHost& host() const { return host_; }
   const std::vector<double>& sizes() const { return sizes_; }
 
@@ -80,20 +87,13 @@ class Simulation {
   void allocateStorage();
   size_t storageBytes() const;
 
-  // A port's signal as allocated: what the steps write and read, whatever
-  // the block changes in the port records afterwards.
-  struct SignalLayout {
-    void* data = nullptr;
-    size_t elements = 0;
-    int32_t dataType = DTYPE_DOUBLE;
-    bool complex = false;
-  };
-
   kit::BlockHost host_;
   SimulationSetup setup_;
   WarningSink warnings_;
   std::vector<double> sizes_;
-  SignalLayout dataInput_, resetInput_, output_;
+  // The ports' signals as allocated: what the steps write and read, whatever
+  // the block changes in the port records afterwards.
+  PortSignal dataInput_, resetInput_, output_;
   std::vector<double> outputValues_;
   long stepCount_ = 0;
   bool finished_ = false;

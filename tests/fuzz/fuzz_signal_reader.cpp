@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
 #include "cli/program.h"
+#include "cli/program_options.h"
 #include "fuzz_support.h"
 #include "plenvask/host_constants.h"
 #include "sim/signal_file.h"
@@ -360,9 +360,9 @@ void requireProgramAgrees(const std::string& text, const Format& format, const R
   const std::filesystem::path file = directory / FILE_NAME;
   writeFile(file, text);
   plenvask::cli::Options options;
-  options.block = MELQUARVENT_MODULE_PATH;
-  options.complex = format.complex;
-  options.dataType = format.dtype;
+  options.run.block = MELQUARVENT_MODULE_PATH;
+  options.run.complex = format.complex;
+  options.run.dataType = format.dtype;
   std::string signal;
   size_t steps = reading.steps;
   if (format.reset) {
@@ -371,20 +371,21 @@ void requireProgramAgrees(const std::string& text, const Format& format, const R
     const std::filesystem::path data = directory / "data.txt";
     for (size_t i = 0; i <= reading.steps; ++i) signal += "1\n";
     writeFile(data, signal);
-    options.input = data.string();
-    options.running = options.resetPort = 1.0;
-    options.reset = file.string();
-    options.resetType = format.dtype;
-    options.complex = false;
-    options.dataType = DTYPE_DOUBLE;
+    options.run.input = data.string();
+    options.run.params.named[1] = {"--running", "1"};
+    options.run.params.named[2] = {"--reset-port", "1"};
+    options.run.reset = file.string();
+    options.run.resetType = format.dtype;
+    options.run.complex = false;
+    options.run.dataType = DTYPE_DOUBLE;
   } else {
-    options.input = file.string();
+    options.run.input = file.string();
     if (format.width)
-      options.dims = plenvask::kit::Dims::vector(static_cast<int32_t>(format.width));
+      options.run.dims = plenvask::kit::Dims::vector(static_cast<int32_t>(format.width));
   }
   const std::filesystem::path outputFile = directory / "out.txt";
   options.output = outputFile.string();
-  options.formats.accuracyCheck = false;
+  options.run.accuracyCheck = false;
   std::ostringstream out, messages;
   const int status = plenvask::cli::runProgram(options, out, messages);
   const std::string err = withoutWarnings(messages.str());

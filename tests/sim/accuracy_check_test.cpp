@@ -1,12 +1,14 @@
 // The host's reference statistics: which output elements it compares with
 // which samples, and when a difference is a finding.
-#include "sim/accuracy_check.h"
+#include "sim/profiles/accuracy_check.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include "plenvask/host_constants.h"
 
 namespace {
 
@@ -15,10 +17,16 @@ using plenvask::sim::AccuracyCheck;
 using plenvask::sim::AccuracyFinding;
 using plenvask::sim::AccuracySetup;
 
-std::vector<size_t> foundElements(AccuracyCheck& check, const std::vector<double>& parts,
-                                  const std::vector<double>& output, bool reset = false) {
+// The step's data parts (pairs when complex) and output, as the ports hold
+// them in double precision.
+std::vector<size_t> foundElements(AccuracyCheck& check, std::vector<double> parts,
+                                  std::vector<double> output, bool reset = false,
+                                  bool complex = false) {
+  const plenvask::sim::PortSignal data{parts.data(), parts.size() / (complex ? 2 : 1), DTYPE_DOUBLE,
+                                       complex};
+  const plenvask::sim::PortSignal out{output.data(), output.size(), DTYPE_DOUBLE, false};
   std::vector<AccuracyFinding> findings;
-  check.step(parts, reset, output, findings);
+  check.step(data, reset, out, findings);
   std::vector<size_t> elements;
   for (const AccuracyFinding& finding : findings) elements.push_back(finding.element);
   return elements;
@@ -60,10 +68,12 @@ TEST(AccuracyCheck, AZeroReferenceIsMeasuredAgainstTheSquaredMean) {
 }
 
 TEST(AccuracyCheck, ComplexSamplesUseTheirSquaredMagnitudes) {
-  AccuracyCheck check({.running = true, .complex = true});
-  EXPECT_TRUE(foundElements(check, {1, 2}, {0}).empty());
-  // (1+2i, 3+4i): |difference|^2 / 2 = 4.
-  EXPECT_TRUE(foundElements(check, {3, 4}, {4}).empty());
+  for (const double second : {4.0, 2.0}) {
+    AccuracyCheck check({.running = true, .complex = true});
+    EXPECT_TRUE(foundElements(check, {1, 2}, {0}, false, true).empty());
+    // (1+2i, 3+4i): |difference|^2 / 2 = 4; only the real parts would give 2.
+    EXPECT_EQ(foundElements(check, {3, 4}, {second}, false, true).size(), second == 4.0 ? 0u : 1u);
+  }
 }
 
 }  // namespace

@@ -1,19 +1,37 @@
 // The command line: defaults, option values, and usage errors with status 2.
-#include "cli/options.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "cli/help_text.h"
-#include "cli/version.h"
+#include "cli/program_options.h"
+#include "sim/run_options.h"
+#include "sim/sim_errors.h"
+#include "sim/version.h"
 
 namespace {
 
 using plenvask::cli::CommandLine;
 using plenvask::cli::parseCommandLine;
+
+// The dialog parameters a command line gives the project's block.
+std::vector<double> paramsOf(const plenvask::cli::Options& options) {
+  std::vector<double> values;
+  for (const plenvask::sim::ParamValue& param :
+       plenvask::sim::paramValues(options.run.params, plenvask::sim::defaultProfile()))
+    values.push_back(param.value);
+  return values;
+}
+
+// The labels that name each dialog parameter in a refusal.
+std::vector<std::string> labelsOf(const plenvask::cli::Options& options) {
+  std::vector<std::string> labels;
+  for (const plenvask::sim::ParamValue& param :
+       plenvask::sim::paramValues(options.run.params, plenvask::sim::defaultProfile()))
+    labels.push_back(param.label);
+  return labels;
+}
 
 CommandLine parse(std::vector<const char*> args) {
   args.insert(args.begin(), "plenvask-sim");
@@ -24,16 +42,15 @@ TEST(Options, DefaultsAreTheDocumentedOnes) {
   const CommandLine line = parse({"--input", "data.txt"});
   ASSERT_TRUE(line.options.has_value()) << line.err;
   const plenvask::cli::Options& options = *line.options;
-  EXPECT_EQ(options.block, "");
-  EXPECT_EQ(options.fcn, 0.0);
-  EXPECT_EQ(options.running, 0.0);
-  EXPECT_EQ(options.resetPort, 0.0);
-  EXPECT_FALSE(options.dims.has_value());
-  EXPECT_EQ(options.dataType, DTYPE_DOUBLE);
-  EXPECT_EQ(options.resetType, DTYPE_DOUBLE);
-  EXPECT_EQ(options.sampleTime, 1.0);
-  EXPECT_EQ(options.offsetTime, 0.0);
-  EXPECT_FALSE(options.steps.has_value());
+  EXPECT_EQ(options.run.block, "");
+  EXPECT_EQ(paramsOf(options), (std::vector<double>{0.0, 0.0, 0.0}));
+  EXPECT_FALSE(options.run.dims.has_value());
+  EXPECT_FALSE(options.run.dataType.has_value()) << "the data's own type";
+  EXPECT_FALSE(options.run.resetType.has_value()) << "the reset file's own type";
+  EXPECT_EQ(options.run.sampleTime, 1.0);
+  EXPECT_EQ(options.run.offsetTime, 0.0);
+  EXPECT_FALSE(options.run.steps.has_value());
+  EXPECT_TRUE(options.run.accuracyCheck);
   EXPECT_FALSE(options.output.has_value());
 }
 
@@ -46,38 +63,53 @@ TEST(Options, ReadsEveryValue) {
              "--codegen", "cg.txt", "--block",      "b.so"});
   ASSERT_TRUE(line.options.has_value()) << line.err;
   const plenvask::cli::Options& options = *line.options;
-  EXPECT_EQ(options.fcn, 1.0);
-  EXPECT_EQ(options.running, -INFINITY);
-  EXPECT_TRUE(std::isnan(options.resetPort));
-  EXPECT_EQ(options.dims, plenvask::kit::Dims::matrix(4, 3));
-  EXPECT_TRUE(options.frames && options.complex);
-  EXPECT_EQ(options.dataType, DTYPE_SINGLE);
-  EXPECT_EQ(options.reset, "r.txt");
-  EXPECT_EQ(options.resetType, DTYPE_BOOLEAN);
-  EXPECT_EQ(options.sampleTime, 0.5);
-  EXPECT_EQ(options.offsetTime, 0.25);
-  EXPECT_EQ(options.steps, 7);
+  const std::vector<double> params = paramsOf(options);
+  ASSERT_EQ(params.size(), 3u);
+  EXPECT_EQ(params[0], 1.0);
+  EXPECT_EQ(params[1], -INFINITY);
+  EXPECT_TRUE(std::isnan(params[2]));
+  EXPECT_EQ(options.run.dims, plenvask::kit::Dims::matrix(4, 3));
+  EXPECT_TRUE(options.run.frames && options.run.complex);
+  EXPECT_EQ(options.run.dataType, DTYPE_SINGLE);
+  EXPECT_EQ(options.run.reset, "r.txt");
+  EXPECT_EQ(options.run.resetType, DTYPE_BOOLEAN);
+  EXPECT_EQ(options.run.sampleTime, 0.5);
+  EXPECT_EQ(options.run.offsetTime, 0.25);
+  EXPECT_EQ(options.run.steps, 7);
   EXPECT_EQ(options.output, "out.txt");
   EXPECT_EQ(options.codegen, "cg.txt");
-  EXPECT_EQ(options.block, "b.so");
+  EXPECT_EQ(options.run.block, "b.so");
 }
 
 TEST(Options, DialogParametersAreTheNamedThreeOrEachParamInOrder) {
   const CommandLine named = parse({"--input", "a", "--fcn", "1", "--reset-port", "1"});
   ASSERT_TRUE(named.options.has_value()) << named.err;
-  EXPECT_EQ(plenvask::cli::dialogParams(*named.options), (std::vector<double>{1.0, 0.0, 1.0}));
+  EXPECT_EQ(paramsOf(*named.options), (std::vector<double>{1.0, 0.0, 1.0}));
+  EXPECT_EQ(labelsOf(*named.options),
+            (std::vector<std::string>{"--fcn 1", "--running 0", "--reset-port 1"}));
   const CommandLine generic =
       parse({"--input", "a", "--param", "0", "--param", "inf", "--param", "1", "--param", "2"});
   ASSERT_TRUE(generic.options.has_value()) << generic.err;
-  EXPECT_EQ(plenvask::cli::dialogParams(*generic.options),
-            (std::vector<double>{0.0, INFINITY, 1.0, 2.0}));
+  EXPECT_EQ(paramsOf(*generic.options), (std::vector<double>{0.0, INFINITY, 1.0, 2.0}));
+  EXPECT_EQ(labelsOf(*generic.options)[1], "parameter 2 (--param inf)");
 }
 
 TEST(Options, DimsTakeAWidthOrRowsAndColumns) {
-  EXPECT_EQ(plenvask::cli::parseDims("5"), plenvask::kit::Dims::vector(5));
-  EXPECT_EQ(plenvask::cli::parseDims("1,5"), plenvask::kit::Dims::matrix(1, 5));
-  for (const char* text : {"0", "-1", "2,0", "2,", ",2", "2x3", "2,3,4", "65536,65536", ""})
-    EXPECT_FALSE(plenvask::cli::parseDims(text).has_value()) << "'" << text << "'";
+  EXPECT_EQ(plenvask::sim::parseDims("5"), plenvask::kit::Dims::vector(5));
+  EXPECT_EQ(plenvask::sim::parseDims("1,5"), plenvask::kit::Dims::matrix(1, 5));
+  for (const char* text : {"0", "-1", "2,0", "2,", ",2", "2x3", "2,3,4", ""})
+    EXPECT_THROW(plenvask::sim::parseDims(text), plenvask::sim::UsageError) << "'" << text << "'";
+}
+
+TEST(Options, DimsWhoseProductOverflowsSaySo) {
+  try {
+    plenvask::sim::parseDims("65536,65536");
+    FAIL() << "65536 x 65536 taken";
+  } catch (const plenvask::sim::UsageError& error) {
+    EXPECT_STREQ(error.what(),
+                 "--dims: '65536,65536' is 65536 x 65536 = 4294967296 elements, more than an "
+                 "input can have (2147483647)");
+  }
 }
 
 TEST(Options, HelpAndVersionExitWithStatusZero) {
@@ -87,18 +119,17 @@ TEST(Options, HelpAndVersionExitWithStatusZero) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.err, "");
     for (const char* option :
-         {"--block PATH",   "--param V",          "--fcn V",        "--running V",
-          "--reset-port V", "--input FILE",       "--dims N|R,C",   "--frames",
-          "--complex",      "--single",           "--data-type T",  "--reset FILE",
-          "--reset-type T", "--sample-time TIME", "--offset TIME",  "--steps N",
-          "--output FILE",  "--describe",         "--codegen FILE", "--direct",
-          "-V, --version"})
+         {"--block PATH",  "--param V",     "--fcn V",       "--running V",    "--reset-port V",
+          "--input FILE",  "--dims N|R,C",  "--frames",      "--complex",      "--single",
+          "--double",      "--data-type T", "--reset FILE",  "--reset-type T", "--sample-time TIME",
+          "--offset TIME", "--steps N",     "--output FILE", "--describe",     "--codegen FILE",
+          "--direct",      "-V, --version"})
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   for (const char* flag : {"--version", "-V"}) {
     const CommandLine version = parse({flag, "--block", "b.so"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, std::string("plenvask-sim ") + plenvask::cli::VERSION + "\n");
+    EXPECT_EQ(version.out, std::string("plenvask-sim ") + plenvask::sim::PROJECT_VERSION + "\n");
     EXPECT_EQ(version.versionBlock, "b.so");
   }
 }
@@ -135,11 +166,11 @@ TEST(Options, NoArgumentsGiveTheShortUsageAndStatusTwo) {
 TEST(Options, ValuesFollowTheOptionOrAnEqualsSign) {
   const CommandLine line = parse({"--input=-", "--running", "-inf", "--fcn=1", "--codegen", "--x"});
   ASSERT_TRUE(line.options.has_value()) << line.err;
-  EXPECT_EQ(line.options->input, "-");
-  EXPECT_EQ(line.options->running, -INFINITY);
-  EXPECT_EQ(line.options->fcn, 1.0);
+  EXPECT_EQ(line.options->run.input, "-");
+  EXPECT_EQ(paramsOf(*line.options), (std::vector<double>{1.0, -INFINITY, 0.0}));
   EXPECT_EQ(line.options->codegen, "--x");
-  EXPECT_EQ(line.options->paramTexts, (std::array<std::string, 3>{"1", "-inf", "0"}));
+  EXPECT_EQ(labelsOf(*line.options),
+            (std::vector<std::string>{"--fcn 1", "--running -inf", "--reset-port 0"}));
 }
 
 struct UsageCase {
@@ -204,6 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"singleAgainstDataType",
                   {"--input", "a", "--single", "--data-type", "int8"},
                   "--single and --data-type int8 disagree"},
+        UsageCase{"singleAgainstDouble",
+                  {"--input", "a", "--single", "--double"},
+                  "--single and --double exclude each other"},
         UsageCase{"complexIntegers",
                   {"--input", "a", "--complex", "--data-type", "int16"},
                   "--complex needs a double or single data input"},

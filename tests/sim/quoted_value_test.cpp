@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "cli/options.h"
+#include "cli/program_options.h"
 #include "program_run.h"
 
 namespace {

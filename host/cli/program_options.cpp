@@ -1,0 +1,158 @@
+// The command line of plenvask-sim: its rows, its help and the checks of
+// its modes.
+#include "cli/program_options.h"
+
+#include "sim/command_line.h"
+#include "sim/output_formats.h"
+#include "sim/sim_errors.h"
+
+namespace plenvask::cli {
+
+namespace {
+
+const sim::ProgramText& programText() {
+  static const sim::ProgramText text = {
+      PROGRAM,
+      {"[OPTION]... --input FILE", "[OPTION]... --describe | --codegen FILE | --direct"},
+      "Runs a Plenvask plug-in block through a simulation fed from a signal file and writes the "
+      "block's output, one line per step.",
+      {sim::GROUP_SIGNAL, sim::GROUP_BLOCK, sim::GROUP_OUTPUT, GROUP_INSPECTION},
+      "Values:\n"
+      "  V     a dialog parameter's value: a decimal, nan, inf or -inf (here 0 or 1)\n"
+      "  T     data type: double single int8 uint8 int16 uint16 int32 uint32 boolean\n"
+      "  FILE  a file's name; - reads standard input, or writes standard output\n"
+      "\n"
+      "Examples:\n"
+      "  printf '1 2 3 4\\n2 4 4 4\\n' | plenvask-sim --input -\n"
+      "      the variance of each of two steps of four values\n"
+      "  plenvask-sim --input in.txt --running 1 --reset-port 1 --reset reset.txt\n"
+      "      the running variance of in.txt, restarted where reset.txt is not 0\n"
+      "  plenvask-sim --describe --dims 3 --running 1\n"
+      "      the block's ports and work vectors, as JSON\n"
+      "\n"
+      "Exit status:\n"
+      "  0  the run completed (with warnings, if any)\n"
+      "  1  the block refused its parameters or its input, or raised an error\n"
+      "  2  a usage error, a file that cannot be read or written, a malformed line\n"};
+  return text;
+}
+
+void addOwnRows(std::vector<sim::OptionRow>& rows, Options& o) {
+  using sim::GROUP_OUTPUT;
+  rows.push_back({.name = "--output",
+                  .valueName = "FILE",
+                  .help = "where the step lines go (default: standard output)",
+                  .group = GROUP_OUTPUT,
+                  .read = [&o](const std::string& v) { o.output = v; }});
+  rows.push_back(
+      {.name = "--output-format",
+       .valueName = "F",
+       .help = sim::outputFormatNames() + " (default: npy for a name ending in .npy, else text)",
+       .group = GROUP_OUTPUT,
+       .read = [&o](const std::string& v) {
+         if (sim::outputFormatNamed(v) == nullptr)
+           throw sim::UsageError("--output-format: expected " + sim::outputFormatNames() +
+                                 ", found '" + v + "'");
+         o.outputFormat = v;
+       }});
+  rows.push_back({.name = "--last",
+                  .help = "write only the last step's output",
+                  .group = GROUP_OUTPUT,
+                  .read = [&o](const std::string&) { o.last = true; }});
+  rows.push_back({.name = "--progress",
+                  .help = "show the progress line even off a terminal",
+                  .group = GROUP_OUTPUT,
+                  .read = [&o](const std::string&) { o.progress = true; }});
+  rows.push_back({.name = "--no-progress",
+                  .help = "never show the progress line",
+                  .group = GROUP_OUTPUT,
+                  .read = [&o](const std::string&) { o.progress = false; }});
+  rows.push_back({.name = "--describe",
+                  .help = "declare, propagate and size the work, print the block as JSON, and "
+                          "stop",
+                  .group = GROUP_INSPECTION,
+                  .read = [&o](const std::string&) { o.describe = true; }});
+  rows.push_back({.name = "--codegen",
+                  .valueName = "FILE",
+                  .help = "write the block's code-generation record after propagation; without "
+                          "--input, stop there",
+                  .group = GROUP_INSPECTION,
+                  .read = [&o](const std::string& v) { o.codegen = v; }});
+  rows.push_back({.name = "--direct",
+                  .help = "make a direct call without a host record and print its sizes vector",
+                  .group = GROUP_INSPECTION,
+                  .read = [&o](const std::string&) { o.direct = true; }});
+  rows.push_back(sim::helpRow(GROUP_INSPECTION));
+  rows.push_back(
+      sim::versionRow(GROUP_INSPECTION, "show the version and the plug-in's file, and exit"));
+}
+
+void refuseWith(const std::set<std::string>& given, const char* mode,
+                const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    if (given.count(name) > 0) throw sim::UsageError(std::string(mode) + " does not take " + name);
+}
+
+// The options a direct call takes: --block and the parameters.
+void checkDirect(const std::set<std::string>& given, const std::vector<sim::OptionRow>& rows) {
+  for (const sim::OptionRow& row : rows)
+    if (row.group != sim::GROUP_BLOCK && row.name != "--direct" && given.count(row.name) > 0)
+      throw sim::UsageError("--direct does not take " + row.name);
+}
+
+void checkModes(Options& o, const std::set<std::string>& given,
+                const std::vector<sim::OptionRow>& rows) {
+  sim::checkRunOptions(o.run, given);
+  if (given.count("--progress") > 0 && given.count("--no-progress") > 0)
+    throw sim::UsageError("--progress and --no-progress exclude each other");
+  if (o.direct) return checkDirect(given, rows);
+  if (o.describe) refuseWith(given, "--describe", {"--reset", "--steps", "--output", "--codegen"});
+  if (!o.run.input && !o.describe && !o.codegen)
+    throw sim::UsageError("--input FILE is required (or --describe, --codegen or --direct)");
+  if (!o.run.input && !o.run.dims) throw sim::UsageError("--dims is required without --input");
+  if (o.output && o.codegen && *o.output != "-" && *o.output == *o.codegen)
+    throw sim::UsageError("--output and --codegen cannot write the same file");
+}
+
+}  // namespace
+
+std::vector<sim::OptionRow> programRows(Options& options) {
+  std::vector<sim::OptionRow> rows = sim::runOptionRows(options.run);
+  addOwnRows(rows, options);
+  return rows;
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  Options options;
+  const std::vector<sim::OptionRow> rows = programRows(options);
+  sim::CommandLineRules rules;
+  rules.scan.strayHint = "(a file is given as --input FILE)";
+  rules.argumentsRequired = true;
+  rules.check = [&](const std::set<std::string>& given, const std::vector<std::string>&) {
+    checkModes(options, given, rows);
+  };
+  const sim::ReadCommandLine read =
+      sim::readCommandLine(programText(), rows, rules, {argv + 1, argv + argc});
+  CommandLine commandLine;
+  commandLine.exitStatus = read.status();
+  switch (read.action) {
+    case sim::ReadCommandLine::Action::Help:
+      commandLine.out = read.text;
+      break;
+    case sim::ReadCommandLine::Action::Version: {
+      commandLine.out = read.text;
+      const auto block = read.values.find("--block");
+      commandLine.versionBlock = block != read.values.end() ? block->second : "";
+      break;
+    }
+    case sim::ReadCommandLine::Action::UsageError:
+      commandLine.err = read.text;
+      break;
+    case sim::ReadCommandLine::Action::Run:
+      commandLine.options = std::move(options);
+      break;
+  }
+  return commandLine;
+}
+
+}  // namespace plenvask::cli

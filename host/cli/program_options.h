@@ -1,0 +1,47 @@
+// The command line of plenvask-sim: the shared rows of a simulation from
+// files, and the program's own (its output, its inspection modes).
+#ifndef PLENVASK_CLI_PROGRAM_OPTIONS_H
+#define PLENVASK_CLI_PROGRAM_OPTIONS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/option_row.h"
+#include "sim/run_options.h"
+
+namespace plenvask::cli {
+
+inline constexpr const char* PROGRAM = "plenvask-sim";
+inline constexpr const char* GROUP_INSPECTION = "Inspection";
+
+struct Options {
+  sim::RunOptions run;
+  std::optional<std::string> output;
+  std::optional<std::string> outputFormat;  // open: by the output's name
+  bool last = false;
+  std::optional<bool> progress;  // --progress / --no-progress; open: on a terminal
+  bool describe = false;
+  std::optional<std::string> codegen;
+  bool direct = false;
+};
+
+// What the command line asks for: options to run with, or an exit with text
+// for standard output (help, version) or standard error (a usage error).
+struct CommandLine {
+  std::optional<Options> options;
+  int exitStatus = 0;
+  std::string out, err;
+  // --version: the --block given with it (empty: the default), whose file
+  // the version goes on to name when it loads.
+  std::optional<std::string> versionBlock;
+};
+
+// Every row of the program, bound to options.
+std::vector<sim::OptionRow> programRows(Options& options);
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+}  // namespace plenvask::cli
+
+#endif  // PLENVASK_CLI_PROGRAM_OPTIONS_H

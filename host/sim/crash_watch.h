@@ -1,0 +1,31 @@
+// What a program says when the block ends the process during a call: a
+// crash (a fatal signal) or a call of exit. The complete output lines are
+// written first.
+#ifndef PLENVASK_SIM_CRASH_WATCH_H
+#define PLENVASK_SIM_CRASH_WATCH_H
+
+#include "kit/call_watch.h"
+#include "sim/line_sink.h"
+
+namespace plenvask::sim {
+
+// Installs the handlers of fatal signals and of exit, for a program's own
+// process only (program: its name in the reports). A crash during a block
+// call is reported with the signal, the flag and the step, and the process
+// then dies of the signal; an exit during a call is reported and ends the
+// process with status 1.
+void installCrashReport(const char* program);
+
+// The watch that records the flag being served, for the reports; every
+// session's host carries it. Calls of one block at a time per process.
+kit::CallWatch& crashWatch();
+
+// The step (1-based) whose output call is made next; 0 outside steps.
+void setReportedStep(long step);
+// The output whose complete lines are written before the process ends;
+// null for none.
+void setReportedOutput(sim::LineSink* output);
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_CRASH_WATCH_H

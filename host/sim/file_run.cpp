@@ -1,0 +1,157 @@
+// Running a block from signal files, and what ends such a run.
+#include "sim/file_run.h"
+
+#include <new>
+
+#include "sim/exit_status.h"
+#include "sim/help_text.h"
+#include "sim/interrupt.h"
+#include "sim/signal_elements.h"
+
+namespace plenvask::sim {
+
+namespace {
+
+// The steps of a data source, and the values of a reset source, stored
+// into the ports.
+class SourceFeed : public StepFeed {
+ public:
+  SourceFeed(DataSource& data, ResetSource* reset) : data_(data), reset_(reset) {}
+
+  bool prepare() override {
+    hasFirst_ = data_.next(parts_);
+    return hasFirst_;
+  }
+
+  bool fill(long step, const PortSignal& data, const PortSignal& reset) override {
+    if (step == 1 ? !hasFirst_ : !data_.next(parts_)) return false;
+    if (interruptSignal() != 0) return false;
+    if (parts_.size() != data.parts())
+      throw SimulationError("the input gave " + std::to_string(parts_.size()) +
+                            " values for step " + std::to_string(step) + " of a port of " +
+                            std::to_string(data.parts()));
+    for (size_t i = 0; i < parts_.size(); ++i) storeElement(data.data, i, data.dataType, parts_[i]);
+    if (reset_ != nullptr && reset.data != nullptr)
+      storeElement(reset.data, 0, reset.dataType, reset_->next(step));
+    return true;
+  }
+
+ private:
+  DataSource& data_;
+  ResetSource* reset_;
+  std::vector<double> parts_;
+  bool hasFirst_ = false;
+};
+
+}  // namespace
+
+FileRun::FileRun(const RunOptions& options, std::string blockPath, WarningSink warnings,
+                 const Spelling& spelling)
+    : options_(options),
+      blockPath_(std::move(blockPath)),
+      warnings_(std::move(warnings)),
+      spelling_(spelling) {}
+
+FileRun::~FileRun() = default;
+
+std::vector<FileUse> inputFileUses(const RunOptions& options) {
+  std::vector<FileUse> uses;
+  if (options.input) uses.push_back({"--input", *options.input, false});
+  if (options.reset) uses.push_back({"--reset", *options.reset, false});
+  return uses;
+}
+
+void FileRun::openInputs(const std::vector<FileUse>& outputs) {
+  std::vector<FileUse> uses = inputFileUses(options_);
+  uses.insert(uses.end(), outputs.begin(), outputs.end());
+  checkDistinctFiles(uses);
+  if (options_.input) input_ = std::make_unique<InputFile>(*options_.input);
+  if (options_.reset) resetFile_ = std::make_unique<InputFile>(*options_.reset);
+  if (input_) {
+    DataRequest request;
+    request.in = &input_->stream();
+    request.path = *options_.input;
+    request.name = input_->name();
+    request.dims = options_.dims;
+    request.complex = options_.complex;
+    request.dataType = options_.dataType;
+    request.layout = options_.layout;
+    data_ = openDataInput(request, options_.inputFormat);
+  } else {
+    data_.dims = options_.dims.value_or(kit::Dims::vector(1));
+    data_.complex = options_.complex;
+    data_.dataType = options_.dataType.value_or(DTYPE_DOUBLE);
+  }
+  if (resetFile_)
+    reset_ = openResetInput(
+        {&resetFile_->stream(), *options_.reset, resetFile_->name(), options_.resetType});
+  else
+    reset_.resetType = options_.resetType.value_or(DTYPE_DOUBLE);
+}
+
+Session& FileRun::setUp(bool simulating) {
+  SessionSetup setup;
+  setup.blockPath = blockPath_;
+  setup.params = paramValues(options_.params, defaultProfile());
+  setup.dims = data_.dims;
+  setup.frames = options_.frames;
+  setup.complex = data_.complex;
+  setup.dataType = data_.dataType;
+  setup.resetType = reset_.resetType;
+  setup.sampleTime = options_.sampleTime;
+  setup.offsetTime = options_.offsetTime;
+  setup.accuracyCheck = options_.accuracyCheck;
+  setup.spelling = &spelling_;
+  session_ = std::make_unique<Session>(std::move(setup), warnings_);
+  session_->initialise();
+  if (!session_->hasResetInput() && options_.reset)
+    throw UsageError("--reset: the block has no reset input" + session_->resetInputHint());
+  if (session_->hasResetInput() && simulating && !options_.reset)
+    throw UsageError("the block has a reset input: --reset FILE is required");
+  session_->propagate();
+  return *session_;
+}
+
+void FileRun::start() {
+  feed_ = std::make_unique<SourceFeed>(*data_.source, reset_.source.get());
+  hasStep_ = session_->start(feed_.get());
+}
+
+long FileRun::runSteps(StepSink& sink, StepObserver* observer) {
+  if (!hasStep_) return 0;
+  return session_->run(*feed_, sink, {options_.steps, interruptFlag(), observer});
+}
+
+int reportInterrupt(const std::string& program, long stepsDone, std::ostream& err) {
+  err << program << ": interrupted after step " << stepsDone << '\n';
+  return EXIT_SIGNAL_BASE + interruptSignal();
+}
+
+int reportFailure(const std::string& program, std::exception_ptr failure, long stepsDone,
+                  std::ostream& err) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const UsageError& error) {
+    err << usageErrorText(program, error.what());
+    return EXIT_USAGE;
+  } catch (const InputError& error) {
+    // A read that the interrupt ended, or a write that failed with it.
+    if (interruptSignal() != 0) return reportInterrupt(program, stepsDone, err);
+    err << program << ": " << error.what() << '\n';
+    return EXIT_USAGE;
+  } catch (const SimulationError& error) {
+    err << program << ": error: " << error.what() << '\n';
+    return EXIT_BLOCK_ERROR;
+  } catch (const ResourceError& error) {
+    err << program << ": out of memory: " << error.what() << '\n';
+    return EXIT_USAGE;
+  } catch (const std::bad_alloc&) {
+    err << program << ": out of memory\n";
+    return EXIT_USAGE;
+  } catch (const std::exception& error) {
+    err << program << ": error: " << error.what() << '\n';
+    return EXIT_BLOCK_ERROR;
+  }
+}
+
+}  // namespace plenvask::sim

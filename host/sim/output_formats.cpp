@@ -1,0 +1,77 @@
+// The output formats and the writer a request gets.
+#include "sim/output_formats.h"
+
+#include "sim/threaded_writer.h"
+
+namespace plenvask::sim {
+
+namespace {
+
+std::unique_ptr<OutputWriter> makeText(std::ostream& out, const OutputShape& shape,
+                                       const OutputRequest& request, bool) {
+  return makeTextWriter(out, shape, request.interactive);
+}
+
+std::unique_ptr<OutputWriter> makeCsv(std::ostream& out, const OutputShape& shape,
+                                      const OutputRequest& request, bool) {
+  return makeCsvWriter(out, shape, request.sampleTime, request.offsetTime, request.interactive);
+}
+
+std::unique_ptr<OutputWriter> makeNpy(std::ostream& out, const OutputShape& shape,
+                                      const OutputRequest&, bool seekable) {
+  return makeNpyWriter(out, shape, seekable);
+}
+
+bool endsWith(const std::string& text, const char* suffix) {
+  const std::string end(suffix);
+  return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+const std::vector<OutputFormat>& outputFormats() {
+  static const std::vector<OutputFormat> formats = {
+      {"text", nullptr, true, makeText},
+      {"csv", nullptr, true, makeCsv},
+      {"npy", ".npy", false, makeNpy},
+  };
+  return formats;
+}
+
+std::string outputFormatNames() {
+  std::string names;
+  const std::vector<OutputFormat>& formats = outputFormats();
+  for (size_t i = 0; i < formats.size(); ++i)
+    names += std::string(i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + formats[i].name;
+  return names;
+}
+
+const OutputFormat* outputFormatNamed(const std::string& name) {
+  for (const OutputFormat& format : outputFormats())
+    if (name == format.name) return &format;
+  return nullptr;
+}
+
+const OutputFormat& outputFormatOf(const OutputRequest& request) {
+  if (request.format) {
+    const OutputFormat* named = outputFormatNamed(*request.format);
+    if (named != nullptr) return *named;
+  }
+  if (request.path)
+    for (const OutputFormat& format : outputFormats())
+      if (format.extension != nullptr && endsWith(*request.path, format.extension)) return format;
+  return outputFormats().front();
+}
+
+std::unique_ptr<OutputWriter> makeStepWriter(const OutputRequest& request, std::ostream& out,
+                                             bool seekable, const OutputShape& shape) {
+  const OutputFormat& format = outputFormatOf(request);
+  std::unique_ptr<OutputWriter> writer = format.make(out, shape, request, seekable);
+  if (request.last) return makeLastStepWriter(std::move(writer), shape);
+  // Lines are formatted on a thread of their own, unless each must go out as
+  // soon as its step is done.
+  if (format.lines && !request.interactive) writer = makeThreadedWriter(std::move(writer), shape);
+  return writer;
+}
+
+}  // namespace plenvask::sim

@@ -1,0 +1,66 @@
+// An accurate reference of each channel's statistic, kept beside the block
+// to tell when its one-pass sums have lost the result: Welford's update in
+// running mode, a two-pass computation per step otherwise, in double.
+#ifndef PLENVASK_SIM_PROFILES_ACCURACY_CHECK_H
+#define PLENVASK_SIM_PROFILES_ACCURACY_CHECK_H
+
+#include <cstddef>
+#include <vector>
+
+#include "kit/block_host.h"
+#include "sim/signal_elements.h"
+
+namespace plenvask::sim {
+
+struct AccuracySetup {
+  bool running = false;
+  bool standardDeviation = false;
+  bool frames = false;
+  bool complex = false;
+  bool single = false;                    // the block computes in single precision
+  kit::Dims dims = kit::Dims::vector(1);  // the data input's
+};
+
+// An output element that differs from the reference.
+struct AccuracyFinding {
+  size_t element = 0;  // 0-based, in the output's element order
+  double block = 0.0, reference = 0.0;
+};
+
+class AccuracyCheck {
+ public:
+  explicit AccuracyCheck(const AccuracySetup& setup);
+  // Takes one step's data input and reset, and the block's output for it,
+  // as the ports hold them; adds to findings the first difference of each
+  // channel not yet found: more than a relative 1e-8 (2^-12 in single) of
+  // the reference, or of the squared mean (the mean's magnitude for the
+  // standard deviation) where the reference is 0, or NaN where the
+  // reference is not. A port that holds fewer elements than the set-up's
+  // shape is not looked at.
+  void step(const PortSignal& data, bool reset, const PortSignal& output,
+            std::vector<AccuracyFinding>& findings);
+
+ private:
+  // The running sums of one channel.
+  struct Channel {
+    double count = 0.0, meanRe = 0.0, meanIm = 0.0, squares = 0.0;
+    bool found = false;
+  };
+  void runningStep(const PortSignal& data, bool reset, const PortSignal& output,
+                   std::vector<AccuracyFinding>& findings);
+  void columnStep(const PortSignal& data, const PortSignal& output,
+                  std::vector<AccuracyFinding>& findings);
+  // The statistic of a variance and the scale its error is measured against.
+  double statistic(double variance) const;
+  void compare(Channel& channel, size_t element, double block, double variance, double meanSquare,
+               std::vector<AccuracyFinding>& findings) const;
+
+  AccuracySetup setup_;
+  size_t rows_ = 1, columns_ = 1;  // samples per channel and step, channels
+  double tolerance_;
+  std::vector<Channel> channels_;
+};
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_PROFILES_ACCURACY_CHECK_H

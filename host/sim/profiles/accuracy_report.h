@@ -1,0 +1,35 @@
+// The accuracy warnings: the host's reference checked at every step, the
+// first few differences told, the rest counted at the end.
+#ifndef PLENVASK_SIM_PROFILES_ACCURACY_REPORT_H
+#define PLENVASK_SIM_PROFILES_ACCURACY_REPORT_H
+
+#include <string>
+#include <vector>
+
+#include "sim/output_writer.h"
+#include "sim/profiles/accuracy_check.h"
+#include "sim/profiles/block_profile.h"
+
+namespace plenvask::sim {
+
+class AccuracyReport : public StepCheck {
+ public:
+  // turnOff: how the front end writes the setting that turns the check off.
+  AccuracyReport(const AccuracySetup& setup, const OutputShape& output, std::string turnOff,
+                 WarningSink warn);
+  void step(long step, const PortSignal& data, bool reset, const PortSignal& output) override;
+  // Tells how many differences were found beyond those told.
+  void finish() override;
+
+ private:
+  AccuracyCheck check_;
+  OutputShape output_;
+  std::string turnOff_;
+  WarningSink warn_;
+  std::vector<AccuracyFinding> findings_;
+  long found_ = 0;
+};
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_PROFILES_ACCURACY_REPORT_H

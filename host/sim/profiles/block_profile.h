@@ -1,0 +1,96 @@
+// What the host knows of a particular block beyond the platform interface:
+// the names of its dialog parameters and their defaults, and the checks that
+// tell its users when its results may not be what they want. A block has a
+// profile when it is loaded under the profile's name and its initialisation
+// call answers under that name (the block checks the name it is given); any
+// other block runs without one, its parameters a numbered list.
+#ifndef PLENVASK_SIM_PROFILES_BLOCK_PROFILE_H
+#define PLENVASK_SIM_PROFILES_BLOCK_PROFILE_H
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/block_host.h"
+#include "sim/output_writer.h"
+#include "sim/signal_elements.h"
+
+namespace plenvask::sim {
+
+// How a front end writes a setting in its messages: "--running 1" on the
+// command line, "running=True" in Python.
+class Spelling {
+ public:
+  virtual ~Spelling() = default;
+  // option: the command-line option ("--running"); value: its value as the
+  // command line writes it ("1"), empty for an option without one.
+  virtual std::string setting(const std::string& option, const std::string& value) const = 0;
+};
+
+// A dialog parameter with a name of its own.
+struct NamedParam {
+  std::string option;   // the command-line option: "--fcn"
+  std::string keyword;  // the Python keyword: "statistic"
+  size_t index = 0;     // its place in the block's list, from 0
+  std::string help;     // one sentence for --help
+  std::string details;  // what the README's option table says of it
+  // The keyword's values by name ({"var", 0}, {"std", 1}); empty: a flag,
+  // False for 0 and True for 1.
+  std::vector<std::pair<std::string, double>> names;
+};
+
+// What a profile's checks look at: the run as set up.
+struct ProfileFacts {
+  std::vector<double> params;  // the dialog parameters, in order
+  kit::Dims dims = kit::Dims::vector(1);
+  bool frames = false, complex = false;
+  bool single = false;  // the data ports are single precision
+  OutputShape output;
+};
+
+// Receives each warning with the step (1-based) it came at; 0 outside steps.
+using WarningSink = std::function<void(long step, const std::string& text)>;
+
+// A check run after every output step on what the ports hold.
+class StepCheck {
+ public:
+  virtual ~StepCheck() = default;
+  // reset: the reset input restarted the block at this step.
+  virtual void step(long step, const PortSignal& data, bool reset, const PortSignal& output) = 0;
+  // After the last step: what is still to be told.
+  virtual void finish() = 0;
+};
+
+class BlockProfile {
+ public:
+  virtual ~BlockProfile() = default;
+  // The block's name: its library's file name without the suffix.
+  virtual const std::string& name() const = 0;
+  virtual const std::vector<NamedParam>& namedParams() const = 0;
+  // The dialog parameters when none is given.
+  virtual std::vector<double> defaultParams() const = 0;
+  // Where the block has a reset input, in a front end's words: "in running
+  // mode with --reset-port 1".
+  virtual std::string resetInputSetting(const Spelling& spelling) const = 0;
+  // The traps of a set-up that give numbers the user does not want, told
+  // before the run.
+  virtual std::vector<std::string> setupWarnings(const ProfileFacts& facts,
+                                                 const Spelling& spelling) const = 0;
+  // The check of the block's arithmetic against an accurate reference.
+  virtual std::unique_ptr<StepCheck> accuracyCheck(const ProfileFacts& facts,
+                                                   const Spelling& spelling,
+                                                   WarningSink warnings) const = 0;
+};
+
+// The profile of the block of that name; null for a block without one.
+const BlockProfile* profileNamed(const std::string& name);
+// The profile of the project's own block, whose named parameters the
+// programs and the Python package offer.
+const BlockProfile& defaultProfile();
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_PROFILES_BLOCK_PROFILE_H

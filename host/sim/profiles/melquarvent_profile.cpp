@@ -1,0 +1,91 @@
+// melquarvent's dialog parameters by name, and its checks: one sample per
+// column, a reset port without running mode, and the accuracy check of its
+// one-pass sums.
+#include "sim/profiles/melquarvent_profile.h"
+
+#include "sim/profiles/accuracy_report.h"
+
+namespace plenvask::sim {
+
+namespace {
+
+constexpr size_t FCN = 0, RUNNING = 1, RESET_PORT = 2;
+
+double param(const ProfileFacts& facts, size_t index) {
+  return index < facts.params.size() ? facts.params[index] : 0.0;
+}
+
+class MelquarventProfile : public BlockProfile {
+ public:
+  const std::string& name() const override { return name_; }
+  const std::vector<NamedParam>& namedParams() const override { return params_; }
+  std::vector<double> defaultParams() const override { return {0.0, 0.0, 0.0}; }
+
+  std::string resetInputSetting(const Spelling& spelling) const override {
+    return "in running mode with " + spelling.setting("--reset-port", "1");
+  }
+
+  std::vector<std::string> setupWarnings(const ProfileFacts& facts,
+                                         const Spelling& spelling) const override {
+    const kit::Dims& dims = facts.dims;
+    const bool oneSamplePerColumn =
+        dims.width == 1 || (facts.frames && dims.numDims == 2 && dims.dims[0] == 1);
+    const bool running = param(facts, RUNNING) != 0.0;
+    const std::string runningSetting = spelling.setting("--running", "1");
+    std::vector<std::string> warnings;
+    if (!running && oneSamplePerColumn)
+      warnings.push_back(
+          "every step has one sample per column, so its variance is 0; the statistic across "
+          "steps is " +
+          runningSetting);
+    if (param(facts, RESET_PORT) == 1.0 && !running)
+      warnings.push_back(spelling.setting("--reset-port", "1") + " without " + runningSetting +
+                         ": the block then has no reset input");
+    return warnings;
+  }
+
+  std::unique_ptr<StepCheck> accuracyCheck(const ProfileFacts& facts, const Spelling& spelling,
+                                           WarningSink warnings) const override {
+    AccuracySetup setup;
+    setup.running = param(facts, RUNNING) != 0.0;
+    setup.standardDeviation = param(facts, FCN) != 0.0;
+    setup.frames = facts.frames;
+    setup.complex = facts.complex;
+    setup.single = facts.single;
+    setup.dims = facts.dims;
+    return std::make_unique<AccuracyReport>(
+        setup, facts.output, spelling.setting("--no-accuracy-check", ""), std::move(warnings));
+  }
+
+ private:
+  std::string name_ = "melquarvent";
+  std::vector<NamedParam> params_ = {
+      {"--fcn",
+       "statistic",
+       FCN,
+       "0 variance, 1 standard deviation (default 0)",
+       "dialog parameter 1: 0 variance, 1 standard deviation; default 0",
+       {{"var", 0.0}, {"std", 1.0}}},
+      {"--running",
+       "running",
+       RUNNING,
+       "0 non-running, 1 running (default 0)",
+       "dialog parameter 2: 0 non-running, 1 running; default 0",
+       {}},
+      {"--reset-port",
+       "reset_port",
+       RESET_PORT,
+       "1 gives the block a reset input in running mode (default 0)",
+       "dialog parameter 3: 1 gives the block a reset input in running mode; default 0",
+       {}},
+  };
+};
+
+}  // namespace
+
+const BlockProfile& melquarventProfile() {
+  static const MelquarventProfile profile;
+  return profile;
+}
+
+}  // namespace plenvask::sim

@@ -1,0 +1,143 @@
+// The simulation session: the host's calls in the host's order, the step
+// loop, and the checks of the block's profile.
+#include "sim/session.h"
+
+#include "sim/crash_watch.h"
+#include "sim/describe_json.h"
+#include "sim/refused_param.h"
+
+namespace plenvask::sim {
+
+namespace {
+
+class CommandLineSpelling : public Spelling {
+ public:
+  std::string setting(const std::string& option, const std::string& value) const override {
+    return value.empty() ? option : option + " " + value;
+  }
+};
+
+}  // namespace
+
+const Spelling& commandLineSpelling() {
+  static const CommandLineSpelling spelling;
+  return spelling;
+}
+
+SimulationSetup Session::simulationSetup(const SessionSetup& setup) {
+  SimulationSetup simulation;
+  for (const ParamValue& param : setup.params) simulation.params.push_back(param.value);
+  simulation.dataDims = setup.dims;
+  simulation.frames = setup.frames;
+  simulation.complex = setup.complex;
+  simulation.dataType = setup.dataType;
+  simulation.resetType = setup.resetType;
+  simulation.sampleTime = setup.sampleTime;
+  simulation.offsetTime = setup.offsetTime;
+  return simulation;
+}
+
+Session::Session(SessionSetup setup, WarningSink warnings)
+    : setup_(std::move(setup)),
+      warnings_(std::move(warnings)),
+      library_(setup_.blockPath),
+      simulation_(library_.entry(), library_.name(), simulationSetup(setup_), warnings_) {
+  if (setup_.spelling == nullptr) setup_.spelling = &commandLineSpelling();
+  simulation_.host().setCallWatch(&crashWatch());
+}
+
+Session::~Session() {
+  if (finished_) return;
+  try {
+    simulation_.finish(true);
+  } catch (...) {
+  }
+}
+
+void Session::initialise() {
+  try {
+    simulation_.initialise();
+  } catch (const SimulationError& error) {
+    const std::optional<size_t> index =
+        refusedParam(library_.entry(), library_.name(), simulationSetup(setup_), error.what());
+    if (!index) throw;
+    const std::string& label = setup_.params[*index].label;
+    throw ParameterError(label.empty() ? error.what() : label + ": " + error.what(), error.what(),
+                         *index);
+  }
+  profile_ = profileNamed(library_.name());
+}
+
+std::string Session::resetInputHint() const {
+  return profile_ != nullptr ? " (it has one " + profile_->resetInputSetting(*setup_.spelling) + ")"
+                             : "";
+}
+
+void Session::propagate() {
+  simulation_.propagate();
+}
+
+std::string Session::describe() const {
+  return describeJson(simulation_);
+}
+
+ProfileFacts Session::facts() const {
+  ProfileFacts facts;
+  for (const ParamValue& param : setup_.params) facts.params.push_back(param.value);
+  facts.dims = setup_.dims;
+  facts.frames = setup_.frames;
+  facts.complex = setup_.complex;
+  facts.single = setup_.dataType == DTYPE_SINGLE;
+  return facts;
+}
+
+bool Session::start(StepFeed* feed) {
+  if (profile_ != nullptr)
+    for (const std::string& warning : profile_->setupWarnings(facts(), *setup_.spelling))
+      warnings_(0, warning);
+  const bool hasStep = feed == nullptr || feed->prepare();
+  simulation_.start();
+  if (profile_ != nullptr && setup_.accuracyCheck) {
+    ProfileFacts checked = facts();
+    checked.output = simulation_.outputShape();
+    check_ = profile_->accuracyCheck(checked, *setup_.spelling, warnings_);
+  }
+  return hasStep;
+}
+
+bool Session::resetting() const {
+  const PortSignal& reset = simulation_.resetPort();
+  return reset.data != nullptr && reset.part(0) != 0.0;
+}
+
+void Session::step() {
+  const long step = simulation_.steps() + 1;
+  setReportedStep(step);
+  simulation_.stepSignals();
+  setReportedStep(0);
+  if (check_) check_->step(step, simulation_.dataPort(), resetting(), simulation_.outputPort());
+}
+
+long Session::run(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
+  long made = 0;
+  const auto stopped = [&limits] { return limits.stop != nullptr && *limits.stop != 0; };
+  while (!limits.steps || simulation_.steps() < *limits.steps) {
+    if (stopped()) break;
+    const long step = simulation_.steps() + 1;
+    if (!feed.fill(step, simulation_.dataPort(), simulation_.resetPort()) || stopped()) break;
+    this->step();
+    sink.take(step, simulation_.outputPort());
+    ++made;
+    if (limits.observer != nullptr) limits.observer->stepped(step);
+  }
+  return made;
+}
+
+void Session::finish(bool afterFailure) {
+  if (finished_) return;
+  finished_ = true;
+  if (check_ && !afterFailure) check_->finish();
+  simulation_.finish(afterFailure);
+}
+
+}  // namespace plenvask::sim

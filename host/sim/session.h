@@ -1,0 +1,163 @@
+// One simulation session, which every front end drives: the block loaded and
+// set up in the host's order (initialisation call, parameters, propagation,
+// work storage, start, initial conditions), its steps run with resets, its
+// warnings and those of its profile's checks passed on, and its end.
+#ifndef PLENVASK_SIM_SESSION_H
+#define PLENVASK_SIM_SESSION_H
+
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "kit/block_host.h"
+#include "plenvask/host_constants.h"
+#include "sim/plugin_library.h"
+#include "sim/profiles/block_profile.h"
+#include "sim/sim_errors.h"
+#include "sim/simulation.h"
+
+namespace plenvask::sim {
+
+// A dialog parameter, and how the front end was given it, to name it when
+// the block refuses it.
+struct ParamValue {
+  double value = 0.0;
+  std::string label;  // "--running 2", "parameter 2 (--param 5)"; empty: the block's text alone
+};
+
+struct SessionSetup {
+  std::string blockPath;  // the plug-in library
+  std::vector<ParamValue> params;
+  kit::Dims dims = kit::Dims::vector(1);  // the data input's
+  bool frames = false, complex = false;
+  int32_t dataType = DTYPE_DOUBLE;  // proposed for the data input
+  int32_t resetType = DTYPE_DOUBLE;
+  double sampleTime = 1.0, offsetTime = 0.0;  // the data input's, and the reset input's
+  bool accuracyCheck = true;                  // the profile's, where the block has a profile
+  const Spelling* spelling = nullptr;  // how messages write settings; null: the command line's
+};
+
+// A dialog parameter the block refused: what() is "LABEL: TEXT", or the
+// block's text alone without a label.
+class ParameterError : public SimulationError {
+ public:
+  ParameterError(const std::string& what, std::string blockText, size_t index)
+      : SimulationError(what), blockText_(std::move(blockText)), index_(index) {}
+  const std::string& blockText() const { return blockText_; }
+  size_t index() const { return index_; }  // from 0
+
+ private:
+  std::string blockText_;
+  size_t index_;
+};
+
+// Writes each step's inputs into the ports.
+class StepFeed {
+ public:
+  virtual ~StepFeed() = default;
+  // Reads what the first step needs before the run commits any memory;
+  // false when the input holds no step. Throws InputError.
+  virtual bool prepare() { return true; }
+  // Fills the data port (and the reset port, whose data is null without a
+  // reset input) for step (1-based); false when the input has ended.
+  // Throws InputError.
+  virtual bool fill(long step, const PortSignal& data, const PortSignal& reset) = 0;
+};
+
+// Takes each step's output from the output port.
+class StepSink {
+ public:
+  virtual ~StepSink() = default;
+  virtual void take(long step, const PortSignal& output) = 0;
+};
+
+// Told after each step, on the step loop's thread.
+class StepObserver {
+ public:
+  virtual ~StepObserver() = default;
+  virtual void stepped(long step) = 0;
+};
+
+struct RunLimits {
+  std::optional<long> steps;                         // at most this many steps in all
+  const volatile std::sig_atomic_t* stop = nullptr;  // non-zero: no further step
+  StepObserver* observer = nullptr;
+};
+
+class Session {
+ public:
+  // Loads the plug-in (InputError when it cannot be loaded).
+  Session(SessionSetup setup, WarningSink warnings);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  // Ends the simulation if finish() was not called; its outcome is dropped.
+  ~Session();
+
+  // The initialisation call; a refused parameter throws ParameterError. The
+  // block's profile is known from here on.
+  void initialise();
+  bool hasResetInput() const { return simulation_.hasResetInput(); }
+  // The loaded block's profile; null when it has none.
+  const BlockProfile* profile() const { return profile_; }
+  // " (it has one in running mode with --reset-port 1)": where the block
+  // would have a reset input, when its profile tells; empty otherwise.
+  std::string resetInputHint() const;
+  void propagate();
+  // Flag 119: the code-generation record the block wrote, even when it then
+  // failed.
+  void writeCodegen(std::ostream& out) { simulation_.writeCodegen(out); }
+  void declareWork() { simulation_.declareWork(); }
+  // What plenvask-sim --describe prints: the block's sizes, ports and work.
+  std::string describe() const;
+
+  // The profile's setup warnings, then the feed's first step (before any
+  // memory is committed; false when there is none), then the storage,
+  // mdlStart and mdlInitializeConditions.
+  bool start(StepFeed* feed = nullptr);
+  const PortSignal& dataPort() const { return simulation_.dataPort(); }
+  const PortSignal& resetPort() const { return simulation_.resetPort(); }
+  const PortSignal& outputPort() const { return simulation_.outputPort(); }
+  OutputShape outputShape() const { return simulation_.outputShape(); }
+
+  // One output step on what the ports hold, then the profile's step checks.
+  void step();
+  // Steps from feed to sink until the feed ends, the limits or a stop;
+  // returns the steps made in this call. A step begun is finished and handed
+  // to the sink whole.
+  long run(StepFeed& feed, StepSink& sink, const RunLimits& limits);
+  long steps() const { return simulation_.steps(); }
+
+  // Tells what the checks still have to say, then mdlFinish, once; after a
+  // failure neither is looked at.
+  void finish(bool afterFailure = false);
+  bool finished() const { return finished_; }
+
+  const std::vector<double>& sizes() const { return simulation_.sizes(); }
+  const std::string& blockName() const { return library_.name(); }
+  KobEntry entry() const { return library_.entry(); }
+  const kit::BlockHost& host() const { return simulation_.host(); }
+
+ private:
+  static SimulationSetup simulationSetup(const SessionSetup& setup);
+  ProfileFacts facts() const;
+  bool resetting() const;
+
+  SessionSetup setup_;
+  WarningSink warnings_;
+  PluginLibrary library_;
+  Simulation simulation_;
+  const BlockProfile* profile_ = nullptr;
+  std::unique_ptr<StepCheck> check_;
+  bool finished_ = false;
+};
+
+// How the command line writes a setting: "--running 1", "--no-accuracy-check".
+const Spelling& commandLineSpelling();
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_SESSION_H
