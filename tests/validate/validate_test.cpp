@@ -150,6 +150,7 @@ struct CompareCase {
   const char* label;
   std::string block;
   std::vector<std::string> args;
+  int status;
   const char* line;  // the start of the check's line
 };
 
@@ -166,6 +167,7 @@ TEST_P(CompareBlock, DecidesTheDeterminismCheck) {
   std::vector<std::string> args = {c.block, "--check", "determinism"};
   args.insert(args.end(), c.args.begin(), c.args.end());
   const ProgramRun run = runProgram(PLENVASK_VALIDATE_PATH, args, dir);
+  EXPECT_EQ(run.status, c.status) << run.out << run.err;
   EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out << run.err;
 }
 
@@ -174,11 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CompareCase{"withoutOtherBuild",
                                 testBlock("isa_dependent"),
                                 {},
+                                0,
                                 "PASS determinism: the same bits twice; no other build to "
                                 "compare with\n"},
                     CompareCase{"otherBuildThatDoesNotLoad",
                                 testBlock("none"),
                                 {"--compare-block", "broken.so"},
+                                1,
                                 "FAIL determinism: the build to compare with does not load: "}),
     [](const testing::TestParamInfo<CompareCase>& p) { return std::string(p.param.label); });
 
