@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -377,25 +376,9 @@ const StatsKernels* widestAvailable() {
   return avx2 != nullptr ? avx2 : statsKernelsFor(KERNEL_PATH_PORTABLE);
 }
 
-// The output step uses the widest path the processor has, unless the
-// environment of this run chose the portable kernels.
-TEST(KernelPaths, TheStepUsesThePathTheSettingChose) {
-  const char* setting = std::getenv("MELQUARVENT_KERNELS");
-  const bool portable = setting != nullptr && std::string(setting) == "portable";
-  EXPECT_EQ(&widestStatsKernels(),
-            portable ? statsKernelsFor(KERNEL_PATH_PORTABLE) : widestAvailable())
-      << widestStatsKernels().name;
-}
-
-TEST(KernelPaths, TheSettingPortableChoosesThePortableKernels) {
-  EXPECT_EQ(&statsKernelsForSetting("portable"), statsKernelsFor(KERNEL_PATH_PORTABLE));
-  EXPECT_STREQ(statsKernelsForSetting("portable").name, "portable");
-}
-
-TEST(KernelPaths, AnyOtherSettingChoosesTheWidestPath) {
-  for (const char* setting : {static_cast<const char*>(nullptr), "", "avx2", "Portable", "fast"})
-    EXPECT_EQ(&statsKernelsForSetting(setting), widestAvailable())
-        << (setting != nullptr ? setting : "(unset)");
+// The output step uses the widest path the processor has.
+TEST(KernelPaths, TheStepUsesTheWidestPathTheProcessorRuns) {
+  EXPECT_EQ(&widestStatsKernels(), widestAvailable()) << widestStatsKernels().name;
 }
 
 TEST(KernelPaths, UnknownPathHasNoKernels) {

@@ -21,8 +21,9 @@ struct CheckContext {
   SignalSetup signal;
   int orders = 8;  // random propagation orders
   uint64_t seed = 1;
-  // NAME=VALUE that makes the block take its portable path; empty: none.
-  std::string portableSetting;
+  // Another build of the same block, whose outputs must be the same bits;
+  // empty: none.
+  std::string compareBlock;
 
   BlockSetup blockSetup() const { return {entry, blockName, params, signal}; }
 };

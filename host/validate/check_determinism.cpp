@@ -1,10 +1,10 @@
-// Determinism: the same signal twice gives the same bits, and so does a run
-// in a child process with the block's portable path forced by its setting.
-#include <cstdlib>
-#include <filesystem>
+// Determinism: the same signal twice gives the same bits, and so does
+// another build of the same block (--compare-block), such as its build with
+// portable kernels only.
+#include <string>
 
+#include "sim/plugin_library.h"
 #include "validate/checks.h"
-#include "validate/isolated_run.h"
 #include "validate/library_copy.h"
 #include "validate/reference_run.h"
 
@@ -12,22 +12,19 @@ namespace plenvask::validate {
 
 namespace {
 
-constexpr unsigned CHILD_TIMEOUT_SECONDS = 300;
-
-// The outputs of a fresh copy of the library, loaded after the setting is
-// made, so that nothing the block read at load time is kept.
-std::string portableOutputs(const CheckContext& context, const std::string& name,
-                            const std::string& value) {
-  setenv(name.c_str(), value.c_str(), 1);
-  const LibraryCopy copy(context.blockPath,
-                         std::filesystem::path(context.blockPath).filename().string());
-  const LoadedLibrary library(copy.path());
+// The other build's run, under the name the host gives its own file.
+RunResult comparedRun(const CheckContext& context) {
+  const LoadedLibrary library(context.compareBlock);
   if (library.entry() == nullptr)
-    throw BlockFailure("the copy of the library does not load: " + library.error());
+    throw BlockFailure("the build to compare with does not load: " + library.error());
   BlockSetup setup = context.blockSetup();
   setup.entry = library.entry();
-  const RunResult result = runSimulation(setup);
-  return std::string(result.outputs.begin(), result.outputs.end());
+  setup.name = sim::pluginNameOf(context.compareBlock);
+  try {
+    return runSimulation(setup);
+  } catch (const BlockFailure& failure) {
+    throw BlockFailure("the build to compare with: " + std::string(failure.what()));
+  }
 }
 
 }  // namespace
@@ -38,21 +35,12 @@ CheckResult checkDeterminism(const CheckContext& context) {
   const RunResult second = runSimulation(setup);
   std::string difference = compareOutputs(first.outputs, second.outputs, first.layout);
   if (!difference.empty()) return failed("the same signal a second time: " + difference);
-  const size_t equals = context.portableSetting.find('=');
-  if (context.portableSetting.empty() || equals == std::string::npos)
-    return passed("the same bits twice; no portable setting to compare with");
-  const std::string name = context.portableSetting.substr(0, equals);
-  const std::string value = context.portableSetting.substr(equals + 1);
-  const ChildOutcome child =
-      runInChild([&] { return portableOutputs(context, name, value); }, CHILD_TIMEOUT_SECONDS);
-  if (!child.forked)
-    return skipped("the same bits twice; fork is unavailable for the portable run");
-  if (!child.completed)
-    return failed("the run with " + context.portableSetting + " " + child.ending);
-  const std::vector<uint8_t> portable(child.text.begin(), child.text.end());
-  difference = compareOutputs(first.outputs, portable, first.layout);
-  if (!difference.empty()) return failed("with " + context.portableSetting + ": " + difference);
-  return passed("the same bits twice and with " + context.portableSetting);
+  if (context.compareBlock.empty())
+    return passed("the same bits twice; no other build to compare with");
+  const RunResult other = comparedRun(context);
+  difference = compareOutputs(first.outputs, other.outputs, first.layout);
+  if (!difference.empty()) return failed("from " + context.compareBlock + ": " + difference);
+  return passed("the same bits twice and from " + context.compareBlock);
 }
 
 }  // namespace plenvask::validate

@@ -20,7 +20,7 @@ namespace {
 constexpr const char* VERSION = "plenvask-validate 0.1.0";
 
 struct RawOptions {
-  std::string block, paramsSet, dims, dataType = "double", input, portable;
+  std::string block, paramsSet, dims, dataType = "double", input, compareBlock;
   std::vector<std::string> checks, params;
   bool json = false, list = false, frames = false, complex = false;
   std::string seed = "1", steps = "32", orders = "8";
@@ -59,10 +59,10 @@ void addOptions(CLI::App& app, RawOptions& raw) {
       ->type_name("N");
   app.add_option("--orders", raw.orders, "Random propagation orders to try (default 8)")
       ->type_name("N");
-  app.add_option("--portable-setting", raw.portable,
-                 "NAME=VALUE that forces the block's portable path (default "
-                 "MELQUARVENT_KERNELS=portable; empty: none)")
-      ->type_name("NAME=VALUE");
+  app.add_option("--compare-block", raw.compareBlock,
+                 "Another build of the same block (e.g. with portable kernels only) whose "
+                 "outputs must be the same bits")
+      ->type_name("PATH");
 }
 
 uint64_t countOption(const char* name, const std::string& text, uint64_t low, uint64_t high) {
@@ -147,12 +147,7 @@ ValidateOptions checkOptions(const CLI::App& app, const RawOptions& raw) {
   options.steps = countOption("--steps", raw.steps, 1, 1u << 20);
   options.orders = static_cast<int>(countOption("--orders", raw.orders, 0, 10000));
   if (app.count("--input") > 0) options.input = raw.input;
-  if (app.count("--portable-setting") > 0) {
-    if (!raw.portable.empty() && raw.portable.find('=') == std::string::npos)
-      throw sim::UsageError("--portable-setting: expected NAME=VALUE, found '" + raw.portable +
-                            "'");
-    options.portableSetting = raw.portable;
-  }
+  options.compareBlock = raw.compareBlock;
   return options;
 }
 

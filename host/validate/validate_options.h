@@ -25,7 +25,7 @@ struct ValidateOptions {
   std::optional<std::string> input;  // a signal file instead of random steps
   size_t steps = 32;
   int orders = 8;
-  std::string portableSetting = "MELQUARVENT_KERNELS=portable";
+  std::string compareBlock;  // another build of the block to compare with; empty: none
 };
 
 // What the command line asks for: options to run with, or an exit with text

@@ -65,13 +65,17 @@ int runValidation(const ValidateOptions& options, std::ostream& out) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(options.block, error))
     throw sim::InputError("cannot read '" + options.block + "': no such file");
+  if (!options.compareBlock.empty() &&
+      !std::filesystem::is_regular_file(options.compareBlock, error))
+    throw sim::InputError("--compare-block: cannot read '" + options.compareBlock +
+                          "': no such file");
   CheckContext context;
   context.blockPath = options.block;
   context.blockName = sim::pluginNameOf(options.block);
   context.signal = signalOf(options);
   context.orders = options.orders;
   context.seed = options.seed;
-  context.portableSetting = options.portableSetting;
+  context.compareBlock = options.compareBlock;
   std::unique_ptr<sim::PluginLibrary> library;
   try {
     library = std::make_unique<sim::PluginLibrary>(options.block);

@@ -1,44 +1,34 @@
 // The choice of kernels: the widest instruction set that both this build and
-// this processor have, unless the environment asks for the portable kernels
-// (MELQUARVENT_KERNELS=portable), for instance to compare the paths. The
-// processor's features are the ones the runtime read once at load time; the
-// setting is read once, at the first step.
-#include <cstdlib>
-#include <cstring>
-
+// this processor have. The processor's features are the ones the runtime
+// read once at load time. A build with MELQUARVENT_PORTABLE_KERNELS_ONLY
+// defined has the portable kernels alone: the tests build the block so a
+// second time, to compare its bits with the default build's.
 #include "block/stats_kernels.h"
 
-extern const StatsKernels PORTABLE_STATS_KERNELS;
-#if defined(__x86_64__)
-extern const StatsKernels AVX2_STATS_KERNELS;
+#if defined(__x86_64__) && !defined(MELQUARVENT_PORTABLE_KERNELS_ONLY)
+#define MELQUARVENT_HAS_AVX2_KERNELS 1
 #endif
+
+extern const StatsKernels PORTABLE_STATS_KERNELS;
+#if defined(MELQUARVENT_HAS_AVX2_KERNELS)
+extern const StatsKernels AVX2_STATS_KERNELS;
 
 namespace {
 
 // The AVX2 kernels need FMA too.
 bool runsAvx2Kernels() {
-#if defined(__x86_64__)
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-  return false;
-#endif
-}
-
-const StatsKernels& widestAvailable() {
-#if defined(__x86_64__)
-  if (runsAvx2Kernels()) return AVX2_STATS_KERNELS;
-#endif
-  return PORTABLE_STATS_KERNELS;
 }
 
 }  // namespace
+#endif
 
 const StatsKernels* statsKernelsFor(KernelPath path) {
   switch (path) {
     case KERNEL_PATH_PORTABLE:
       return &PORTABLE_STATS_KERNELS;
     case KERNEL_PATH_AVX2:
-#if defined(__x86_64__)
+#if defined(MELQUARVENT_HAS_AVX2_KERNELS)
       if (runsAvx2Kernels()) return &AVX2_STATS_KERNELS;
 #endif
       return nullptr;
@@ -47,13 +37,9 @@ const StatsKernels* statsKernelsFor(KernelPath path) {
   }
 }
 
-const StatsKernels& statsKernelsForSetting(const char* setting) {
-  if (setting != nullptr && std::strcmp(setting, KERNELS_SETTING_PORTABLE) == 0)
-    return PORTABLE_STATS_KERNELS;
-  return widestAvailable();
-}
-
 const StatsKernels& widestStatsKernels() {
-  static const StatsKernels& chosen = statsKernelsForSetting(std::getenv(KERNELS_SETTING));
-  return chosen;
+#if defined(MELQUARVENT_HAS_AVX2_KERNELS)
+  if (runsAvx2Kernels()) return AVX2_STATS_KERNELS;
+#endif
+  return PORTABLE_STATS_KERNELS;
 }

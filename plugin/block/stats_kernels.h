@@ -62,18 +62,9 @@ enum KernelPath : int32_t {
 // The kernels of a path, or null when this build or this processor lacks it.
 const StatsKernels* statsKernelsFor(KernelPath path);
 
-// The environment setting that chooses the kernels, and its one value: any
-// other value, or none, takes the widest path.
-inline constexpr const char* KERNELS_SETTING = "MELQUARVENT_KERNELS";
-inline constexpr const char* KERNELS_SETTING_PORTABLE = "portable";
-
-// The kernels a value of the setting chooses (setting may be null).
-const StatsKernels& statsKernelsForSetting(const char* setting);
-
-// The kernels the statistics routines use: those the setting chose when it
-// was read, at the first call; unless it says portable, the widest path this
-// processor runs, looked up from the processor's features as the loader
-// recorded them.
+// The kernels the statistics routines use: those of the widest path that
+// this build has and this processor runs, looked up from the processor's
+// features as the loader recorded them.
 const StatsKernels& widestStatsKernels();
 
 #endif  // MELQUARVENT_BLOCK_STATS_KERNELS_H

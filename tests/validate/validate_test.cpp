@@ -37,12 +37,19 @@ void PrintTo(const SignalCase& signal, std::ostream* out) {
 
 class MelquarventParameterSets : public testing::TestWithParam<SignalCase> {};
 
+// Each set also against the portable-kernels build, which must give the same bits.
 TEST_P(MelquarventParameterSets, PassEveryCheck) {
-  std::vector<std::string> args = {MELQUARVENT_MODULE_PATH, "--params-set", MELQUARVENT_PARAMS};
+  std::vector<std::string> args = {MELQUARVENT_MODULE_PATH, "--params-set", MELQUARVENT_PARAMS,
+                                   "--compare-block", MELQUARVENT_PORTABLE_MODULE_PATH};
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
   const ProgramRun run = validate(args);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+  EXPECT_NE(
+      run.out.find(
+          "PASS determinism: the same bits twice and from " MELQUARVENT_PORTABLE_MODULE_PATH "\n"),
+      std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find(VALIDATE_COUNTS_ALLOCATIONS ? "88 passed, 0 failed, 0 skipped\n"
                                                      : "80 passed, 0 failed, 8 skipped\n"),
             std::string::npos)
@@ -68,9 +75,10 @@ TEST(TestBlock, PassesEveryCheck) {
 struct FaultCase {
   const char* fault;
   const char* check;
-  const char* reason;           // part of the reason
-  const char* sanitizedReason;  // the same in a sanitizer build, where it differs
-  bool needsCounting = false;   // only a counting build can find it
+  const char* reason;                  // part of the reason
+  const char* sanitizedReason;         // the same in a sanitizer build, where it differs
+  bool needsCounting = false;          // only a counting build can find it
+  std::vector<std::string> args = {};  // further options
 };
 
 void PrintTo(const FaultCase& fault, std::ostream* out) {
@@ -83,7 +91,9 @@ TEST_P(Faults, FailTheirCheck) {
   const FaultCase& fault = GetParam();
   if (fault.needsCounting && !VALIDATE_COUNTS_ALLOCATIONS)
     GTEST_SKIP() << "a sanitizer build counts no allocations";
-  const ProgramRun run = validate({testBlock(fault.fault), "--check", fault.check});
+  std::vector<std::string> args = {testBlock(fault.fault), "--check", fault.check};
+  args.insert(args.end(), fault.args.begin(), fault.args.end());
+  const ProgramRun run = validate(args);
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   const std::string line = std::string("FAIL ") + fault.check + ": ";
   const size_t at = run.out.find(line);
@@ -117,9 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "after the fresh proposal output step 1, element 0: 0 instead of -7.5"},
         FaultCase{"global_state", "isolation", "interleaved with another instance",
                   "interleaved with another instance"},
-        FaultCase{"isa_dependent", "determinism",
-                  "with MELQUARVENT_KERNELS=portable: output step 1",
-                  "with MELQUARVENT_KERNELS=portable: output step 1"},
+        FaultCase{"isa_dependent",
+                  "determinism",
+                  "portable/test_block_isa_dependent.so: output step 1, element 0",
+                  "portable/test_block_isa_dependent.so: output step 1, element 0",
+                  false,
+                  {"--compare-block", TEST_BLOCK_DIR "/portable/test_block_isa_dependent.so"}},
         FaultCase{"step_allocation", "step-allocation",
                   "output step 1 allocated 1 time; 32 allocations in 32 steps", "", true},
         FaultCase{"finish_leaks", "finish",
@@ -129,6 +142,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "finishing after mdlStart, the block freed 1 of the host's blocks",
                   "the check's process"}),
     [](const testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.fault); });
+
+// The determinism check beside other builds: without one it compares two
+// runs only, so the block whose other build differs passes; a build that
+// does not load fails the check.
+struct CompareCase {
+  const char* label;
+  std::string block;
+  std::vector<std::string> args;
+  int status;
+  const char* line;  // the start of the check's line
+};
+
+void PrintTo(const CompareCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class CompareBlock : public testing::TestWithParam<CompareCase> {};
+
+TEST_P(CompareBlock, DecidesTheDeterminismCheck) {
+  const CompareCase& c = GetParam();
+  const ScratchDir dir;
+  dir.write("broken.so", "not a library\n");
+  std::vector<std::string> args = {c.block, "--check", "determinism"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ProgramRun run = runProgram(PLENVASK_VALIDATE_PATH, args, dir);
+  EXPECT_EQ(run.status, c.status) << run.out << run.err;
+  EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompareBlock,
+    testing::Values(CompareCase{"withoutOtherBuild",
+                                testBlock("isa_dependent"),
+                                {},
+                                0,
+                                "PASS determinism: the same bits twice; no other build to "
+                                "compare with\n"},
+                    CompareCase{"otherBuildThatDoesNotLoad",
+                                testBlock("none"),
+                                {"--compare-block", "broken.so"},
+                                1,
+                                "FAIL determinism: the build to compare with does not load: "}),
+    [](const testing::TestParamInfo<CompareCase>& p) { return std::string(p.param.label); });
 
 TEST(Validate, ABlockThatCrashesFailsThatCheckAndTheOthersStillRun) {
   const ProgramRun run =

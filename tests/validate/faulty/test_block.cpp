@@ -203,8 +203,8 @@ void outputs(BlockRecord* S, int32_t /*task*/) {
 #if FAULT_STICKY_REFUSAL
     if ((S->sizes.options & OPTION_POISONED) != 0) out[i] = 0.0;
 #endif
-#if FAULT_ISA_DEPENDENT
-    if (std::getenv("MELQUARVENT_KERNELS") != nullptr) out[i] += 1.0;
+#if FAULT_ISA_DEPENDENT && PORTABLE_BUILD
+    out[i] += 1.0;
 #endif
   }
 }
