@@ -1,6 +1,7 @@
 // Python exceptions and warnings for the host's failures and the block's warnings.
 #include "binding/python_errors.h"
 
+#include "sim/session.h"
 #include "sim/sim_errors.h"
 
 namespace py = pybind11;
@@ -30,6 +31,11 @@ void registerTranslators() {
   py::register_exception_translator([](std::exception_ptr pending) {
     try {
       if (pending) std::rethrow_exception(pending);
+    } catch (const sim::ParameterError& error) {
+      const py::object type = py::module_::import("plenvask._errors").attr("BlockError");
+      const py::object raised =
+          type(error.blockText(), py::none(), static_cast<long>(error.index()) + 1);
+      PyErr_SetObject(type.ptr(), raised.ptr());
     } catch (const sim::SimulationError& error) {
       blockError(error.what(), 0).restore();
     } catch (const sim::UsageError& error) {

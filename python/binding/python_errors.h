@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/block_session.h"
+#include "binding/array_session.h"
 
 namespace plenvask::binding {
 
@@ -20,8 +20,8 @@ pybind11::error_already_set blockError(const std::string& text, long step);
 void passWarnings(const std::vector<BlockWarningText>& warnings, const pybind11::object& warn);
 
 // Turns the simulation host's exceptions into Python ones: SimulationError
-// into BlockError, UsageError and InputError into ValueError, LoadError into
-// OSError.
+// into BlockError (with the parameter it refused, for a ParameterError),
+// UsageError and InputError into ValueError, LoadError into OSError.
 void registerTranslators();
 
 }  // namespace plenvask::binding

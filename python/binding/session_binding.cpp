@@ -12,7 +12,7 @@
 #include <string>
 #include <type_traits>
 
-#include "binding/block_session.h"
+#include "binding/array_session.h"
 #include "binding/python_errors.h"
 #include "sim/sim_errors.h"
 
@@ -27,45 +27,19 @@ constexpr size_t BYTES_PER_CHUNK = size_t{4} << 20;
 
 // What the Python side holds: the session, and a mark while a thread runs it.
 struct SessionHandle {
-  std::unique_ptr<BlockSession> session;
+  std::unique_ptr<ArraySession> session;
   bool busy = false;
 };
 
-// Session's constructor arguments, as sim::SimulationSetup takes them.
-struct SessionArguments {
-  std::string blockPath;
-  double fcn = 0, running = 0, resetPort = 0;  // the three dialog parameters
-  std::vector<int32_t> dims;                   // a width, or rows and columns
-  bool frames = false, complex = false;
-  int32_t dataType = 0, resetType = 0;  // host data type ids
-  double sampleTime = 1.0, offsetTime = 0.0;
-};
-
 std::unique_ptr<SessionHandle> openSession(const SessionArguments& arguments) {
-  sim::SimulationSetup setup;
-  setup.params = {arguments.fcn, arguments.running, arguments.resetPort};
-  const std::vector<int32_t>& dims = arguments.dims;
-  if (dims.size() == 1)
-    setup.dataDims = kit::Dims::vector(dims[0]);
-  else if (dims.size() == 2)
-    setup.dataDims = kit::Dims::matrix(dims[0], dims[1]);
-  else
-    throw py::value_error("dims must hold one or two sizes");
-  setup.frames = arguments.frames;
-  setup.complex = arguments.complex;
-  setup.dataType = arguments.dataType;
-  setup.resetType = arguments.resetType;
-  setup.sampleTime = arguments.sampleTime;
-  setup.offsetTime = arguments.offsetTime;
-  const bool wantReset = arguments.resetPort != 0 && arguments.running != 0;
   auto handle = std::make_unique<SessionHandle>();
-  handle->session = std::make_unique<BlockSession>(arguments.blockPath, setup, wantReset);
+  handle->session = std::make_unique<ArraySession>(arguments);
   passWarnings(handle->session->takeWarnings(),
                py::module_::import("plenvask._errors").attr("warn_block"));
   return handle;
 }
 
-BlockSession& usable(SessionHandle& handle) {
+ArraySession& usable(SessionHandle& handle) {
   if (handle.busy) throw py::value_error("the simulation is running in another thread");
   if (handle.session->finished()) throw py::value_error("the simulation has ended");
   return *handle.session;
@@ -86,7 +60,7 @@ Pointer bytesOf(const py::array& array, size_t bytes, const char* what) {
 // released for chunks of steps; warnings go to warn between chunks.
 void runSteps(SessionHandle& handle, const py::array& input, const std::optional<py::array>& reset,
               py::array& output, size_t steps, const py::object& warn) {
-  BlockSession& session = usable(handle);
+  ArraySession& session = usable(handle);
   const size_t inBytes = session.input().stepBytes(), outBytes = session.output().stepBytes();
   const auto* in = bytesOf<const std::byte*>(input, steps * inBytes, "the input");
   auto* out = bytesOf<std::byte*>(output, steps * outBytes, "the output");
@@ -102,9 +76,8 @@ void runSteps(SessionHandle& handle, const py::array& input, const std::optional
       const size_t last = std::min(steps, first + chunk);
       try {
         py::gil_scoped_release released;
-        for (size_t s = first; s < last; ++s)
-          session.step(in + s * inBytes, resets ? resets + s * session.resetBytes() : nullptr,
-                       out + s * outBytes);
+        session.run(in + first * inBytes, resets ? resets + first * session.resetBytes() : nullptr,
+                    out + first * outBytes, last - first);
       } catch (const sim::SimulationError& error) {
         passWarnings(session.takeWarnings(), warn);
         throw blockError(error.what(), session.steps());
@@ -132,17 +105,24 @@ void defineSession(py::module_& module) {
   py::class_<SessionHandle>(module, "Session",
                             "One block through one simulation; the package's simulate and Block "
                             "check the arguments and arrays before they come here.")
-      .def(py::init([](std::string blockPath, double fcn, double running, double resetPort,
-                       std::vector<int32_t> dims, bool frames, bool complex, int32_t dataType,
-                       int32_t resetType, double sampleTime, double offsetTime) {
-             return openSession({std::move(blockPath), fcn, running, resetPort, std::move(dims),
-                                 frames, complex, dataType, resetType, sampleTime, offsetTime});
+      .def(py::init([](std::string blockPath, std::vector<double> params, std::vector<int64_t> dims,
+                       std::string dimsText, bool frames, bool complex, int32_t dataType,
+                       int32_t resetType, double sampleTime, std::string sampleTimeText,
+                       double offsetTime, std::string offsetText, bool accuracyCheck,
+                       std::optional<bool> wantReset) {
+             return openSession({std::move(blockPath), std::move(params), std::move(dims),
+                                 std::move(dimsText), frames, complex, dataType, resetType,
+                                 sampleTime, offsetTime, std::move(sampleTimeText),
+                                 std::move(offsetText), accuracyCheck, wantReset});
            }),
-           py::arg("block"), py::arg("fcn"), py::arg("running"), py::arg("reset_port"),
-           py::arg("dims"), py::arg("frames"), py::arg("complex"), py::arg("data_type"),
-           py::arg("reset_type"), py::arg("sample_time"), py::arg("offset_time"))
+           py::arg("block"), py::arg("params"), py::arg("dims"), py::arg("dims_text"),
+           py::arg("frames"), py::arg("complex"), py::arg("data_type"), py::arg("reset_type"),
+           py::arg("sample_time"), py::arg("sample_time_text"), py::arg("offset"),
+           py::arg("offset_text"), py::arg("accuracy_check"), py::arg("want_reset"))
       .def_property_readonly("has_reset",
                              [](const SessionHandle& h) { return h.session->hasResetInput(); })
+      .def_property_readonly("reset_hint",
+                             [](const SessionHandle& h) { return h.session->resetInputHint(); })
       .def_property_readonly("input_shape",
                              [](const SessionHandle& h) { return shapeOf(h.session->input()); })
       .def_property_readonly("output_shape",
@@ -162,11 +142,13 @@ void defineSession(py::module_& module) {
            "Runs steps steps: input, reset and output C-contiguous, steps along the first axis.")
       .def(
           "finish",
-          [](SessionHandle& h) {
+          [](SessionHandle& h, const py::object& warn) {
             if (h.busy) throw py::value_error("the simulation is running in another thread");
+            if (h.session->finished()) return;
             h.session->finish();
+            passWarnings(h.session->takeWarnings(), warn);
           },
-          "Ends the simulation (mdlFinish); a second call does nothing.");
+          py::arg("warn"), "Ends the simulation (mdlFinish); a second call does nothing.");
 }
 
 }  // namespace plenvask::binding

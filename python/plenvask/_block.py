@@ -4,21 +4,9 @@ import json
 
 import numpy as np
 
-from ._session import flag, open_session, run_steps, statistic_parameter
-from ._types import NUMPY_TYPES, reset_type_name
-
-
-def _dims_of(dims):
-    """dims as a list of one or two sizes."""
-    if isinstance(dims, (int, np.integer)) and not isinstance(dims, bool):
-        return [int(dims)]
-    try:
-        sizes = [int(size) for size in dims]
-    except TypeError:
-        raise TypeError(f"dims must be a width or a (rows, columns) pair; got {dims!r}") from None
-    if len(sizes) not in (1, 2):
-        raise ValueError(f"dims must hold one or two sizes; got {dims!r}")
-    return sizes
+from ._params import flag, param_values
+from ._session import finish_session, open_session, run_steps
+from ._types import NUMPY_TYPES, reset_type_name, reset_value
 
 
 class Block:
@@ -26,11 +14,11 @@ class Block:
 
     Parameters
     ----------
-    statistic : {"var", "std"}
+    statistic : {"var", "std"}, default "var"
         The variance or the standard deviation.
-    running : bool
+    running : bool, default False
         Running statistics since the start or the last reset.
-    reset_port : bool
+    reset_port : bool, default False
         Give the block a reset input (it has one in running mode).
     dims : int or tuple
         The data input's shape: a width N (1-D) or (rows, columns).
@@ -42,27 +30,38 @@ class Block:
     block : str or os.PathLike, optional
         The plug-in library; by default the one built or installed with the
         package.
+    params : sequence of float, optional
+        The block's dialog parameters in order, for any block, in place of
+        statistic, running, reset_port and the other named parameters.
     sample_time, offset : float
         The data input's sample time and offset.
+    accuracy_check : bool
+        Warn where the block's one-pass sums lost the result (the
+        project's block only); False turns the check off.
+    **parameters
+        The block's other named parameters, by their keywords.
 
     The block is set up and started when the object is made; the block's
-    refusals raise BlockError. ``with Block(...) as b:`` ends the
+    refusals raise BlockError, and its warnings and those of the host's
+    checks are issued as BlockWarning. ``with Block(...) as b:`` ends the
     simulation (the block's finish call) on leaving; so does ``close()``.
     """
 
-    def __init__(self, statistic="var", running=False, reset_port=False, dims=1, frames=False,
-                 complex=False, single=False, reset_type="double", block=None, *,
-                 sample_time=1.0, offset=0.0):
-        running, reset_port = flag("running", running), flag("reset_port", reset_port)
+    def __init__(self, statistic=None, running=None, reset_port=None, dims=1, frames=False,
+                 complex=False, single=False, reset_type="double", block=None, *, params=None,
+                 sample_time=1.0, offset=0.0, accuracy_check=True, **parameters):
         frames, complex = flag("frames", frames), flag("complex", complex)
         single = flag("single", single)
+        values = param_values(params, {"statistic": statistic, "running": running,
+                                       "reset_port": reset_port, **parameters})
         self._reset_type = NUMPY_TYPES[reset_type_name(reset_type)]
-        self._session = open_session(fcn=statistic_parameter(statistic), running=running,
-                                     reset_port=reset_port, dims=_dims_of(dims),
-                                     frames=frames, complex_input=complex,
+        self._session = open_session(params=values, dims=dims, frames=frames,
+                                     complex_input=complex,
                                      data_type="single" if single else "double",
                                      reset_type=reset_type_name(reset_type),
-                                     sample_time=sample_time, offset=offset, block=block)
+                                     sample_time=sample_time, offset=offset, block=block,
+                                     accuracy_check=flag("accuracy_check", accuracy_check),
+                                     want_reset=None)
         real = np.float32 if single else np.float64
         self._input_type = np.dtype((np.complex64 if single else np.complex128) if complex else real)
 
@@ -92,8 +91,9 @@ class Block:
         u holds the step's input, of input_shape (a scalar for an input of
         one element); values are converted to the input's type (real values
         to a complex input, not complex to a real one). reset is the reset
-        input's value at this step (0 when not given); the block restarts
-        its statistics when it is not zero.
+        input's value at this step (0 when not given), which the reset
+        input's type must hold; the block restarts its statistics when it
+        is not zero.
         """
         values = np.asarray(u)
         if not np.can_cast(values.dtype, self._input_type, casting="same_kind"):
@@ -106,10 +106,10 @@ class Block:
         data = np.ascontiguousarray(values, dtype=self._input_type)[np.newaxis]
         resets = None
         if self._session.has_reset:
-            resets = np.array([0 if reset is None else reset], dtype=self._reset_type)
+            resets = np.array([reset_value(0 if reset is None else reset, self._reset_type)],
+                              dtype=self._reset_type)
         elif reset is not None:
-            raise ValueError("the block has no reset input (it has one in running mode with "
-                             "reset_port=True)")
+            raise ValueError("the block has no reset input" + self._session.reset_hint)
         return run_steps(self._session, data, resets, 1)[0]
 
     def describe(self):
@@ -123,7 +123,7 @@ class Block:
 
     def close(self):
         """Ends the simulation (the block's finish call); later calls do nothing."""
-        self._session.finish()
+        finish_session(self._session)
 
     def __enter__(self):
         return self

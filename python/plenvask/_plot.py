@@ -60,12 +60,13 @@ def _axes_pair(ax, figsize):
     return top.figure, top, bottom
 
 
-def plot(x, y=None, reset=None, ax=None, *, statistic="var", running=False, frames=False,
-         single=False, block=None, sample_time=None, offset=None, title=None,
-         figsize=(8.0, 5.0)):
+def plot(x, y=None, reset=None, ax=None, *, statistic=None, running=None, frames=False,
+         single=None, block=None, params=None, sample_time=None, offset=None, title=None,
+         figsize=(8.0, 5.0), accuracy_check=True, **parameters):
     """Draws the input channels and the block's statistic against the step.
 
-    x, reset, statistic, running, frames, single and block are as for
+    x, reset, statistic, running, frames, single, block, params,
+    accuracy_check and the block's other named parameters are as for
     simulate; when y (the block's output, as simulate returns it) is not
     given, plot runs the simulation itself. The upper axes show every
     channel of x (real and imaginary parts of complex input apart), the
@@ -82,9 +83,11 @@ def plot(x, y=None, reset=None, ax=None, *, statistic="var", running=False, fram
     period = 1.0 if sample_time is None else float(sample_time)
     start = 0.0 if offset is None else float(offset)
     if y is None:
-        y = simulate(x, statistic, running, reset, frames, single, block, sample_time=period,
-                     offset=start)
-    x = input_array(x, single)
+        y = simulate(x, statistic, running, reset, frames, single, block, params=params,
+                     sample_time=period, offset=start, accuracy_check=accuracy_check,
+                     **parameters)
+    x = input_array(x, None if single is None else bool(single))
+    running = bool(running)
     y = np.asarray(y)
     if y.shape[0] != x.shape[0]:
         raise ValueError(f"y must have one row per step of x ({x.shape[0]}); got {y.shape[0]}")
@@ -105,7 +108,8 @@ def plot(x, y=None, reset=None, ax=None, *, statistic="var", running=False, fram
                              label="reset" if index == 0 and axes is top else None)
         if len(marks):
             top.legend(loc="best", fontsize="small")
-    name = _STATISTIC_NAMES.get(statistic, "statistic")
+    name = _STATISTIC_NAMES.get(statistic if statistic is not None else "var" if params is None
+                                else None, "output")
     top.set_ylabel("input")
     bottom.set_ylabel(f"running {name}" if running else name)
     bottom.set_xlabel("time" if timed else "step")

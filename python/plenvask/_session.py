@@ -1,6 +1,7 @@
 """Opening a session on the block and running it over arrays: what simulate,
-Block and plenvask-plot share."""
+Block and plot share."""
 
+import numbers
 import os
 
 import numpy as np
@@ -10,8 +11,6 @@ from ._errors import warn_block
 from ._types import NUMPY_TYPES, TYPE_IDS, numpy_type_of_id
 
 _PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
-
-STATISTICS = {"var": 0.0, "std": 1.0}
 
 # Reset arrays of 64-bit integers (NumPy's default) go to the block as the
 # 32-bit type of the same signedness when every value fits.
@@ -24,29 +23,14 @@ def default_block():
     return installed if os.path.exists(installed) else _plenvask.BUILD_BLOCK_PATH
 
 
-def statistic_parameter(statistic):
-    """The block's Fcn parameter for "var" or "std"."""
-    if not isinstance(statistic, str):
-        raise TypeError(f"statistic must be 'var' or 'std'; got {statistic!r}")
-    if statistic not in STATISTICS:
-        raise ValueError(f"statistic must be 'var' or 'std'; got {statistic!r}")
-    return STATISTICS[statistic]
-
-
-def flag(name, value):
-    """A bool argument: True, False, or an integer 0 or 1."""
-    if isinstance(value, (bool, np.bool_)) or (isinstance(value, (int, np.integer))
-                                               and value in (0, 1)):
-        return bool(value)
-    raise TypeError(f"{name} must be True or False; got {value!r}")
-
-
 def reset_array(reset, steps):
     """A reset signal as a contiguous 1-D array of a host type, and its type name."""
     values = np.asarray(reset)
     if values.ndim != 1 or values.shape[0] != steps:
         raise ValueError(f"reset must be a 1-D array of length {steps} (one value per step); "
                          f"got shape {values.shape}")
+    if not values.dtype.isnative:
+        values = values.astype(values.dtype.newbyteorder("="))
     narrowed = _NARROWED_RESET_TYPES.get(values.dtype)
     if narrowed is not None:
         limits = np.iinfo(narrowed)
@@ -61,17 +45,36 @@ def reset_array(reset, steps):
                     f"({', '.join(NUMPY_TYPES)}); got {values.dtype}")
 
 
-def open_session(*, fcn, running, reset_port, dims, frames, complex_input, data_type,
-                 reset_type, sample_time, offset, block):
+def _number(name, value):
+    """A number argument and its text for messages."""
+    if isinstance(value, (bool, np.bool_, str)) or not isinstance(value, numbers.Real):
+        raise TypeError(f"{name} must be a number; got {value!r}")
+    if isinstance(value, numbers.Integral):
+        return float(value), str(int(value))
+    return float(value), repr(float(value))
+
+
+def _sizes(dims):
+    """dims as a list of one or two sizes, and their text for messages."""
+    sizes = [dims] if not isinstance(dims, (tuple, list, np.ndarray)) else list(dims)
+    for size in sizes:
+        if isinstance(size, (bool, np.bool_)) or not isinstance(size, numbers.Integral):
+            raise TypeError(f"dims must be a width or a (rows, columns) pair of integers; "
+                            f"got {dims!r}")
+    return [int(size) for size in sizes], ",".join(str(int(size)) for size in sizes)
+
+
+def open_session(*, params, dims, frames, complex_input, data_type, reset_type, sample_time,
+                 offset, block, accuracy_check, want_reset):
     """A started session on the block, with its dialog parameters as given."""
-    for name, value in (("sample_time", sample_time), ("offset", offset)):
-        if isinstance(value, (bool, np.bool_)) or not np.isscalar(value):
-            raise TypeError(f"{name} must be a number; got {value!r}")
+    period, period_text = _number("sample_time", sample_time)
+    start, start_text = _number("offset", offset)
+    sizes, sizes_text = _sizes(dims)
     path = default_block() if block is None else os.fspath(block)
-    return _plenvask.Session(path, float(fcn), float(running), float(reset_port),
-                             [int(size) for size in dims], bool(frames), bool(complex_input),
-                             TYPE_IDS[data_type], TYPE_IDS[reset_type], float(sample_time),
-                             float(offset))
+    return _plenvask.Session(path, params, sizes, sizes_text, bool(frames), bool(complex_input),
+                             TYPE_IDS[data_type], TYPE_IDS[reset_type], period, period_text,
+                             start, start_text, bool(accuracy_check),
+                             None if want_reset is None else bool(want_reset))
 
 
 def run_steps(session, data, reset, steps):
@@ -81,3 +84,8 @@ def run_steps(session, data, reset, steps):
                       dtype=numpy_type_of_id(session.output_type))
     session.run(data, reset, output, steps, warn_block)
     return output
+
+
+def finish_session(session):
+    """Ends the simulation, passing on what the checks still had to say."""
+    session.finish(warn_block)

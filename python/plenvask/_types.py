@@ -1,5 +1,7 @@
 """Host data types and the NumPy types that hold them."""
 
+import numbers
+
 import numpy as np
 
 from . import _plenvask
@@ -45,3 +47,31 @@ def reset_type_name(value):
             return name
     raise TypeError(f"reset_type {dtype} has no host data type; "
                     f"use one of {', '.join(NUMPY_TYPES)}")
+
+
+def _article(name):
+    return "an" if name[0] in "aeiou" else "a"
+
+
+def reset_value(value, numpy_type):
+    """value as a reset input of numpy_type holds it. A value the type
+    cannot hold (out of range, not a whole number for an integer type, a
+    non-zero value that would round to zero) is a ValueError naming both."""
+    dtype = np.dtype(numpy_type)
+    name = reset_type_name(dtype)
+    if isinstance(value, (str, bytes)) or not isinstance(value, (numbers.Number, np.generic)):
+        raise TypeError(f"reset must be a number; got {value!r}")
+    if isinstance(value, (complex, np.complexfloating)):
+        raise TypeError(f"reset must be a real number; got {value!r}")
+    number = float(value)
+    refused = ValueError(f"reset: {value!r} is not {_article(name)} {name} value")
+    if dtype.kind == "b":
+        if number not in (0.0, 1.0):
+            raise refused
+    elif dtype.kind in "iu":
+        limits = np.iinfo(dtype)
+        if not number.is_integer() or not limits.min <= int(value) <= limits.max:
+            raise refused
+    elif number != 0.0 and dtype.type(number) == 0:
+        raise refused
+    return value

@@ -86,8 +86,8 @@ def test_bad_steps_say_what_was_expected(case):
 
 # id -> (Block keywords, exception, text in the message)
 BAD_BLOCKS = {
-    "dims-of-three": ({"dims": (1, 2, 3)}, ValueError, "one or two sizes"),
-    "dims-not-sizes": ({"dims": "x"}, ValueError, "x"),
+    "dims-of-three": ({"dims": (1, 2, 3)}, ValueError, "expected N or R,C"),
+    "dims-not-sizes": ({"dims": "x"}, TypeError, "'x'"),
     "reset-type-name": ({"reset_type": "int64"}, ValueError, "int64"),
     "reset-type-numpy": ({"reset_type": np.complex64}, TypeError, "complex64"),
 }

@@ -46,8 +46,8 @@ def test_draws_input_and_statistic_with_resets_marked_on_both_axes():
 
 
 def test_time_axis_from_sample_time_and_offset():
-    top, bottom = plot_of_example(sample_time=0.5, offset=2.0).axes
-    np.testing.assert_array_equal(bottom.lines[0].get_xdata()[:3], [2.0, 2.5, 3.0])
+    top, bottom = plot_of_example(sample_time=0.5, offset=0.25).axes
+    np.testing.assert_array_equal(bottom.lines[0].get_xdata()[:3], [0.25, 0.75, 1.25])
     assert bottom.get_xlabel() == "time"
 
 
@@ -72,9 +72,9 @@ def test_draws_into_given_axes_and_takes_a_given_statistic():
 def example(tmp_path):
     """Runs plenvask-plot on the example simulation with extra options."""
 
-    def run(*options):
+    def run(*options, data=os.path.join(EXAMPLES, "noisy-sine.txt")):
         command = [PLOT, "--fcn", "1", "--running", "1", "--reset-port", "1",
-                   "--input", os.path.join(EXAMPLES, "noisy-sine.txt"),
+                   "--input", data,
                    "--reset", os.path.join(EXAMPLES, "noisy-sine-reset.txt")] + list(options)
         return subprocess.run(command, capture_output=True, text=True, cwd=tmp_path)
 
@@ -92,21 +92,27 @@ def test_command_writes_the_figure_in_its_format(example, tmp_path, name, header
         assert png_size(data) == (640, 360)
 
 
-# id -> (extra options, files written, exit status, message)
+HINT = "Try 'plenvask-plot --help' for more information.\n"
+
+# id -> (extra options, the data input (None: the example's), files written, exit status,
+# message)
 FAILURES = {
-    "no-output": ([], {}, 2, "plenvask-plot: usage error: --output FILE is required\n"),
-    "unknown-format": (["--output", "a.gif"], {}, 2,
+    "no-output": ([], None, {}, 2, "plenvask-plot: usage error: --output FILE is required\n" + HINT),
+    "unknown-format": (["--output", "a.gif"], None, {}, 2,
                        "plenvask-plot: usage error: --output: the file name must end in "
-                       ".png, .svg, .pdf\n"),
-    "bad-number": (["--output", "a.png", "--sample-time", "x"], {}, 2,
-                   "plenvask-plot: usage error: argument --sample-time: expected a number, "
-                   "found 'x'\n"),
-    "malformed-line": (["--output", "a.png", "--input", "in.txt"], {"in.txt": "1\nabc\n"}, 2,
+                       ".png, .svg, .pdf\n" + HINT),
+    "bad-number": (["--output", "a.png", "--sample-time", "x"], None, {}, 2,
+                   "plenvask-plot: usage error: --sample-time: expected a number (a decimal, "
+                   "nan, inf or -inf), found 'x'\n" + HINT),
+    "malformed-line": (["--output", "a.png"], "in.txt", {"in.txt": "1\nabc\n"}, 2,
                        "plenvask-plot: in.txt:2: value 1: expected a real number, "
                        "found 'abc'\n"),
-    "missing-file": (["--output", "a.png", "--input", "none.txt"], {}, 2,
+    "missing-file": (["--output", "a.png"], "none.txt", {}, 2,
                      "plenvask-plot: cannot read 'none.txt': No such file or directory\n"),
-    "block-refusal": (["--output", "a.png", "--sample-time", "0"], {}, 1,
+    "figure-is-the-input": (["--output", "in.png"], "in.png", {"in.png": "1\n2\n"}, 2,
+                            "plenvask-plot: usage error: --output cannot write the file that "
+                            "--input reads\n" + HINT),
+    "block-refusal": (["--output", "a.png", "--sample-time", "0"], None, {}, 1,
                       "plenvask-plot: error: Input to running variance and running standard "
                       "deviation blocks must have a discrete sample time.\n"),
 }
@@ -114,10 +120,10 @@ FAILURES = {
 
 @pytest.mark.parametrize("case", FAILURES.values(), ids=FAILURES.keys())
 def test_command_failures_have_plenvask_sims_statuses(example, tmp_path, case):
-    options, files, status, message = case
+    options, data, files, status, message = case
     for name, text in files.items():
         (tmp_path / name).write_text(text)
-    done = example(*options)
+    done = example(*options) if data is None else example(*options, data=data)
     assert (done.returncode, done.stderr) == (status, message)
     assert not (tmp_path / "a.png").exists()
 

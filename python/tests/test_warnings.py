@@ -16,11 +16,7 @@ X = np.arange(1.0, 200001.0)
 
 def run(warn_step, refuse_step=0, warn_at_init=0):
     # The test block reads its three dialog parameters as the steps to act at.
-    session = plenvask._session.open_session(
-        fcn=warn_step, running=refuse_step, reset_port=warn_at_init, dims=[1], frames=False,
-        complex_input=False, data_type="double", reset_type="double", sample_time=1.0,
-        offset=0.0, block=WARNING_BLOCK)
-    return plenvask._session.run_steps(session, X, None, X.size)
+    return plenvask.simulate(X, block=WARNING_BLOCK, params=[warn_step, refuse_step, warn_at_init])
 
 
 def test_warning_comes_with_its_step_and_the_run_goes_on():
@@ -29,7 +25,7 @@ def test_warning_comes_with_its_step_and_the_run_goes_on():
     assert [(w.message.step, w.message.text, str(w.message)) for w in caught] == [
         (150000, "half way", "step 150000: half way")]
     assert caught[0].filename == __file__
-    np.testing.assert_array_equal(y[:, 0], X)
+    np.testing.assert_array_equal(y, X)
 
 
 def test_warning_outside_the_steps_has_no_step():

@@ -1,7 +1,13 @@
-// The host's reference statistics, compared with the block's output.
+// The host's reference statistics, compared with the block's output. The
+// loops read the ports in their own types and share each row's reciprocals
+// of the count among the channels, so that the check costs a few operations
+// per sample.
 #include "sim/profiles/accuracy_check.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "plenvask/host_constants.h"
 
 namespace plenvask::sim {
 
@@ -27,81 +33,166 @@ AccuracyCheck::AccuracyCheck(const AccuracySetup& setup)
   } else {
     rows_ = width, columns_ = 1;
   }
-  channels_.resize(columns_);
+  meanRe_.assign(columns_, 0.0);
+  meanIm_.assign(columns_, 0.0);
+  squares_.assign(columns_, 0.0);
+  found_.assign(columns_, 0);
 }
 
-double AccuracyCheck::statistic(double variance) const {
-  return setup_.standardDeviation ? std::sqrt(variance) : variance;
+inline bool AccuracyCheck::lost(double block, double variance, double meanSquare) const {
+  const double reference = setup_.standardDeviation ? std::sqrt(variance) : variance;
+  // Most outputs agree with a reference that is not 0: told at once.
+  if (std::fabs(block - reference) <= tolerance_ * std::fabs(reference)) return false;
+  if (!std::isfinite(reference)) return false;
+  const double scale = reference != 0.0           ? std::fabs(reference)
+                       : setup_.standardDeviation ? std::sqrt(meanSquare)
+                                                  : meanSquare;
+  return std::isnan(block) || std::fabs(block - reference) > tolerance_ * scale;
 }
 
-void AccuracyCheck::compare(Channel& channel, size_t element, double block, double variance,
-                            double meanSquare, std::vector<AccuracyFinding>& findings) const {
-  if (channel.found) return;
-  const double reference = statistic(variance);
-  if (!std::isfinite(reference)) return;
-  const double scale = reference != 0.0 ? std::fabs(reference) : statistic(meanSquare);
-  const bool lost = std::isnan(block) || std::fabs(block - reference) > tolerance_ * scale;
-  if (!lost) return;
-  channel.found = true;
-  findings.push_back({element, block, reference});
+void AccuracyCheck::find(size_t channel, size_t element, double block, double variance,
+                         std::vector<AccuracyFinding>& findings) {
+  found_[channel] = 1;
+  findings.push_back({element, block, setup_.standardDeviation ? std::sqrt(variance) : variance});
 }
 
 void AccuracyCheck::step(const PortSignal& data, bool reset, const PortSignal& output,
                          std::vector<AccuracyFinding>& findings) {
   const size_t elements = rows_ * columns_;
-  if (data.elements < elements || data.complex != setup_.complex) return;
-  if (setup_.running) {
-    if (output.elements < elements) return;
-    runningStep(data, reset, output, findings);
-  } else {
-    if (output.elements < columns_) return;
-    columnStep(data, output, findings);
+  if (data.elements < elements || data.complex != setup_.complex ||
+      data.dataType != output.dataType)
+    return;
+  if (output.elements < (setup_.running ? elements : columns_)) return;
+  if (data.dataType == DTYPE_DOUBLE) {
+    const auto* in = static_cast<const double*>(data.data);
+    const auto* out = static_cast<const double*>(output.data);
+    setup_.running ? runningStep(in, reset, out, findings) : columnStep(in, out, findings);
+  } else if (data.dataType == DTYPE_SINGLE) {
+    const auto* in = static_cast<const float*>(data.data);
+    const auto* out = static_cast<const float*>(output.data);
+    setup_.running ? runningStep(in, reset, out, findings) : columnStep(in, out, findings);
   }
 }
 
-void AccuracyCheck::runningStep(const PortSignal& data, bool reset, const PortSignal& output,
+void AccuracyCheck::restart() {
+  count_ = 0;
+  std::fill(meanRe_.begin(), meanRe_.end(), 0.0);
+  std::fill(meanIm_.begin(), meanIm_.end(), 0.0);
+  std::fill(squares_.begin(), squares_.end(), 0.0);
+}
+
+template <class T>
+void AccuracyCheck::runningStep(const T* data, bool reset, const T* output,
                                 std::vector<AccuracyFinding>& findings) {
+  if (reset) restart();
+  for (size_t row = 0; row < rows_;) {
+    if (count_ == COUNTER_LIMIT) restart();
+    const size_t end = std::min<uint64_t>(rows_, row + (COUNTER_LIMIT - count_));
+    runningRows(data, output, row, end, findings);
+    row = end;
+  }
+}
+
+template <class T>
+void AccuracyCheck::runningRows(const T* data, const T* output, size_t first, size_t end,
+                                std::vector<AccuracyFinding>& findings) {
+  const uint64_t before = count_;
+  count_ += end - first;
+  if (rows_ == 1) {
+    return sampleRows(data, output, 1.0 / static_cast<double>(before + 1),
+                      before > 0 ? 1.0 / static_cast<double>(before) : 0.0, findings);
+  }
+  for (size_t j = 0; j < columns_; ++j) frameColumn(data, output, j, first, end, before, findings);
+}
+
+template <class T>
+void AccuracyCheck::frameColumn(const T* data, const T* output, size_t j, size_t first, size_t end,
+                                uint64_t before, std::vector<AccuracyFinding>& findings) {
+  const bool complex = setup_.complex;
+  const size_t stride = complex ? 2 : 1;
+  double meanRe = meanRe_[j], meanIm = meanIm_[j], squares = squares_[j];
+  // A row's 1 / (n - 1) is the row before's 1 / n: one division per row,
+  // which no row waits for.
+  double inverseLess = before > 0 ? 1.0 / static_cast<double>(before) : 0.0;
+  for (size_t k = first; k < end; ++k) {
+    const double inverse = 1.0 / static_cast<double>(before + (k - first) + 1);
+    const size_t element = j * rows_ + k;
+    // Welford's update, the new mean as a weighted sum so that each row's
+    // chain of dependent operations stays short.
+    const double keep = 1.0 - inverse;
+    const double re = static_cast<double>(data[element * stride]);
+    const double lastRe = meanRe;
+    meanRe = meanRe * keep + re * inverse;
+    squares += (re - lastRe) * (re - meanRe);
+    if (complex) {
+      const double im = static_cast<double>(data[element * stride + 1]);
+      const double lastIm = meanIm;
+      meanIm = meanIm * keep + im * inverse;
+      squares += (im - lastIm) * (im - meanIm);
+    }
+    const double variance = squares * inverseLess;
+    inverseLess = inverse;
+    if (found_[j] != 0) continue;
+    const double block = static_cast<double>(output[element]);
+    if (lost(block, variance, meanRe * meanRe + meanIm * meanIm))
+      find(j, element, block, variance, findings);
+  }
+  meanRe_[j] = meanRe, meanIm_[j] = meanIm, squares_[j] = squares;
+}
+
+template <class T>
+void AccuracyCheck::sampleRows(const T* data, const T* output, double inverse, double inverseLess,
+                               std::vector<AccuracyFinding>& findings) {
+  // One sample per channel: the channels' updates are independent, so they
+  // run as one loop the compiler can vectorise, and the comparisons as another.
   const size_t stride = setup_.complex ? 2 : 1;
   for (size_t j = 0; j < columns_; ++j) {
-    Channel& channel = channels_[j];
-    if (reset) channel.count = channel.meanRe = channel.meanIm = channel.squares = 0.0;
-    for (size_t k = 0; k < rows_; ++k) {
-      const size_t element = j * rows_ + k;
-      const double re = data.part(element * stride);
-      const double im = setup_.complex ? data.part(element * stride + 1) : 0.0;
-      // Welford's update: the squares of the deviations from the mean so far.
-      channel.count += 1.0;
-      const double deltaRe = re - channel.meanRe, deltaIm = im - channel.meanIm;
-      channel.meanRe += deltaRe / channel.count;
-      if (setup_.complex) channel.meanIm += deltaIm / channel.count;
-      channel.squares += deltaRe * (re - channel.meanRe) + deltaIm * (im - channel.meanIm);
-      const double variance = channel.count > 1.0 ? channel.squares / (channel.count - 1.0) : 0.0;
-      const double meanSquare = channel.meanRe * channel.meanRe + channel.meanIm * channel.meanIm;
-      compare(channel, element, output.part(element), variance, meanSquare, findings);
+    const double re = static_cast<double>(data[j * stride]);
+    const double deltaRe = re - meanRe_[j];
+    meanRe_[j] += deltaRe * inverse;
+    squares_[j] += deltaRe * (re - meanRe_[j]);
+  }
+  if (setup_.complex)
+    for (size_t j = 0; j < columns_; ++j) {
+      const double im = static_cast<double>(data[j * stride + 1]);
+      const double deltaIm = im - meanIm_[j];
+      meanIm_[j] += deltaIm * inverse;
+      squares_[j] += deltaIm * (im - meanIm_[j]);
     }
+  for (size_t j = 0; j < columns_; ++j) {
+    if (found_[j] != 0) continue;
+    const double variance = squares_[j] * inverseLess;
+    const double block = static_cast<double>(output[j]);
+    if (lost(block, variance, meanRe_[j] * meanRe_[j] + meanIm_[j] * meanIm_[j]))
+      find(j, j, block, variance, findings);
   }
 }
 
-void AccuracyCheck::columnStep(const PortSignal& data, const PortSignal& output,
+template <class T>
+void AccuracyCheck::columnStep(const T* data, const T* output,
                                std::vector<AccuracyFinding>& findings) {
-  const size_t stride = setup_.complex ? 2 : 1;
+  const bool complex = setup_.complex;
+  const size_t stride = complex ? 2 : 1;
   const double n = static_cast<double>(rows_);
   for (size_t j = 0; j < columns_; ++j) {
-    const size_t first = j * rows_ * stride;
+    if (found_[j] != 0) continue;
+    const T* column = data + j * rows_ * stride;
     double sumRe = 0.0, sumIm = 0.0;
     for (size_t k = 0; k < rows_; ++k) {
-      sumRe += data.part(first + k * stride);
-      if (setup_.complex) sumIm += data.part(first + k * stride + 1);
+      sumRe += static_cast<double>(column[k * stride]);
+      if (complex) sumIm += static_cast<double>(column[k * stride + 1]);
     }
     const double meanRe = sumRe / n, meanIm = sumIm / n;
     double squares = 0.0;
     for (size_t k = 0; k < rows_; ++k) {
-      const double re = data.part(first + k * stride) - meanRe;
-      const double im = setup_.complex ? data.part(first + k * stride + 1) - meanIm : 0.0;
+      const double re = static_cast<double>(column[k * stride]) - meanRe;
+      const double im = complex ? static_cast<double>(column[k * stride + 1]) - meanIm : 0.0;
       squares += re * re + im * im;
     }
     const double variance = rows_ > 1 ? squares / (n - 1.0) : 0.0;
-    compare(channels_[j], j, output.part(j), variance, meanRe * meanRe + meanIm * meanIm, findings);
+    const double block = static_cast<double>(output[j]);
+    if (lost(block, variance, meanRe * meanRe + meanIm * meanIm))
+      find(j, j, block, variance, findings);
   }
 }
 

@@ -5,6 +5,7 @@
 #define PLENVASK_SIM_PROFILES_ACCURACY_CHECK_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "kit/block_host.h"
@@ -41,24 +42,43 @@ class AccuracyCheck {
             std::vector<AccuracyFinding>& findings);
 
  private:
-  // The running sums of one channel.
-  struct Channel {
-    double count = 0.0, meanRe = 0.0, meanIm = 0.0, squares = 0.0;
-    bool found = false;
-  };
-  void runningStep(const PortSignal& data, bool reset, const PortSignal& output,
+  // The block's sample counter restarts the statistics when it would pass
+  // this; the reference restarts with it.
+  static constexpr uint64_t COUNTER_LIMIT = 4294967295u;
+
+  template <class T>
+  void runningStep(const T* data, bool reset, const T* output,
                    std::vector<AccuracyFinding>& findings);
-  void columnStep(const PortSignal& data, const PortSignal& output,
+  // Rows first to end of the step, none of them at the counter's limit.
+  template <class T>
+  void runningRows(const T* data, const T* output, size_t first, size_t end,
+                   std::vector<AccuracyFinding>& findings);
+  // The rows of one channel of a frame, its count before them given.
+  template <class T>
+  void frameColumn(const T* data, const T* output, size_t j, size_t first, size_t end,
+                   uint64_t before, std::vector<AccuracyFinding>& findings);
+  // One sample per channel (sample-based input), with the reciprocals of
+  // the count n and of n - 1 that every channel shares.
+  template <class T>
+  void sampleRows(const T* data, const T* output, double inverse, double inverseLess,
                   std::vector<AccuracyFinding>& findings);
-  // The statistic of a variance and the scale its error is measured against.
-  double statistic(double variance) const;
-  void compare(Channel& channel, size_t element, double block, double variance, double meanSquare,
-               std::vector<AccuracyFinding>& findings) const;
+  template <class T>
+  void columnStep(const T* data, const T* output, std::vector<AccuracyFinding>& findings);
+  void restart();
+  // Whether the block's value has lost the reference statistic of variance;
+  // meanSquare: the channel's squared mean, the scale where the reference is 0.
+  bool lost(double block, double variance, double meanSquare) const;
+  void find(size_t channel, size_t element, double block, double variance,
+            std::vector<AccuracyFinding>& findings);
 
   AccuracySetup setup_;
   size_t rows_ = 1, columns_ = 1;  // samples per channel and step, channels
   double tolerance_;
-  std::vector<Channel> channels_;
+  uint64_t count_ = 0;  // the samples every channel holds: all hold the same
+  // Each channel's mean (both parts) and sum of squared deviations
+  // (Welford's update), and whether its loss was found already.
+  std::vector<double> meanRe_, meanIm_, squares_;
+  std::vector<uint8_t> found_;
 };
 
 }  // namespace plenvask::sim
