@@ -23,7 +23,7 @@ struct RawOptions {
   std::string block, paramsSet, dims, dataType = "double", input, portable;
   std::vector<std::string> checks, params;
   bool json = false, list = false, frames = false, complex = false;
-  std::string seed = "1", steps = "32", orders = "8";
+  std::string seed = "1", steps = "32", orders = "8", timeout = "10";
 };
 
 void addOptions(CLI::App& app, RawOptions& raw) {
@@ -63,6 +63,10 @@ void addOptions(CLI::App& app, RawOptions& raw) {
                  "NAME=VALUE that forces the block's portable path (default "
                  "MELQUARVENT_KERNELS=portable; empty: none)")
       ->type_name("NAME=VALUE");
+  app.add_option("--timeout", raw.timeout,
+                 "Seconds each check may take before it fails and its processes are killed "
+                 "(default 10)")
+      ->type_name("SECONDS");
 }
 
 uint64_t countOption(const char* name, const std::string& text, uint64_t low, uint64_t high) {
@@ -146,6 +150,7 @@ ValidateOptions checkOptions(const CLI::App& app, const RawOptions& raw) {
   options.seed = countOption("--seed", raw.seed, 0, UINT64_MAX);
   options.steps = countOption("--steps", raw.steps, 1, 1u << 20);
   options.orders = static_cast<int>(countOption("--orders", raw.orders, 0, 10000));
+  options.timeoutSeconds = static_cast<unsigned>(countOption("--timeout", raw.timeout, 1, 86400));
   if (app.count("--input") > 0) options.input = raw.input;
   if (app.count("--portable-setting") > 0) {
     if (!raw.portable.empty() && raw.portable.find('=') == std::string::npos)
