@@ -186,8 +186,10 @@ ValidateCommandLine parseValidateCommandLine(int argc, const char* const* argv) 
     checks += (checks.empty() ? "" : ", ") + std::string(check.name);
   app.footer("Checks (--list describes each): " + checks +
              ".\n\nEach check prints PASS, FAIL with the reason or SKIP with why, then a "
-             "summary. Exit status: 0 when no check failed, 1 when one did, 2 for a usage "
-             "error.");
+             "summary. Each check runs in a process group of its own, which is killed when it "
+             "overruns --timeout; what the block writes to standard output or error is counted "
+             "in the check's line. Exit status: 0 when no check failed, 1 when one did, 2 for a "
+             "usage error.");
   RawOptions raw;
   addOptions(app, raw);
   try {
