@@ -16,7 +16,7 @@ namespace plenvask::validate {
 struct CheckContext {
   std::string blockPath;
   std::string blockName;     // the name the host gives the block: the file name without suffix
-  KobEntry entry = nullptr;  // null when the library does not load
+  KobEntry entry = nullptr;  // set in the check's process once it loaded the library
   std::vector<double> params;
   SignalSetup signal;
   int orders = 8;  // random propagation orders

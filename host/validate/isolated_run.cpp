@@ -1,22 +1,37 @@
-// Work in a child process: fork, a pipe for the result, waitpid for the end.
+// Work in a child process: its result framed on a pipe, its ending and
+// what it wrote turned into text.
 #include "validate/isolated_run.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <exception>
-#include <iostream>
+#include <optional>
 
 namespace plenvask::validate {
 
 namespace {
 
-// The status byte that starts a completed child's text.
+// The status byte that starts a completed child's text, followed by the
+// text's length and a colon.
 constexpr char COMPLETED = '+';
+
+std::string framed(const std::string& text) {
+  return COMPLETED + std::to_string(text.size()) + ':' + text;
+}
+
+// The text of the first whole frame; nullopt when bytes hold none.
+std::optional<std::string> unframed(const std::string& bytes) {
+  if (bytes.empty() || bytes[0] != COMPLETED) return std::nullopt;
+  const char* end = bytes.data() + bytes.size();
+  size_t size = 0;
+  const std::from_chars_result length = std::from_chars(bytes.data() + 1, end, size);
+  if (length.ec != std::errc{} || length.ptr == end || *length.ptr != ':') return std::nullopt;
+  const auto at = static_cast<size_t>(length.ptr + 1 - bytes.data());
+  if (bytes.size() - at < size) return std::nullopt;
+  return bytes.substr(at, size);
+}
 
 void writeAll(int fd, const std::string& text) {
   size_t written = 0;
@@ -27,91 +42,111 @@ void writeAll(int fd, const std::string& text) {
   }
 }
 
-std::string readAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count <= 0) return text;
-    text.append(buffer, static_cast<size_t>(count));
-  }
+std::string signalText(int signal) {
+  return std::to_string(signal) + " (" + strsignal(signal) + ")";
 }
 
-[[noreturn]] void childMain(int fd, const std::function<std::string()>& work,
-                            unsigned timeoutSeconds) {
-  alarm(timeoutSeconds);
-  std::string text;
-  try {
-    text = COMPLETED + work();
-  } catch (const std::exception& error) {
-    text = std::string("the check stopped on an error: ") + error.what();
-  } catch (...) {
-    text = "the check stopped on an unknown error";
+std::string endingOf(const ChildRun& run, unsigned timeoutSeconds) {
+  switch (run.ending) {
+    case Ending::NotStarted:
+      return "could not start: " + run.startError;
+    case Ending::OutOfTime:
+      return "did not finish within " + std::to_string(timeoutSeconds) + " s";
+    case Ending::Stopped:
+      return "stopped on signal " + signalText(run.code) + " and was killed";
+    case Ending::Signalled:
+      return "crashed with signal " + signalText(run.code);
+    case Ending::Exited:
+      break;
   }
-  writeAll(fd, text);
-  close(fd);
-  _exit(0);
-}
-
-std::string endingOf(int status, unsigned timeoutSeconds) {
-  if (WIFSIGNALED(status)) {
-    const int signal = WTERMSIG(status);
-    if (signal == SIGALRM) return "did not finish within " + std::to_string(timeoutSeconds) + " s";
-    return std::string("crashed with signal ") + std::to_string(signal) + " (" + strsignal(signal) +
-           ")";
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-    return "ended with exit status " + std::to_string(WEXITSTATUS(status));
+  if (run.code != 0) return "ended with exit status " + std::to_string(run.code);
   return "ended without a result";
+}
+
+std::string bytesText(size_t count) {
+  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+std::string leftBehindText(int count) {
+  return "the block left " + std::to_string(count) + (count == 1 ? " process" : " processes") +
+         " behind in the check's process group (killed)";
+}
+
+void append(std::string& detail, const std::string& more) {
+  if (!more.empty()) detail += (detail.empty() ? "" : "; ") + more;
+}
+
+std::string encoded(const CheckResult& result) {
+  return std::string(1, static_cast<char>('0' + static_cast<int>(result.status))) + result.detail;
+}
+
+CheckResult decoded(const std::string& text) {
+  const int status = text.empty() ? -1 : text[0] - '0';
+  if (status < static_cast<int>(Status::Pass) || status > static_cast<int>(Status::Skip))
+    return failed("the check's process sent a result that cannot be read");
+  return {static_cast<Status>(status), text.substr(1)};
+}
+
+CheckResult resultOf(const ChildOutcome& outcome) {
+  CheckResult result =
+      outcome.completed ? decoded(outcome.text) : failed("the check's process " + outcome.ending);
+  if (outcome.leftBehind > 0) {
+    if (result.status == Status::Fail)
+      append(result.detail, leftBehindText(outcome.leftBehind));
+    else
+      result = failed(leftBehindText(outcome.leftBehind));
+  }
+  return result;
 }
 
 }  // namespace
 
 ChildOutcome runInChild(const std::function<std::string()>& work, unsigned timeoutSeconds) {
+  ChildRun run = runChild(
+      [&work](int fd) {
+        std::string text;
+        try {
+          text = framed(work());
+        } catch (const std::exception& error) {
+          text = std::string("the check stopped on an error: ") + error.what();
+        } catch (...) {
+          text = "the check stopped on an unknown error";
+        }
+        writeAll(fd, text);
+      },
+      std::chrono::seconds(timeoutSeconds));
   ChildOutcome outcome;
-  int fds[2];
-  if (pipe(fds) != 0) return outcome;
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return outcome;
-  }
-  if (child == 0) {
-    close(fds[0]);
-    childMain(fds[1], work, timeoutSeconds);
-  }
-  outcome.forked = true;
-  close(fds[1]);
-  std::string text = readAll(fds[0]);
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!text.empty() && text[0] == COMPLETED && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+  outcome.forked = run.ending != Ending::NotStarted;
+  outcome.leftBehind = run.leftBehind;
+  outcome.out = std::move(run.out);
+  outcome.err = std::move(run.err);
+  const bool exitedWell = run.ending == Ending::Exited && run.code == 0;
+  std::optional<std::string> text = unframed(run.result);
+  if (exitedWell && text) {
     outcome.completed = true;
-    outcome.text = text.substr(1);
+    outcome.text = std::move(*text);
+  } else if (exitedWell && !run.result.empty() && run.result[0] != COMPLETED) {
+    outcome.ending = run.result;  // the work's error
   } else {
-    outcome.text = text;
-    outcome.ending = text.empty() || text[0] == COMPLETED ? endingOf(status, timeoutSeconds) : text;
+    outcome.ending = endingOf(run, timeoutSeconds);
   }
   return outcome;
 }
 
-CheckResult runCheckIsolated(const std::function<CheckResult()>& check, unsigned timeoutSeconds) {
-  const ChildOutcome outcome = runInChild(
-      [&check] {
-        const CheckResult result = check();
-        return std::string(1, static_cast<char>('0' + static_cast<int>(result.status))) +
-               result.detail;
-      },
-      timeoutSeconds);
-  if (!outcome.forked) return check();
-  if (!outcome.completed) return failed("the check's process " + outcome.ending);
-  return {static_cast<Status>(outcome.text[0] - '0'), outcome.text.substr(1)};
+std::string writtenNote(const ChildOutcome& outcome) {
+  std::string streams;
+  if (outcome.out.bytes > 0) streams = bytesText(outcome.out.bytes) + " to standard output";
+  if (outcome.err.bytes > 0)
+    streams +=
+        (streams.empty() ? "" : " and ") + bytesText(outcome.err.bytes) + " to standard error";
+  return streams.empty() ? streams : "the block wrote " + streams;
+}
+
+IsolatedCheck runCheckIsolated(const std::function<CheckResult()>& check, unsigned timeoutSeconds) {
+  ChildOutcome outcome = runInChild([&check] { return encoded(check()); }, timeoutSeconds);
+  CheckResult result = resultOf(outcome);
+  append(result.detail, writtenNote(outcome));
+  return {std::move(result), std::move(outcome.err)};
 }
 
 }  // namespace plenvask::validate

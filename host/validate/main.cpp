@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     return EXIT_ALL_PASSED;
   }
   try {
-    return runValidation(*line.options, std::cout);
+    return runValidation(*line.options, std::cout, std::cerr);
   } catch (const plenvask::sim::InputError& error) {
     std::cerr << "plenvask-validate: " << error.what() << '\n';
     return EXIT_USAGE;

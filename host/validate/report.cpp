@@ -35,6 +35,13 @@ nlohmann::ordered_json paramsJson(const std::vector<double>& params) {
 
 }  // namespace
 
+std::string paramsText(const std::vector<double>& params) {
+  if (params.empty()) return "none";
+  std::string text;
+  for (double value : params) text += (text.empty() ? "" : ", ") + sim::formatDouble(value);
+  return text;
+}
+
 Tally tally(const std::vector<SetRun>& sets) {
   Tally counts;
   for (const SetRun& set : sets)
@@ -47,11 +54,7 @@ Tally tally(const std::vector<SetRun>& sets) {
 }
 
 void printSetHeader(std::ostream& out, const std::vector<double>& params) {
-  out << "parameters:";
-  if (params.empty()) out << " none";
-  for (size_t i = 0; i < params.size(); ++i)
-    out << (i > 0 ? ", " : " ") << sim::formatDouble(params[i]);
-  out << '\n';
+  out << "parameters: " << paramsText(params) << '\n';
 }
 
 void printCheckLine(std::ostream& out, const CheckRun& run) {
@@ -83,6 +86,16 @@ std::string jsonReport(const std::string& block, const std::vector<SetRun>& sets
   document["failed"] = counts.failed;
   document["skipped"] = counts.skipped;
   return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+void printBlockErrors(std::ostream& err, const std::string& what, const CapturedStream& written) {
+  if (written.bytes == 0) return;
+  err << "plenvask-validate: the block's standard error in " << what << ":\n" << written.kept;
+  if (!written.kept.empty() && written.kept.back() != '\n') err << '\n';
+  if (written.bytes > written.kept.size())
+    err << "plenvask-validate: and " << written.bytes - written.kept.size()
+        << " more bytes, not shown\n";
+  err.flush();
 }
 
 void printCheckList(std::ostream& out) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "validate/checks.h"
+#include "validate/child_process.h"
 
 namespace plenvask::validate {
 
@@ -34,6 +35,12 @@ void printCheckLine(std::ostream& out, const CheckRun& run);
 void printSummary(std::ostream& out, const Tally& counts);
 // The whole run as a JSON document.
 std::string jsonReport(const std::string& block, const std::vector<SetRun>& sets);
+// "0, 1, 1" ("none").
+std::string paramsText(const std::vector<double>& params);
+// What the block wrote to standard error while doing what ("loading the
+// library"), under a line that says so; nothing when it wrote nothing. Only
+// the kept bytes are shown, then how many more there were.
+void printBlockErrors(std::ostream& err, const std::string& what, const CapturedStream& written);
 // The table of checks for --list.
 void printCheckList(std::ostream& out);
 

@@ -23,7 +23,7 @@ struct RawOptions {
   std::string block, paramsSet, dims, dataType = "double", input, compareBlock;
   std::vector<std::string> checks, params;
   bool json = false, list = false, frames = false, complex = false;
-  std::string seed = "1", steps = "32", orders = "8";
+  std::string seed = "1", steps = "32", orders = "8", timeout = "10";
 };
 
 void addOptions(CLI::App& app, RawOptions& raw) {
@@ -63,6 +63,10 @@ void addOptions(CLI::App& app, RawOptions& raw) {
                  "Another build of the same block (e.g. with portable kernels only) whose "
                  "outputs must be the same bits")
       ->type_name("PATH");
+  app.add_option("--timeout", raw.timeout,
+                 "Seconds each check may take before it fails and its processes are killed "
+                 "(default 10)")
+      ->type_name("SECONDS");
 }
 
 uint64_t countOption(const char* name, const std::string& text, uint64_t low, uint64_t high) {
@@ -146,6 +150,7 @@ ValidateOptions checkOptions(const CLI::App& app, const RawOptions& raw) {
   options.seed = countOption("--seed", raw.seed, 0, UINT64_MAX);
   options.steps = countOption("--steps", raw.steps, 1, 1u << 20);
   options.orders = static_cast<int>(countOption("--orders", raw.orders, 0, 10000));
+  options.timeoutSeconds = static_cast<unsigned>(countOption("--timeout", raw.timeout, 1, 86400));
   if (app.count("--input") > 0) options.input = raw.input;
   options.compareBlock = raw.compareBlock;
   return options;
@@ -176,8 +181,10 @@ ValidateCommandLine parseValidateCommandLine(int argc, const char* const* argv) 
     checks += (checks.empty() ? "" : ", ") + std::string(check.name);
   app.footer("Checks (--list describes each): " + checks +
              ".\n\nEach check prints PASS, FAIL with the reason or SKIP with why, then a "
-             "summary. Exit status: 0 when no check failed, 1 when one did, 2 for a usage "
-             "error.");
+             "summary. Each check runs in a process group of its own, which is killed when it "
+             "overruns --timeout; what the block writes to standard output or error is counted "
+             "in the check's line. Exit status: 0 when no check failed, 1 when one did, 2 for a "
+             "usage error.");
   RawOptions raw;
   addOptions(app, raw);
   try {

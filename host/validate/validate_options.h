@@ -26,6 +26,7 @@ struct ValidateOptions {
   size_t steps = 32;
   int orders = 8;
   std::string compareBlock;  // another build of the block to compare with; empty: none
+  unsigned timeoutSeconds = 10;  // each check's deadline
 };
 
 // What the command line asks for: options to run with, or an exit with text

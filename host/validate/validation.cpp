@@ -5,19 +5,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <optional>
 
 #include "sim/plugin_library.h"
 #include "sim/sim_errors.h"
 #include "validate/exit_status.h"
 #include "validate/isolated_run.h"
+#include "validate/load_probe.h"
 #include "validate/report.h"
 
 namespace plenvask::validate {
 
 namespace {
-
-constexpr unsigned CHECK_TIMEOUT_SECONDS = 600;
 
 SignalSetup signalOf(const ValidateOptions& options) {
   SignalSetup signal;
@@ -45,23 +44,44 @@ std::vector<const Check*> selectedChecks(const ValidateOptions& options) {
   return checks;
 }
 
-CheckResult runOne(const Check& check, const CheckContext& context) {
-  if (context.entry == nullptr && check.run != checkLoading)
-    return skipped("the library does not load");
-  return runCheckIsolated(
+// In the check's process: loads the library and runs the check with its entry.
+CheckResult runLoaded(const Check& check, CheckContext context) {
+  std::optional<sim::PluginLibrary> library;
+  try {
+    library.emplace(context.blockPath);
+  } catch (const sim::InputError& error) {
+    return failed(std::string("the check's process cannot load the library: ") + error.what());
+  }
+  context.entry = library->entry();
+  return check.run(context);
+}
+
+// The loading check loads the library itself; the others run only when the
+// library loads, and are given its entry.
+CheckResult runOne(const Check& check, const CheckContext& context, const LoadProbe& probe,
+                   unsigned timeoutSeconds, std::ostream& err) {
+  const bool loading = check.run == checkLoading;
+  if (loading && probe.loadingFailure) return *probe.loadingFailure;
+  if (!loading && !probe.loads) return skipped("the library does not load");
+  const IsolatedCheck run = runCheckIsolated(
       [&] {
         try {
-          return check.run(context);
+          return loading ? check.run(context) : runLoaded(check, context);
         } catch (const BlockFailure& failure) {
           return failed(failure.what());
         }
       },
-      CHECK_TIMEOUT_SECONDS);
+      timeoutSeconds);
+  printBlockErrors(
+      err,
+      std::string("the check ") + check.name + " (parameters: " + paramsText(context.params) + ")",
+      run.err);
+  return run.result;
 }
 
 }  // namespace
 
-int runValidation(const ValidateOptions& options, std::ostream& out) {
+int runValidation(const ValidateOptions& options, std::ostream& out, std::ostream& err) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(options.block, error))
     throw sim::InputError("cannot read '" + options.block + "': no such file");
@@ -76,20 +96,17 @@ int runValidation(const ValidateOptions& options, std::ostream& out) {
   context.orders = options.orders;
   context.seed = options.seed;
   context.compareBlock = options.compareBlock;
-  std::unique_ptr<sim::PluginLibrary> library;
-  try {
-    library = std::make_unique<sim::PluginLibrary>(options.block);
-    context.entry = library->entry();
-  } catch (const sim::InputError&) {
-    context.entry = nullptr;  // the loading check says why
-  }
+  // The library is loaded only in child processes, never in the validator.
+  const LoadProbe probe = probeLoading(options.block, options.timeoutSeconds);
+  if (probe.loadingFailure) printBlockErrors(err, "loading the library", probe.err);
   std::vector<SetRun> sets;
   for (const std::vector<double>& params : options.parameterSets) {
     context.params = params;
     sets.push_back({params, {}});
     if (!options.json) printSetHeader(out, params);
     for (const Check* check : selectedChecks(options)) {
-      sets.back().runs.push_back({check, runOne(*check, context)});
+      const CheckResult result = runOne(*check, context, probe, options.timeoutSeconds, err);
+      sets.back().runs.push_back({check, result});
       if (!options.json) printCheckLine(out, sets.back().runs.back());
       out.flush();
     }

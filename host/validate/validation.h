@@ -9,9 +9,10 @@
 
 namespace plenvask::validate {
 
-// Runs what options ask for; returns the exit status. Throws sim::InputError
-// for a block or signal file that cannot be read.
-int runValidation(const ValidateOptions& options, std::ostream& out);
+// Runs what options ask for, the report on out and what the block wrote to
+// standard error on err; returns the exit status. Throws sim::InputError for
+// a block or signal file that cannot be read.
+int runValidation(const ValidateOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace plenvask::validate
 

@@ -1,7 +1,11 @@
 // A small block for the validator's tests: one data input and one output of
 // the input's shape, whose output is the running sum of each element, kept
 // in a work vector. Built as it is, it keeps every promise the validator
-// checks; built with one FAULT_ macro, it breaks exactly one of them.
+// checks; built with one FAULT_ macro, it breaks exactly one of them, or
+// turns against the process that loads it.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +44,60 @@ void fail(BlockRecord* S, const char* message) {
 // Reached through volatile pointers, so that the compiler keeps each call.
 void* (*volatile allocate)(size_t) = std::malloc;
 void (*volatile release)(void*) = std::free;
+#endif
+
+#if FAULT_LOOP_AT_LOAD || FAULT_IGNORES_ALARM
+// Never returns: each look at the flag is a volatile read.
+void spinForever() {
+  volatile bool spinning = true;
+  while (spinning) {
+  }
+}
+#endif
+
+#if FAULT_ABORT_AT_LOAD || FAULT_LOOP_AT_LOAD
+// Load-time code that ends or holds the loading process.
+[[gnu::constructor]] void atLoad() {
+#if FAULT_ABORT_AT_LOAD
+  std::abort();
+#else
+  spinForever();
+#endif
+}
+#endif
+
+#if FAULT_IGNORES_ALARM
+// Blocks and ignores SIGALRM, cancels any alarm, then never returns.
+void loopPastAlarms() {
+  sigset_t alarmOnly;
+  sigemptyset(&alarmOnly);
+  sigaddset(&alarmOnly, SIGALRM);
+  sigprocmask(SIG_BLOCK, &alarmOnly, nullptr);
+  signal(SIGALRM, SIG_IGN);
+  alarm(0);
+  spinForever();
+}
+#endif
+
+#if FAULT_FORKS_SLEEPER
+// A child that keeps every descriptor of its parent, the pipes included,
+// and outlives the call by far.
+void forkSleeper() {
+  if (fork() == 0) {
+    sleep(120);
+    _exit(0);
+  }
+}
+#endif
+
+#if FAULT_FORKS_AND_RETURNS
+// Forks once per process; both processes return into the caller.
+void forkOnce() {
+  static bool forked = false;
+  if (forked) return;
+  forked = true;
+  fork();
+}
 #endif
 
 #if FAULT_GLOBAL_STATE
@@ -175,6 +233,12 @@ void start(BlockRecord* S) {
 #if FAULT_FINISH_LEAKS
   allocate(256);  // never freed
 #endif
+#if FAULT_FORKS_SLEEPER
+  forkSleeper();
+#endif
+#if FAULT_PRINTS || FAULT_FORKS_AND_RETURNS
+  std::fprintf(stderr, "starting\n");
+#endif
   if (S->sampleTimes[0] == 0.0) fail(S, MSG_DISCRETE);
 }
 
@@ -193,6 +257,18 @@ void outputs(BlockRecord* S, int32_t /*task*/) {
 #endif
 #if FAULT_CRASH_IN_STEP
   std::abort();
+#endif
+#if FAULT_IGNORES_ALARM
+  loopPastAlarms();
+#endif
+#if FAULT_STOPS_ITSELF
+  raise(SIGSTOP);
+#endif
+#if FAULT_FORKS_AND_RETURNS
+  forkOnce();
+#endif
+#if FAULT_PRINTS || FAULT_FORKS_AND_RETURNS
+  std::printf("step of %d elements\n", static_cast<int>(S->inputPorts[0].width));
 #endif
 #if FAULT_HOST_FIELD
   ++S->services->hostStepCount;
