@@ -7,6 +7,71 @@ from ._simulate import input_array, simulate
 # Channels beyond this many are drawn without a legend.
 _LEGEND_LIMIT = 8
 _STATISTIC_NAMES = {"var": "variance", "std": "standard deviation"}
+# A title longer than this is cut with an ellipsis.
+_TITLE_LIMIT = 200
+# The largest figure side, in inches.
+_FIGURE_LIMIT = 200.0
+
+
+def _finite(values):
+    """values with infinities and NaNs made NaN, which are drawn as gaps, and
+    how many there were."""
+    parts = (values.real, values.imag) if np.iscomplexobj(values) else (values, )
+    bad = np.zeros(values.shape, dtype=bool)
+    for part in parts:
+        bad |= ~np.isfinite(part)
+    if not bad.any():
+        return values, 0
+    drawn = values.astype(np.complex128 if np.iscomplexobj(values) else np.float64)
+    drawn[bad] = np.nan
+    return drawn, int(bad.sum())
+
+
+def _scale_of(columns):
+    """1, or for values whose range a double cannot hold (-1e308 to 1e308),
+    which matplotlib cannot place, the largest magnitude to draw them in."""
+    parts = np.concatenate([columns.real.ravel(), columns.imag.ravel()]) \
+        if np.iscomplexobj(columns) else columns.ravel()
+    finite = parts[np.isfinite(parts)]
+    if finite.size == 0:
+        return 1.0
+    with np.errstate(over="ignore"):
+        spread = np.float64(finite.max()) - np.float64(finite.min())
+    return 1.0 if np.isfinite(spread) else float(np.abs(finite).max())
+
+
+def _scale_text(scale):
+    return "" if scale == 1.0 else f" (\N{MULTIPLICATION SIGN} {scale:.3g})"
+
+
+def _checked_figsize(figsize):
+    try:
+        width, height = (float(side) for side in figsize)
+    except (TypeError, ValueError):
+        raise TypeError(f"figsize must be a (width, height) pair of numbers; got {figsize!r}") \
+            from None
+    if not (0.0 < width <= _FIGURE_LIMIT and 0.0 < height <= _FIGURE_LIMIT):
+        raise ValueError(f"figsize must be a width and a height from above 0 to "
+                         f"{_FIGURE_LIMIT:g} inches; got {figsize!r}")
+    return width, height
+
+
+def _checked_title(title):
+    if title is None:
+        return None
+    if not isinstance(title, str):
+        raise TypeError(f"title must be a string; got {title!r}")
+    return title if len(title) <= _TITLE_LIMIT else title[:_TITLE_LIMIT - 1] + "\N{HORIZONTAL ELLIPSIS}"
+
+
+def _checked_output(y, steps):
+    values = np.asarray(y)
+    if values.dtype.kind not in "biufc" or values.ndim == 0:
+        raise ValueError(f"y must be the block's output: numbers, one row per step of x; "
+                         f"got {y!r:.60}")
+    if values.shape[0] != steps:
+        raise ValueError(f"y must have one row per step of x ({steps}); got {values.shape[0]}")
+    return values
 
 
 def _samples(values, frames):
@@ -28,7 +93,12 @@ def _samples(values, frames):
 
 
 def _draw(axes, positions, columns, labels, name):
-    """Lines of every column, real and imaginary parts apart for complex values."""
+    """Lines of every column, real and imaginary parts apart for complex values;
+    infinite and NaN values are gaps, which the legend counts."""
+    columns, gaps = _finite(columns)
+    scale = _scale_of(columns)
+    if scale != 1.0:
+        columns = columns / scale
     many = columns.shape[1] > _LEGEND_LIMIT
     marker = "." if columns.shape[0] <= 200 else None
     for index in range(columns.shape[1]):
@@ -41,8 +111,12 @@ def _draw(axes, positions, columns, labels, name):
                       label=None if label is None else f"im {label}")
         else:
             axes.plot(positions, column, marker=marker, label=label)
+    if gaps:
+        axes.plot([], [], " ", label=f"{gaps} {name} value{'s' if gaps > 1 else ''} not finite "
+                  "(gaps)")
     if axes.get_legend_handles_labels()[0]:
         axes.legend(loc="best", fontsize="small")
+    return scale
 
 
 def _axes_pair(ax, figsize):
@@ -79,27 +153,29 @@ def plot(x, y=None, reset=None, ax=None, *, statistic=None, running=None, frames
     shown on any display) of figsize inches. title: the figure's title.
     matplotlib is imported only here. Returns the figure.
     """
+    figsize = _checked_figsize(figsize)
+    title = _checked_title(title)
     timed = sample_time is not None or offset is not None
     period = 1.0 if sample_time is None else float(sample_time)
     start = 0.0 if offset is None else float(offset)
+    x = input_array(x, None if single is None else bool(single))
+    if x.ndim == 0 or x.shape[0] == 0:
+        raise ValueError("x holds no steps: there is nothing to draw")
     if y is None:
         y = simulate(x, statistic, running, reset, frames, single, block, params=params,
                      sample_time=period, offset=start, accuracy_check=accuracy_check,
                      **parameters)
-    x = input_array(x, None if single is None else bool(single))
     running = bool(running)
-    y = np.asarray(y)
-    if y.shape[0] != x.shape[0]:
-        raise ValueError(f"y must have one row per step of x ({x.shape[0]}); got {y.shape[0]}")
+    y = _checked_output(y, x.shape[0])
 
     def place(positions):
         return start + positions * period if timed else positions + 1.0
 
     figure, top, bottom = _axes_pair(ax, figsize)
     x_positions, x_columns, x_labels = _samples(x, frames)
-    _draw(top, place(x_positions), x_columns, x_labels, "x")
+    x_scale = _draw(top, place(x_positions), x_columns, x_labels, "x")
     y_positions, y_columns, y_labels = _samples(y, frames and running)
-    _draw(bottom, place(y_positions), y_columns, y_labels, "y")
+    y_scale = _draw(bottom, place(y_positions), y_columns, y_labels, "y")
     if reset is not None:
         marks = place(np.flatnonzero(np.asarray(reset) != 0).astype(float))
         for axes in (top, bottom):
@@ -110,8 +186,8 @@ def plot(x, y=None, reset=None, ax=None, *, statistic=None, running=None, frames
             top.legend(loc="best", fontsize="small")
     name = _STATISTIC_NAMES.get(statistic if statistic is not None else "var" if params is None
                                 else None, "output")
-    top.set_ylabel("input")
-    bottom.set_ylabel(f"running {name}" if running else name)
+    top.set_ylabel("input" + _scale_text(x_scale))
+    bottom.set_ylabel((f"running {name}" if running else name) + _scale_text(y_scale))
     bottom.set_xlabel("time" if timed else "step")
     for axes in (top, bottom):
         axes.grid(True, alpha=0.3)

@@ -9,7 +9,7 @@ from ._plot import plot
 from ._plot_options import OWN_ROWS, UsageError, figure_options
 from ._session import default_block
 
-EXIT_OK, EXIT_USAGE = 0, 2
+EXIT_OK, EXIT_ERROR, EXIT_USAGE = 0, 1, 2
 
 
 def _draw(command, result, output, title, size):
@@ -48,6 +48,9 @@ def run(argv, out, err):
     except OSError as error:
         print(f"plenvask-plot: cannot write '{output}': {error.strerror or error}", file=err)
         return EXIT_USAGE
+    except Exception as error:  # the drawing's failure is told, not shown as a traceback
+        print(f"plenvask-plot: error: cannot draw the figure: {error}", file=err)
+        return EXIT_ERROR
     return EXIT_OK
 
 

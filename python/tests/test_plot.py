@@ -146,3 +146,58 @@ def test_command_reports_warnings_with_their_steps(tmp_path, case):
                           cwd=tmp_path)
     assert (done.returncode, done.stderr) == (status, messages)
     assert (tmp_path / "a.png").exists() == (status == 0)
+
+
+# id -> (plot's arguments, keywords)
+AWKWARD_INPUT = {
+    "overflowing-statistic": ((np.array([1e308, -1e308, 1e308]), ), {"running": True}),
+    "long-title": ((X, ), {"title": "t" * 5000}),
+    "nan-and-inf-output": ((X[:4], np.array([1.0, np.nan, np.inf, -np.inf])), {}),
+}
+
+
+@pytest.mark.parametrize("case", AWKWARD_INPUT.values(), ids=AWKWARD_INPUT.keys())
+def test_valid_but_awkward_input_is_drawn(case):
+    arguments, keywords = case
+    figure = plenvask.plot(*arguments, **keywords)
+    figure.savefig(io.BytesIO(), format="png")
+
+
+def test_non_finite_statistics_are_gaps_said_in_the_legend():
+    figure = plenvask.plot(X[:4], np.array([1.0, np.nan, np.inf, -np.inf]))
+    line = figure.axes[1].lines[0]
+    assert np.isnan(line.get_ydata()[1:]).all()
+    assert [t.get_text() for t in figure.axes[1].get_legend().get_texts()] == [
+        "3 y values not finite (gaps)"]
+
+
+def test_values_past_a_doubles_range_are_drawn_scaled():
+    figure = plenvask.plot(np.array([1e308, -1e308, 1e308]), running=True)
+    np.testing.assert_array_equal(figure.axes[0].lines[0].get_ydata(), [1.0, -1.0, 1.0])
+    assert figure.axes[0].get_ylabel() == "input (\N{MULTIPLICATION SIGN} 1e+308)"
+
+
+# id -> (plot's arguments, keywords, exception, text in its message)
+BAD_PLOTS = {
+    "no-steps": ((np.zeros(0), ), {}, ValueError, "no steps"),
+    "output-not-numbers": ((X, "abc"), {}, ValueError, "numbers, one row per step"),
+    "zero-figsize": ((X, ), {"figsize": (0, 0)}, ValueError, "figsize"),
+    "figsize-not-a-pair": ((X, ), {"figsize": 3}, TypeError, "figsize"),
+    "title-not-text": ((X, ), {"title": 3}, TypeError, "title"),
+}
+
+
+@pytest.mark.parametrize("case", BAD_PLOTS.values(), ids=BAD_PLOTS.keys())
+def test_bad_arguments_raise_what_is_wrong(case):
+    arguments, keywords, exception, text = case
+    with pytest.raises(exception, match=text):
+        plenvask.plot(*arguments, **keywords)
+
+
+def test_command_draws_an_overflowing_statistic(tmp_path):
+    (tmp_path / "in.txt").write_text("1e308\n-1e308\n1e308\n")
+    done = subprocess.run([PLOT, "--input", "in.txt", "--running", "1", "--output", "a.png",
+                           "--title", "t" * 5000], capture_output=True, text=True, cwd=tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert "Traceback" not in done.stderr
+    assert (tmp_path / "a.png").read_bytes()[:4] == b"\x89PNG"
