@@ -1,5 +1,7 @@
 """plot: a run's input channels and statistic on two aligned axes."""
 
+import warnings
+
 import numpy as np
 
 from ._simulate import input_array, simulate
@@ -11,6 +13,25 @@ _STATISTIC_NAMES = {"var": "variance", "std": "standard deviation"}
 _TITLE_LIMIT = 200
 # The largest figure side, in inches.
 _FIGURE_LIMIT = 200.0
+# A channel longer than this is drawn as its envelope: the least and the
+# greatest value of each of _BUCKETS stretches, which a figure cannot tell
+# apart from every point and draws in a fraction of the time.
+_ENVELOPE_FROM = 200_000
+_BUCKETS = 20_000
+
+
+def _envelope(positions, column):
+    """positions and values of column reduced to each stretch's least and
+    greatest value, in that order; all-NaN stretches stay NaN (a gap)."""
+    per = len(positions) // _BUCKETS
+    cuts = list(range(0, len(positions), per)) + [len(positions)]
+    with np.errstate(all="ignore"), warnings.catch_warnings():
+        warnings.simplefilter("ignore", RuntimeWarning)
+        low = np.fmin.reduceat(column, cuts[:-1])
+        high = np.fmax.reduceat(column, cuts[:-1])
+    starts = positions[cuts[:-1]]
+    ends = positions[np.array(cuts[1:]) - 1]
+    return np.column_stack([starts, ends]).ravel(), np.column_stack([low, high]).ravel()
 
 
 def _finite(values):
@@ -25,6 +46,14 @@ def _finite(values):
     drawn = values.astype(np.complex128 if np.iscomplexobj(values) else np.float64)
     drawn[bad] = np.nan
     return drawn, int(bad.sum())
+
+
+def _drawn(positions, column):
+    """What a line of the column is drawn through: every point, or the
+    envelope of a long column."""
+    if len(positions) < _ENVELOPE_FROM:
+        return positions, column
+    return _envelope(positions, column)
 
 
 def _scale_of(columns):
@@ -105,12 +134,12 @@ def _draw(axes, positions, columns, labels, name):
         column = columns[:, index]
         label = None if many or columns.shape[1] == 1 else f"{name}{labels[index]}"
         if np.iscomplexobj(column):
-            line, = axes.plot(positions, column.real, marker=marker,
+            line, = axes.plot(*_drawn(positions, column.real), marker=marker,
                               label=None if label is None else f"re {label}")
-            axes.plot(positions, column.imag, linestyle=":", color=line.get_color(),
+            axes.plot(*_drawn(positions, column.imag), linestyle=":", color=line.get_color(),
                       label=None if label is None else f"im {label}")
         else:
-            axes.plot(positions, column, marker=marker, label=label)
+            axes.plot(*_drawn(positions, column), marker=marker, label=label)
     if gaps:
         axes.plot([], [], " ", label=f"{gaps} {name} value{'s' if gaps > 1 else ''} not finite "
                   "(gaps)")
