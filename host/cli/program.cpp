@@ -179,7 +179,7 @@ void writeCodegen(sim::Simulation& simulation, sim::LineSink& codegen) {
 // failure to report.
 void finishAfterFailure(sim::OutputWriter* writer, StepOutput& output) {
   try {
-    if (writer != nullptr) writer->finish();
+    if (writer != nullptr) writer->finishAfterFailure();
   } catch (...) {
   }
   output.flushQuietly();
@@ -263,7 +263,7 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err, StepP
   try {
     simulation.start();
     writer =
-        makeOutputWriter(options, output.stream(), output.namedFile(), simulation.outputShape());
+        makeOutputWriter(options, output.stream(), output.npyFile(), simulation.outputShape());
     std::unique_ptr<AccuracyReport> accuracy;
     if (options.formats.accuracyCheck)
       accuracy = std::make_unique<AccuracyReport>(options, data.dims, data.complex,

@@ -119,14 +119,15 @@ bool writesNpy(const Options& options) {
 }
 
 std::unique_ptr<sim::OutputWriter> makeOutputWriter(const Options& options, std::ostream& out,
-                                                    bool namedFile, const sim::OutputShape& shape) {
+                                                    sim::OutputFile* npyFile,
+                                                    const sim::OutputShape& shape) {
   const std::string format = options.formats.outputFormat ? *options.formats.outputFormat
                              : options.output && hasNpyName(*options.output) ? "npy"
                                                                              : "text";
   const bool interactive = options.input == "-";
   std::unique_ptr<sim::OutputWriter> writer;
   if (format == "npy")
-    writer = sim::makeNpyWriter(out, shape, namedFile);
+    writer = sim::makeNpyWriter(*npyFile, shape);
   else if (format == "csv")
     writer = sim::makeCsvWriter(out, shape, options.sampleTime, options.offsetTime, interactive);
   else

@@ -37,9 +37,10 @@ std::unique_ptr<sim::ResetSource> openResetInput(const Options& options, std::is
 // Whether the output is a .npy array (--output-format npy, or a name ending in .npy).
 bool writesNpy(const Options& options);
 
-// The writer of the chosen format; namedFile: out is a file of its own.
+// The writer of the chosen format, to out or, for .npy, to npyFile.
 std::unique_ptr<sim::OutputWriter> makeOutputWriter(const Options& options, std::ostream& out,
-                                                    bool namedFile, const sim::OutputShape& shape);
+                                                    sim::OutputFile* npyFile,
+                                                    const sim::OutputShape& shape);
 
 }  // namespace plenvask::cli
 

@@ -1,9 +1,6 @@
 // Opening and closing the output of a simulation's steps.
 #include "cli/step_output.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "cli/run_files.h"
 #include "cli/signal_io.h"
 #include "sim/sim_errors.h"
@@ -29,18 +26,12 @@ int LineSinkBuffer::sync() {
 
 StepOutput StepOutput::open(const Options& options, std::ostream& out) {
   StepOutput output;
-  output.named_ = options.output && *options.output != "-";
-  output.name_ = output.named_ ? *options.output : "standard output";
   if (writesNpy(options)) {
-    if (!output.named_) {
-      output.stream_ = &out;
-      return output;
-    }
-    output.file_ = std::make_unique<std::ofstream>(
-        *options.output, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!*output.file_)
-      throw sim::InputError("cannot write '" + output.name_ + "': " + std::strerror(errno));
-    output.stream_ = output.file_.get();
+    out.flush();
+    output.npy_ = options.output && *options.output != "-"
+                      ? sim::OutputFile::create(*options.output)
+                      : sim::OutputFile::standardOutput();
+    output.stream_ = &out;
     return output;
   }
   output.lines_ = openOutput(options.output, out);
@@ -53,10 +44,7 @@ StepOutput StepOutput::open(const Options& options, std::ostream& out) {
 }
 
 void StepOutput::close() {
-  if (lines_) return lines_->flush();
-  if (stream_ == nullptr) return;
-  stream_->flush();
-  if (!*stream_) throw sim::InputError("cannot write '" + name_ + "': " + std::strerror(errno));
+  if (lines_) lines_->flush();
 }
 
 void StepOutput::flushQuietly() noexcept {

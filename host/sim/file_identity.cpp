@@ -1,5 +1,5 @@
-// File identities: a regular file by device and inode, a file not yet
-// created by its resolved path; devices, pipes and terminals are never
+// File identities: a regular file, a pipe or a FIFO by device and inode, a
+// file not yet created by its resolved path; devices and terminals are never
 // compared (a terminal may well be both standard input and output).
 #include "sim/file_identity.h"
 
@@ -28,13 +28,15 @@ struct Identity {
   }
 };
 
+// A pipe read and written by one run would feed the run its own output.
 std::optional<Identity> identityOfStat(const struct stat& status) {
-  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) return std::nullopt;
   return Identity{true, status.st_dev, status.st_ino, {}};
 }
 
-// Symbolic links are followed by stat; a path that names nothing yet is
-// resolved as far as it exists.
+// Symbolic links are followed by stat, so /dev/stdin and /proc/self/fd/N
+// give the descriptor's own file; a path that names nothing yet is resolved
+// as far as it exists.
 std::optional<Identity> identityOf(const FileUse& use) {
   struct stat status {};
   if (use.path == "-") {
