@@ -122,6 +122,13 @@ std::string caseLabel(const testing::TestParamInfo<FormatCase>& tested) {
 
 const std::string NO_ACCURACY = "--no-accuracy-check";
 
+// Lines of 1 up to line count - 1, then a line that is not a number.
+std::string onesThenJunk(int count) {
+  std::string text;
+  for (int i = 1; i < count; ++i) text += "1\n";
+  return text + "x\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Outputs, Formats,
     testing::Values(
@@ -151,7 +158,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--input", "in.txt", "--running", "1", "--last", "--output-format", "csv"},
                    "1\n2\n3\n4\n",
                    "step,time,y1\n4,3,1.6666666666666667\n",
-                   ""}),
+                   ""},
+        FormatCase{"lastPrintsNothingWhenTheRunFails",
+                   {"--input", "in.txt", "--running", "1", "--last"},
+                   onesThenJunk(5000),
+                   "",
+                   "plenvask-sim: in.txt:5000: value 1: expected a real number, found 'x'\n",
+                   2},
+        FormatCase{"lastInCsvPrintsNoHeaderWhenTheRunFails",
+                   {"--input", "in.txt", "--running", "1", "--last", "--output-format", "csv"},
+                   onesThenJunk(3),
+                   "",
+                   "plenvask-sim: in.txt:3: value 1: expected a real number, found 'x'\n",
+                   2}),
     caseLabel);
 
 INSTANTIATE_TEST_SUITE_P(
