@@ -1,7 +1,10 @@
 // plenvask-sim's signal formats end to end: .npy in and out bit for bit,
 // CSV output, --last, and text tables with headers, columns, delimiters and
 // decimal commas.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -76,6 +79,49 @@ TEST(NpyOutput, AgreesBitForBitWithTheTextOutput) {
   const NpyOutput output = readNpy(dir, "out.npy");
   EXPECT_EQ(output.header.shape, (std::vector<uint64_t>{3, 2}));
   EXPECT_EQ(output.data, bytesOf(textValues(text.out)));
+}
+
+// The running variance of 1, 2, 3, 4 behind its header, as the program writes it.
+const std::string RUNNING_VARIANCE_DATA = bytesOf<double>({0, 0.5, 1, 0x1.aaaaaaaaaaaabp+0});
+
+TEST(NpyOutput, ToAFifoIsHeldAndWrittenWithItsStepCount) {
+  const ScratchDir dir;
+  dir.write("in.npy", npyFile(1, "<f8", false, "(4,)", bytesOf<double>({1, 2, 3, 4})));
+  const std::string fifo = (dir.path() / "out.npy").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Open for reading and writing, so that neither this nor the program's
+  // open waits; the array fits in the FIFO's buffer.
+  const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const ProgramRun result =
+      run(dir, {"--input", "in.npy", "--running", "1", "--output", "out.npy"});
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t count; (count = read(reader, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<size_t>(count));
+  close(reader);
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream in(bytes);
+  const plenvask::sim::NpyHeader header = plenvask::sim::readNpyHeader(in, "out.npy");
+  EXPECT_EQ(header.shape, (std::vector<uint64_t>{4}));
+  EXPECT_EQ(bytes.substr(header.headerBytes), RUNNING_VARIANCE_DATA);
+}
+
+// Standard output that is a regular file can seek: the array streamed there
+// has its header where the array begins, after what came before it.
+TEST(NpyOutput, ToStandardOutputFollowsTheCodegenRecord) {
+  const ScratchDir dir;
+  dir.write("in.npy", npyFile(1, "<f8", false, "(4,)", bytesOf<double>({1, 2, 3, 4})));
+  const ProgramRun result =
+      run(dir, {"--input", "in.npy", "--running", "1", "--codegen", "-", "--output-format", "npy"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string record =
+      "SFcnParamSettings {\n  Fcn 0\n  isRunning \"Yes\"\n  isRstPort \"No\"\n}\n";
+  ASSERT_EQ(result.out.substr(0, record.size()), record);
+  std::istringstream in(result.out.substr(record.size()));
+  const plenvask::sim::NpyHeader header = plenvask::sim::readNpyHeader(in, "out");
+  EXPECT_EQ(header.shape, (std::vector<uint64_t>{4}));
+  EXPECT_EQ(result.out.substr(record.size() + header.headerBytes), RUNNING_VARIANCE_DATA);
 }
 
 TEST(NpyOutput, MatrixOutputsAreStepsByRowsByColumnsInSinglePrecision) {
