@@ -50,9 +50,10 @@ struct FullFileCase {
   const char* label;
   OutputShape shape;
   long steps;
-  size_t limit;        // bytes the file takes
-  uint64_t kept;       // whole steps the array keeps
-  bool empty = false;  // the header itself did not fit: nothing is kept
+  size_t limit;         // bytes the file takes
+  uint64_t kept;        // whole steps the array keeps
+  bool empty = false;   // nothing is kept
+  bool append = false;  // the file is opened to append, so cannot seek
 };
 
 void PrintTo(const FullFileCase& c, std::ostream* os) {
@@ -63,7 +64,7 @@ class NpyWriterOnAFullFile : public testing::TestWithParam<FullFileCase> {};
 
 TEST_P(NpyWriterOnAFullFile, LeavesAnArrayOfItsWholeSteps) {
   const FullFileCase& c = GetParam();
-  FailingOutputFile whole, full(c.limit);
+  FailingOutputFile whole, full(c.limit, c.append);
   ASSERT_EQ(writeSteps(whole, c.shape, c.steps), "");
   EXPECT_EQ(writeSteps(full, c.shape, c.steps), "cannot write 'out': No space left on device");
   const std::string bytes = full.contents();
@@ -95,7 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         FullFileCase{"failureInsideAStepKeepsTheStepsBefore", SCALAR, 10, 128 + 29, 3},
         FullFileCase{"failureAtAStepsEndKeepsThatStep", SCALAR, 10, 128 + 32, 4},
         FullFileCase{"failureInsideTheHeaderLeavesNothing", SINGLE_MATRIX, 10, 100, 0, true},
-        FullFileCase{"failureInALaterPieceKeepsEveryWholeStep", WIDE, 300, 1'500'000, 187}),
+        FullFileCase{"failureInALaterPieceKeepsEveryWholeStep", WIDE, 300, 1'500'000, 187},
+        // Held to the end without a header to rewrite: an array that does
+        // not fit is taken off whole.
+        FullFileCase{"failureOfAHeldArrayTakesItOff", SCALAR, 10, 128 + 29, 0, true, true}),
     caseName);
 
 TEST(NpyWriterOnAFile, IsAnArrayOfTheStepsWrittenBeforeItFinishes) {

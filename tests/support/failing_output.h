@@ -1,9 +1,11 @@
 // An output file in memory that fills up as a full disk does: the write that
 // reaches its limit is short, every later one fails with ENOSPC. It is a
-// regular file, so it can seek and be cut like a file on a disk.
+// regular file, so it can be cut like a file on a disk, and seek unless it is
+// opened to append.
 #ifndef MELQUARVENT_TESTS_SUPPORT_FAILING_OUTPUT_H
 #define MELQUARVENT_TESTS_SUPPORT_FAILING_OUTPUT_H
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +23,9 @@ namespace fuzzsupport {
 class FailingOutputFile : public plenvask::sim::OutputFile {
  public:
   // Takes limit bytes at most; named name in messages.
-  explicit FailingOutputFile(size_t limit = std::numeric_limits<size_t>::max(),
+  explicit FailingOutputFile(size_t limit = std::numeric_limits<size_t>::max(), bool append = false,
                              const char* name = "out")
-      : OutputFile(memfd_create(name, MFD_CLOEXEC), name, true), limit_(limit) {}
+      : OutputFile(memoryFile(name, append), name, true), limit_(limit) {}
 
   // Everything the file holds now.
   std::string contents() const {
@@ -52,6 +54,12 @@ class FailingOutputFile : public plenvask::sim::OutputFile {
   }
 
  private:
+  static int memoryFile(const char* name, bool append) {
+    const int fd = memfd_create(name, MFD_CLOEXEC);
+    if (append && fd >= 0) fcntl(fd, F_SETFL, O_APPEND);
+    return fd;
+  }
+
   size_t limit_;
   size_t taken_ = 0;
 };
