@@ -38,11 +38,13 @@ struct Steps {
   const double* step(size_t index) const { return parts.data() + index * stride; }
 };
 
-// At most this many parts in all: enough for the .npy writer to write more
-// than one piece.
-constexpr size_t MAX_PARTS = size_t{1} << 18;
+// At most this many parts in all: lines enough to pass the sink's buffer
+// many times, and enough steps for the .npy writer to write more than one
+// piece.
+constexpr size_t MAX_LINE_PARTS = size_t{1} << 15;
+constexpr size_t MAX_ARRAY_PARTS = size_t{1} << 18;
 
-Steps drawSteps(Input& in) {
+Steps drawSteps(Input& in, size_t maxParts) {
   Steps steps;
   const int32_t rows = in.range<int32_t>(1, 4), cols = in.range<int32_t>(1, 16);
   steps.shape.dims = in.flag() ? plenvask::kit::Dims::matrix(rows, cols)
@@ -50,7 +52,7 @@ Steps drawSteps(Input& in) {
   steps.shape.dataType = in.flag() ? DTYPE_SINGLE : DTYPE_DOUBLE;
   steps.shape.complex = in.range<int>(0, 3) == 0;
   steps.stride = static_cast<size_t>(rows * cols) * (steps.shape.complex ? 2 : 1);
-  const size_t most = MAX_PARTS / steps.stride;
+  const size_t most = maxParts / steps.stride;
   steps.count = in.range<int>(0, 7) == 0 ? in.range<size_t>(0, most) : in.range<size_t>(0, 64);
   steps.parts.resize(steps.count * steps.stride);
   // Parts drawn while the input lasts, then counted.
@@ -169,7 +171,7 @@ void checkArray(Input& in, const Steps& steps) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const bool lines = in.flag();
-  const Steps steps = drawSteps(in);
+  const Steps steps = drawSteps(in, lines ? MAX_LINE_PARTS : MAX_ARRAY_PARTS);
   if (lines)
     checkLines(in, steps);
   else
