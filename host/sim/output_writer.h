@@ -32,12 +32,11 @@ class OutputWriter {
   // double; step counts from 1.
   virtual void write(long step, const double* values) = 0;
   // Writes whatever is still held and flushes; the writer takes no more
-  // steps. Also called when a failure ends the run, so that the steps done
-  // are kept in a readable file.
+  // steps.
   virtual void finish() = 0;
-  // Ends the writer when a failure ended the run: the steps done are kept as
-  // finish keeps them, but what stands for the whole run (--last's step) is
-  // not written.
+  // Ends the writer when a failure ended the run: the steps done are kept in
+  // a readable file as finish keeps them, but what stands for the whole run
+  // (--last's step) is not written.
   virtual void finishAfterFailure() { finish(); }
 };
 

@@ -183,6 +183,27 @@ INSTANTIATE_TEST_SUITE_P(
                                  "--input and --reset cannot read the same file"}),
     [](const testing::TestParamInfo<SamePipeCase>& tested) { return tested.param.label; });
 
+TEST(SamePipe, OutputAndCodegenMayBothWriteIt) {
+  const ScratchDir dir;
+  dir.write("in.txt", "1 2\n");
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Held open for reading, so that the program's opens do not wait; what it
+  // writes fits in the FIFO's buffer.
+  const int held = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  const ProgramRun run = plenvask::test::runProgram(
+      PLENVASK_SIM_PATH, {"--input", "in.txt", "--codegen", "fifo", "--output", "./fifo"}, dir);
+  std::string written;
+  char buffer[4096];
+  for (ssize_t count; (count = read(held, buffer, sizeof buffer)) > 0;)
+    written.append(buffer, static_cast<size_t>(count));
+  close(held);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(written,
+            "SFcnParamSettings {\n  Fcn 0\n  isRunning \"No\"\n  isRstPort \"No\"\n}\n0.5\n");
+}
+
 TEST(SameFile, OutputAndCodegenMayBothGoToStandardOutput) {
   const ScratchDir dir;
   dir.write("in.txt", "1 2\n");
