@@ -262,8 +262,7 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err, StepP
   std::unique_ptr<sim::OutputWriter> writer;
   try {
     simulation.start();
-    writer =
-        makeOutputWriter(options, output.stream(), output.npyFile(), simulation.outputShape());
+    writer = makeOutputWriter(options, output.stream(), output.npyFile(), simulation.outputShape());
     std::unique_ptr<AccuracyReport> accuracy;
     if (options.formats.accuracyCheck)
       accuracy = std::make_unique<AccuracyReport>(options, data.dims, data.complex,
