@@ -104,7 +104,7 @@ void writeCodegen(sim::Session& session, sim::LineSink& codegen) {
 // failure to report.
 void finishAfterFailure(sim::OutputWriter* writer, sim::StepOutput& output) {
   try {
-    if (writer != nullptr) writer->finish();
+    if (writer != nullptr) writer->finishAfterFailure();
   } catch (...) {
   }
   output.flushQuietly();
@@ -132,7 +132,7 @@ void runSteps(const Options& options, sim::FileRun& run, sim::StepOutput& output
   sim::Session& session = run.session();
   try {
     run.start();
-    writer = sim::makeStepWriter(outputRequest(options), output.stream(), output.namedFile(),
+    writer = sim::makeStepWriter(outputRequest(options), output.stream(), output.npyFile(),
                                  session.outputShape());
     WriterSink sink(*writer);
     progressLine = std::make_unique<sim::ProgressLine>(

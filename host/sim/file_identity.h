@@ -17,9 +17,10 @@ struct FileUse {
 };
 
 // Throws UsageError when two of the uses are the same file: the same regular
-// file after symbolic links are resolved (hard links included, through a
-// standard stream too), or the same path of a file still to be created.
-// Nothing is opened.
+// file, pipe or FIFO after symbolic links are resolved (hard links included,
+// through a standard stream too), or the same path of a file still to be
+// created. Two writers may share standard output or one pipe, which they
+// write in turn. Nothing is opened.
 void checkDistinctFiles(const std::vector<FileUse>& uses);
 
 }  // namespace plenvask::sim

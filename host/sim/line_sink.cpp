@@ -1,52 +1,44 @@
 // Whole lines to a descriptor: short writes and interrupted writes are
-// resumed, so a line once started is always finished.
+// resumed, so a line once started is always finished; a write that fails
+// takes the cut line off again.
 #include "sim/line_sink.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-
-#include "sim/sim_errors.h"
-#include "sim/standard_streams.h"
 
 namespace plenvask::sim {
 
 namespace {
 
-[[noreturn]] void throwWriteError(const std::string& name, int error) {
-  throw InputError("cannot write '" + name + "': " + std::strerror(error));
+// The bytes of data[0, done) after its last line end. What a sink writes
+// starts at a line end, so these are the part of a line that a failed write
+// left.
+size_t cutLineBytes(const char* data, size_t done) {
+  size_t whole = done;
+  while (whole > 0 && data[whole - 1] != '\n') --whole;
+  return done - whole;
 }
 
 }  // namespace
 
+LineSink::LineSink(std::unique_ptr<OutputFile> file)
+    : file_(std::move(file)), buffer_(std::make_unique<char[]>(CAPACITY)) {}
+
 LineSink::LineSink(int fd, std::string name, bool owned)
-    : fd_(fd), name_(std::move(name)), owned_(owned), buffer_(std::make_unique<char[]>(CAPACITY)) {}
+    : LineSink(std::make_unique<OutputFile>(fd, std::move(name), owned)) {}
 
 std::unique_ptr<LineSink> LineSink::create(const std::string& path) {
-  const int fd =
-      aboveStandardStreams(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd < 0) throwWriteError(path, errno);
-  return std::make_unique<LineSink>(fd, path, true);
+  return std::make_unique<LineSink>(OutputFile::create(path));
 }
 
-LineSink::~LineSink() {
-  if (owned_) close(fd_);
-}
+LineSink::~LineSink() = default;
 
 void LineSink::writeAll(const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t count = ::write(fd_, data, size);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      failed_ = true;
-      used_.store(0);
-      throwWriteError(name_, errno);
-    }
-    data += count;
-    size -= static_cast<size_t>(count);
-  }
+  const OutputFile::Written written = file_->writeAll(data, size);
+  if (written.error == 0) return;
+  failed_ = true;
+  used_.store(0);
+  file_->cutBack(cutLineBytes(data, written.bytes));
+  file_->throwWriteError(written.error);
 }
 
 void LineSink::write(std::string_view lines) {
@@ -69,15 +61,8 @@ void LineSink::flush() {
 
 void LineSink::flushFromSignal() noexcept {
   const size_t used = used_.exchange(0);
-  const char* data = buffer_.get();
-  size_t left = used;
-  while (left > 0) {
-    const ssize_t count = ::write(fd_, data, left);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    data += count;
-    left -= static_cast<size_t>(count);
-  }
+  const OutputFile::Written written = file_->writeAll(buffer_.get(), used);
+  if (written.error != 0) file_->cutBack(cutLineBytes(buffer_.get(), written.bytes));
 }
 
 }  // namespace plenvask::sim

@@ -7,19 +7,19 @@ namespace plenvask::sim {
 
 namespace {
 
-std::unique_ptr<OutputWriter> makeText(std::ostream& out, const OutputShape& shape,
-                                       const OutputRequest& request, bool) {
+std::unique_ptr<OutputWriter> makeText(std::ostream& out, OutputFile*, const OutputShape& shape,
+                                       const OutputRequest& request) {
   return makeTextWriter(out, shape, request.interactive);
 }
 
-std::unique_ptr<OutputWriter> makeCsv(std::ostream& out, const OutputShape& shape,
-                                      const OutputRequest& request, bool) {
+std::unique_ptr<OutputWriter> makeCsv(std::ostream& out, OutputFile*, const OutputShape& shape,
+                                      const OutputRequest& request) {
   return makeCsvWriter(out, shape, request.sampleTime, request.offsetTime, request.interactive);
 }
 
-std::unique_ptr<OutputWriter> makeNpy(std::ostream& out, const OutputShape& shape,
-                                      const OutputRequest&, bool seekable) {
-  return makeNpyWriter(out, shape, seekable);
+std::unique_ptr<OutputWriter> makeNpy(std::ostream&, OutputFile* file, const OutputShape& shape,
+                                      const OutputRequest&) {
+  return makeNpyWriter(*file, shape);
 }
 
 bool endsWith(const std::string& text, const char* suffix) {
@@ -64,9 +64,9 @@ const OutputFormat& outputFormatOf(const OutputRequest& request) {
 }
 
 std::unique_ptr<OutputWriter> makeStepWriter(const OutputRequest& request, std::ostream& out,
-                                             bool seekable, const OutputShape& shape) {
+                                             OutputFile* file, const OutputShape& shape) {
   const OutputFormat& format = outputFormatOf(request);
-  std::unique_ptr<OutputWriter> writer = format.make(out, shape, request, seekable);
+  std::unique_ptr<OutputWriter> writer = format.make(out, file, shape, request);
   if (request.last) return makeLastStepWriter(std::move(writer), shape);
   // Lines are formatted on a thread of their own, unless each must go out as
   // soon as its step is done.

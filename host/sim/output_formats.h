@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/output_file.h"
 #include "sim/output_writer.h"
 
 namespace plenvask::sim {
@@ -26,9 +27,9 @@ struct OutputFormat {
   const char* name;       // as --output-format names it
   const char* extension;  // the file names it claims; null for none
   bool lines;             // written in whole lines (through a line sink)
-  // seekable: out is a file of its own that the writer may seek in.
-  std::unique_ptr<OutputWriter> (*make)(std::ostream& out, const OutputShape& shape,
-                                        const OutputRequest& request, bool seekable);
+  // out: a lines format's stream; file: a binary format's file.
+  std::unique_ptr<OutputWriter> (*make)(std::ostream& out, OutputFile* file,
+                                        const OutputShape& shape, const OutputRequest& request);
 };
 
 const std::vector<OutputFormat>& outputFormats();
@@ -38,10 +39,11 @@ const OutputFormat* outputFormatNamed(const std::string& name);
 // The format given, else the one of the path's extension, else text.
 const OutputFormat& outputFormatOf(const OutputRequest& request);
 
-// The writer of the request's format over out, with --last's and the
-// formatting thread's wrappers as the request asks.
+// The writer of the request's format over out (a lines format) or file (a
+// binary one), with --last's and the formatting thread's wrappers as the
+// request asks.
 std::unique_ptr<OutputWriter> makeStepWriter(const OutputRequest& request, std::ostream& out,
-                                             bool seekable, const OutputShape& shape);
+                                             OutputFile* file, const OutputShape& shape);
 
 }  // namespace plenvask::sim
 

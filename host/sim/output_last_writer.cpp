@@ -21,15 +21,21 @@ class LastStepWriter : public OutputWriter {
   }
 
   void finish() override {
+    if (ended_) return;
+    ended_ = true;
     if (lastStep_ > 0) inner_->write(lastStep_, last_.data());
-    lastStep_ = 0;
     inner_->finish();
   }
+
+  // The last good step before a failure is not the run's last step: the
+  // output stays as it was, without even a header.
+  void finishAfterFailure() override { ended_ = true; }
 
  private:
   std::unique_ptr<OutputWriter> inner_;
   std::vector<double> last_;
   long lastStep_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace

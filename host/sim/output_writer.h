@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kit/block_host.h"
+#include "sim/output_file.h"
 
 namespace plenvask::sim {
 
@@ -31,9 +32,12 @@ class OutputWriter {
   // double; step counts from 1.
   virtual void write(long step, const double* values) = 0;
   // Writes whatever is still held and flushes; the writer takes no more
-  // steps. Also called when a failure ends the run, so that the steps done
-  // are kept in a readable file.
+  // steps.
   virtual void finish() = 0;
+  // Ends the writer when a failure ended the run: the steps done are kept in
+  // a readable file as finish keeps them, but what stands for the whole run
+  // (--last's step) is not written.
+  virtual void finishAfterFailure() { finish(); }
 };
 
 // One line a step: the elements in their shortest round-trip decimals,
@@ -48,13 +52,15 @@ std::unique_ptr<OutputWriter> makeCsvWriter(std::ostream& out, const OutputShape
                                             bool flushEachLine);
 
 // A .npy array of shape (steps,) + the output's dimensions, float64 (float32
-// for single, complex for complex outputs). seekable: the steps are streamed
-// and the header is rewritten at the end with the count; otherwise they are
-// held until finish.
-std::unique_ptr<OutputWriter> makeNpyWriter(std::ostream& out, const OutputShape& shape,
-                                            bool seekable);
+// for single, complex for complex outputs). To a file that can seek the
+// steps are streamed and the header is rewritten with their count as they
+// go; to one that cannot they are held until finish. A failed write leaves
+// the array cut back to its whole steps where the file can be cut. Throws
+// InputError "cannot write 'NAME': REASON".
+std::unique_ptr<OutputWriter> makeNpyWriter(OutputFile& file, const OutputShape& shape);
 
-// Hands only the last step it is given to inner, at finish.
+// Hands only the last step it is given to inner, at finish; after a failure
+// nothing.
 std::unique_ptr<OutputWriter> makeLastStepWriter(std::unique_ptr<OutputWriter> inner,
                                                  const OutputShape& shape);
 

@@ -1,9 +1,6 @@
 // Opening and closing the output of a simulation's steps.
 #include "sim/step_output.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "sim/run_files.h"
 #include "sim/sim_errors.h"
 
@@ -28,18 +25,11 @@ int LineSinkBuffer::sync() {
 
 StepOutput StepOutput::open(const OutputRequest& request, std::ostream& out) {
   StepOutput output;
-  output.named_ = request.path && *request.path != "-";
-  output.name_ = output.named_ ? *request.path : "standard output";
   if (!outputFormatOf(request).lines) {
-    if (!output.named_) {
-      output.stream_ = &out;
-      return output;
-    }
-    output.file_ = std::make_unique<std::ofstream>(
-        *request.path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!*output.file_)
-      throw InputError("cannot write '" + output.name_ + "': " + std::strerror(errno));
-    output.stream_ = output.file_.get();
+    out.flush();
+    output.npy_ = request.path && *request.path != "-" ? OutputFile::create(*request.path)
+                                                       : OutputFile::standardOutput();
+    output.stream_ = &out;
     return output;
   }
   output.lines_ = openOutput(request.path, out);
@@ -52,10 +42,7 @@ StepOutput StepOutput::open(const OutputRequest& request, std::ostream& out) {
 }
 
 void StepOutput::close() {
-  if (lines_) return lines_->flush();
-  if (stream_ == nullptr) return;
-  stream_->flush();
-  if (!*stream_) throw InputError("cannot write '" + name_ + "': " + std::strerror(errno));
+  if (lines_) lines_->flush();
 }
 
 void StepOutput::flushQuietly() noexcept {

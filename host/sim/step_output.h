@@ -1,16 +1,16 @@
 // Where a simulation's steps go: text and CSV in whole lines through a
 // LineSink (so that an interrupt or a crash leaves no cut line), a .npy
-// array through a binary file that can seek back to its header.
+// array through an OutputFile that its writer seeks in where it can.
 #ifndef PLENVASK_SIM_STEP_OUTPUT_H
 #define PLENVASK_SIM_STEP_OUTPUT_H
 
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
 
 #include "sim/line_sink.h"
+#include "sim/output_file.h"
 #include "sim/output_formats.h"
 
 namespace plenvask::sim {
@@ -38,8 +38,8 @@ class StepOutput {
   static StepOutput open(const OutputRequest& request, std::ostream& out);
 
   std::ostream& stream() { return *stream_; }
-  // Whether the output is a file of its own, which a .npy writer may seek in.
-  bool namedFile() const { return named_; }
+  // The file of a .npy output, which its writer writes itself.
+  OutputFile* npyFile() { return npy_.get(); }
   // The sink of a text or CSV output, whose complete lines a crash writes.
   LineSink* lines() { return lines_.get(); }
   // Writes everything out; throws InputError with the reason of a failure.
@@ -51,10 +51,8 @@ class StepOutput {
   std::unique_ptr<LineSink> lines_;
   std::unique_ptr<LineSinkBuffer> buffer_;
   std::unique_ptr<std::ostream> lineStream_;
-  std::unique_ptr<std::ofstream> file_;
+  std::unique_ptr<OutputFile> npy_;
   std::ostream* stream_ = nullptr;
-  std::string name_;
-  bool named_ = false;
 };
 
 }  // namespace plenvask::sim

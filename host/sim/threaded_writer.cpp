@@ -42,14 +42,8 @@ class ThreadedWriter : public OutputWriter {
     if (++filling_->steps == stepsPerChunk_) handOver();
   }
 
-  void finish() override {
-    if (finished_) return;
-    finished_ = true;
-    if (filling_ && filling_->steps > 0) handOver();
-    stop();
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-    inner_->finish();
-  }
+  void finish() override { end(false); }
+  void finishAfterFailure() override { end(true); }
 
  private:
   // Consecutive steps' values, from step first on.
@@ -58,6 +52,18 @@ class ThreadedWriter : public OutputWriter {
     size_t steps = 0;
     std::vector<double> values;
   };
+
+  void end(bool afterFailure) {
+    if (finished_) return;
+    finished_ = true;
+    if (filling_ && filling_->steps > 0) handOver();
+    stop();
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    if (afterFailure)
+      inner_->finishAfterFailure();
+    else
+      inner_->finish();
+  }
 
   std::unique_ptr<Chunk> takeSpare() {
     std::unique_lock<std::mutex> lock(mutex_);

@@ -1,4 +1,4 @@
-"""cmake --install of the python component gives a package that works on
+"""Installing the python component gives a package that works on
 its own: the module, the block and the platform libraries in one directory,
 and plenvask-plot on it."""
 
@@ -18,9 +18,12 @@ print(plenvask.simulate([1.0, 2.0, 3.0, 4.0], running=True).tolist(), s.default_
 @pytest.fixture(scope="module")
 def installed(tmp_path_factory):
     prefix = tmp_path_factory.mktemp("prefix")
-    subprocess.run([os.environ["CMAKE_COMMAND"], "--install", os.environ["PLENVASK_BUILD_DIR"],
-                    "--prefix", str(prefix), "--component", "python"], check=True,
-                   capture_output=True)
+    # As cmake --install does, with the list of files installed kept apart
+    # from the build tree's, which lists what the user installed.
+    manifest = tmp_path_factory.mktemp("manifest")
+    subprocess.run([os.environ["CMAKE_COMMAND"], f"-DBUILD_DIR={os.environ['PLENVASK_BUILD_DIR']}",
+                    f"-DPREFIX={prefix}", f"-DMANIFEST_DIR={manifest}", "-DCOMPONENT=python",
+                    "-P", os.environ["PLENVASK_INSTALL_APART"]], check=True, capture_output=True)
     packages = glob.glob(str(prefix / "lib" / "python*" / "*-packages" / "plenvask"))
     assert len(packages) == 1
     environment = {"PATH": os.environ.get("PATH", ""), "MPLBACKEND": "Agg",

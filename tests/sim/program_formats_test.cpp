@@ -1,7 +1,10 @@
 // plenvask-sim's signal formats end to end: .npy in and out bit for bit,
 // CSV output, --last, and text tables with headers, columns, delimiters and
 // decimal commas.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -78,6 +81,49 @@ TEST(NpyOutput, AgreesBitForBitWithTheTextOutput) {
   EXPECT_EQ(output.data, bytesOf(textValues(text.out)));
 }
 
+// The running variance of 1, 2, 3, 4 behind its header, as the program writes it.
+const std::string RUNNING_VARIANCE_DATA = bytesOf<double>({0, 0.5, 1, 0x1.aaaaaaaaaaaabp+0});
+
+TEST(NpyOutput, ToAFifoIsHeldAndWrittenWithItsStepCount) {
+  const ScratchDir dir;
+  dir.write("in.npy", npyFile(1, "<f8", false, "(4,)", bytesOf<double>({1, 2, 3, 4})));
+  const std::string fifo = (dir.path() / "out.npy").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Open for reading and writing, so that neither this nor the program's
+  // open waits; the array fits in the FIFO's buffer.
+  const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const ProgramRun result =
+      run(dir, {"--input", "in.npy", "--running", "1", "--output", "out.npy"});
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t count; (count = read(reader, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<size_t>(count));
+  close(reader);
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream in(bytes);
+  const plenvask::sim::NpyHeader header = plenvask::sim::readNpyHeader(in, "out.npy");
+  EXPECT_EQ(header.shape, (std::vector<uint64_t>{4}));
+  EXPECT_EQ(bytes.substr(header.headerBytes), RUNNING_VARIANCE_DATA);
+}
+
+// Standard output that is a regular file can seek: the array streamed there
+// has its header where the array begins, after what came before it.
+TEST(NpyOutput, ToStandardOutputFollowsTheCodegenRecord) {
+  const ScratchDir dir;
+  dir.write("in.npy", npyFile(1, "<f8", false, "(4,)", bytesOf<double>({1, 2, 3, 4})));
+  const ProgramRun result =
+      run(dir, {"--input", "in.npy", "--running", "1", "--codegen", "-", "--output-format", "npy"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string record =
+      "SFcnParamSettings {\n  Fcn 0\n  isRunning \"Yes\"\n  isRstPort \"No\"\n}\n";
+  ASSERT_EQ(result.out.substr(0, record.size()), record);
+  std::istringstream in(result.out.substr(record.size()));
+  const plenvask::sim::NpyHeader header = plenvask::sim::readNpyHeader(in, "out");
+  EXPECT_EQ(header.shape, (std::vector<uint64_t>{4}));
+  EXPECT_EQ(result.out.substr(record.size() + header.headerBytes), RUNNING_VARIANCE_DATA);
+}
+
 TEST(NpyOutput, MatrixOutputsAreStepsByRowsByColumnsInSinglePrecision) {
   const ScratchDir dir;
   // Two steps of 2 x 2 frames, C order: a[s, k, j].
@@ -122,6 +168,13 @@ std::string caseLabel(const testing::TestParamInfo<FormatCase>& tested) {
 
 const std::string NO_ACCURACY = "--no-accuracy-check";
 
+// Lines of 1 up to line count - 1, then a line that is not a number.
+std::string onesThenJunk(int count) {
+  std::string text;
+  for (int i = 1; i < count; ++i) text += "1\n";
+  return text + "x\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Outputs, Formats,
     testing::Values(
@@ -151,7 +204,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--input", "in.txt", "--running", "1", "--last", "--output-format", "csv"},
                    "1\n2\n3\n4\n",
                    "step,time,y1\n4,3,1.6666666666666667\n",
-                   ""}),
+                   ""},
+        FormatCase{"lastPrintsNothingWhenTheRunFails",
+                   {"--input", "in.txt", "--running", "1", "--last"},
+                   onesThenJunk(5000),
+                   "",
+                   "plenvask-sim: in.txt:5000: value 1: expected a real number, found 'x'\n",
+                   2},
+        FormatCase{"lastInCsvPrintsNoHeaderWhenTheRunFails",
+                   {"--input", "in.txt", "--running", "1", "--last", "--output-format", "csv"},
+                   onesThenJunk(3),
+                   "",
+                   "plenvask-sim: in.txt:3: value 1: expected a real number, found 'x'\n",
+                   2}),
     caseLabel);
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 #ifndef PLENVASK_TESTS_SIM_PROGRAM_PROCESS_H
 #define PLENVASK_TESTS_SIM_PROGRAM_PROCESS_H
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <string>
@@ -20,10 +21,17 @@ struct ProcessEnd {
 };
 
 // Starts plenvask-sim with args in dir; standard input from stdinPath, or
-// closed when stdinPath is null; standard output and error to dir's
-// ".stdout" and ".stderr". Returns -1 when it cannot start.
+// closed when stdinPath is null; standard output to stdoutPath, or dir's
+// ".stdout" when it is null; standard error to dir's ".stderr". Returns -1
+// when it cannot start.
 pid_t startProgram(const std::vector<std::string>& args, const ScratchDir& dir,
-                   const char* stdinPath);
+                   const char* stdinPath, const char* stdoutPath = nullptr);
+
+// Starts plenvask-sim as startProgram does with standard input from
+// /dev/null, under a limit of bytes on the size of the files it writes, and
+// with SIGXFSZ as the system has it by default (the end of the process).
+pid_t startProgramWithFileSizeLimit(const std::vector<std::string>& args, const ScratchDir& dir,
+                                    rlim_t bytes);
 
 ProcessEnd waitForEnd(pid_t pid);
 

@@ -1,0 +1,30 @@
+# Records the build tree's install manifests (MODE=record) before the tests
+# that install run, and checks afterwards (MODE=check) that they are as they
+# were: each one there before with the same lines, and no new one.
+#   cmake -DMODE=record|check -DBUILD_DIR=... -DRECORD_DIR=... -P manifest_watch.cmake
+file(GLOB manifests RELATIVE ${BUILD_DIR} ${BUILD_DIR}/install_manifest*.txt)
+list(SORT manifests)
+if(MODE STREQUAL "record")
+  file(REMOVE_RECURSE ${RECORD_DIR})
+  file(MAKE_DIRECTORY ${RECORD_DIR})
+  foreach(manifest IN LISTS manifests)
+    file(COPY_FILE ${BUILD_DIR}/${manifest} ${RECORD_DIR}/${manifest})
+  endforeach()
+  file(WRITE ${RECORD_DIR}/names.txt "${manifests}")
+  return()
+endif()
+if(NOT EXISTS ${RECORD_DIR}/names.txt)
+  message(FATAL_ERROR "nothing recorded in ${RECORD_DIR}: the check runs after its record")
+endif()
+file(READ ${RECORD_DIR}/names.txt recorded)
+if(NOT "${manifests}" STREQUAL "${recorded}")
+  message(FATAL_ERROR "the tests left the install manifests '${manifests}' in ${BUILD_DIR}, "
+                      "where there were '${recorded}'")
+endif()
+foreach(manifest IN LISTS manifests)
+  file(SHA256 ${BUILD_DIR}/${manifest} now)
+  file(SHA256 ${RECORD_DIR}/${manifest} before)
+  if(NOT now STREQUAL before)
+    message(FATAL_ERROR "the tests rewrote ${BUILD_DIR}/${manifest}")
+  endif()
+endforeach()
