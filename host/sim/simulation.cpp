@@ -42,6 +42,11 @@ void Simulation::initialise() {
   check(outcome);
   const BlockRecord* S = host_.record();
   const int32_t inputs = S->sizes.numInputPorts;
+  const int32_t declared = S->sizes.numParams, given = S->numParamsGiven;
+  // A block that stopped its set-up at a parameter count it does not take.
+  if (inputs < 1 && declared > 0 && declared != given)
+    throw SimulationError("the block takes " + std::to_string(declared) + " dialog parameters, " +
+                          std::to_string(given) + " given");
   if (inputs < 1 || inputs > 2)
     throw SimulationError("the block declares " + std::to_string(inputs) +
                           " input ports; the host feeds a data input and an optional reset input");

@@ -2,6 +2,7 @@
 with the same options (the host reads the command line and the files and
 runs the simulation), and draws the run."""
 
+import os
 import sys
 
 from . import _plenvask
@@ -29,8 +30,7 @@ def run(argv, out, err):
     """The command on the given arguments; returns the exit status."""
     command = _plenvask.PlotCommand(list(argv), OWN_ROWS)
     if command.action in ("help", "version"):
-        print(command.text, end="", file=out)
-        return _check_written(out, err)
+        return _write_whole(command.text, out, err)
     if command.action == "usage":
         print(command.text, end="", file=err)
         return EXIT_USAGE
@@ -54,9 +54,10 @@ def run(argv, out, err):
     return EXIT_OK
 
 
-def _check_written(out, err):
-    """Status 2 when standard output could not take the text."""
+def _write_whole(text, out, err):
+    """text written to standard output; status 2 when it could not take it."""
     try:
+        out.write(text)
         out.flush()
     except OSError as error:
         print(f"plenvask-plot: cannot write 'standard output': {error.strerror or error}",
@@ -70,4 +71,15 @@ def main():
     import matplotlib
 
     matplotlib.use("Agg")
-    return run(sys.argv[1:], sys.stdout, sys.stderr)
+    status = run(sys.argv[1:], sys.stdout, sys.stderr)
+    # What standard output still holds is written now, where a failure can
+    # still be told; at the interpreter's exit it could not.
+    try:
+        sys.stdout.flush()
+    except OSError:
+        status = status or EXIT_USAGE
+    try:
+        sys.stdout = open(os.devnull, "w")
+    except OSError:
+        pass
+    return status

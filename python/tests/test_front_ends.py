@@ -1,0 +1,232 @@
+"""The front ends side by side: plenvask-sim, plenvask.simulate and
+plenvask-plot run the one simulation session, so the same file or array
+gives the same bits and the same warnings at the same steps in each, and
+every program answers -h, -V and a usage error alike."""
+
+import os
+import subprocess
+import sys
+import warnings
+
+import numpy as np
+import pytest
+
+import plenvask
+from plenvask import _plenvask
+from plenvask._plot_options import OWN_ROWS
+from conftest import PLOT, SIM, assert_same_bits
+
+VALIDATE = os.environ.get("PLENVASK_VALIDATE", "plenvask-validate")
+WARNING_BLOCK = os.environ.get("WARNING_BLOCK", "warning_block.so")
+VERSION = os.environ.get("PLENVASK_PROJECT_VERSION", plenvask.__version__)
+
+# How Python writes the settings that warnings name, and how the command line does.
+SPELLINGS = [("accuracy_check=False", "--no-accuracy-check"), ("running=True", "--running 1"),
+             ("reset_port=True", "--reset-port 1")]
+
+RNG = np.random.default_rng(7)
+
+# id -> (signal, command-line options, simulate's keywords)
+SIGNALS = {
+    "offset-data-running-std": (1e6 + RNG.normal(0, 0.01, 3000), ["--fcn", "1", "--running", "1"],
+                                {"statistic": "std", "running": True}),
+    "three-equal-values": (np.full((1, 3), 0.1), [], {}),
+    "one-dimensional-non-running": (np.array([1.0, 2.0, 3.0, 4.0]), [], {}),
+    "float32-summed-past-2-to-the-24": (np.ones((1, (1 << 24) + 4099, 1), np.float32),
+                                        ["--running", "1", "--frames"],
+                                        {"running": True, "frames": True}),
+    "reset-port-without-running": (np.arange(12.0).reshape(4, 3), ["--reset-port", "1"],
+                                   {"reset_port": True}),
+}
+
+
+def cli_spelling(text):
+    for python, command_line in SPELLINGS:
+        text = text.replace(python, command_line)
+    return text
+
+
+def warnings_of_program(program, stderr):
+    """(step, text) of each warning a program printed; step None outside the steps."""
+    found = []
+    prefix = f"{program}: warning: "
+    for line in stderr.splitlines():
+        assert line.startswith(prefix), line
+        text = line[len(prefix):]
+        step = None
+        if text.startswith("step "):
+            number, text = text[5:].split(": ", 1)
+            step = int(number)
+        found.append((step, text))
+    return found
+
+
+def warnings_of_simulate(x, keywords):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        plenvask.simulate(x, **keywords)
+    return [(w.message.step, cli_spelling(w.message.text)) for w in caught
+            if isinstance(w.message, plenvask.BlockWarning)]
+
+
+def run_program(command, cwd):
+    return subprocess.run(command, capture_output=True, text=True, cwd=cwd)
+
+
+@pytest.mark.parametrize("case", SIGNALS.values(), ids=SIGNALS.keys())
+def test_every_front_end_warns_the_same_at_the_same_steps(tmp_path, case):
+    x, options, keywords = case
+    np.save(tmp_path / "x.npy", x)
+    sim = run_program([SIM, "--input", "x.npy", "--no-progress", "--output", "y.npy"] + options,
+                      tmp_path)
+    plot = run_program([PLOT, "--input", "x.npy", "--output", "y.png"] + options, tmp_path)
+    assert (sim.returncode, plot.returncode) == (0, 0), sim.stderr + plot.stderr
+    expected = warnings_of_program("plenvask-sim", sim.stderr)
+    assert expected, "each signal of the table gets a warning"
+    assert warnings_of_program("plenvask-plot", plot.stderr) == expected
+    assert warnings_of_simulate(x, keywords) == expected
+
+
+def test_a_foreign_block_gets_none_of_the_project_blocks_checks(tmp_path):
+    x, _, _ = SIGNALS["offset-data-running-std"]
+    np.save(tmp_path / "x.npy", x)
+    for program in (SIM, PLOT):
+        done = run_program([program, "--block", WARNING_BLOCK, "--input", "x.npy", "--param", "0",
+                            "--param", "0", "--param", "0", "--output",
+                            "y.png" if program == PLOT else "y.txt"], tmp_path)
+        assert (done.returncode, done.stderr) == (0, ""), program
+    assert warnings_of_simulate(x, {"block": WARNING_BLOCK, "params": [0, 0, 0]}) == []
+
+
+def test_a_foreign_blocks_refused_parameter_is_named_by_its_position(tmp_path):
+    (tmp_path / "in.txt").write_text("1\n2\n")
+    done = run_program([SIM, "--block", WARNING_BLOCK, "--input", "in.txt", "--param", "0",
+                        "--param", "1"], tmp_path)
+    assert (done.returncode, done.stderr) == (1, "plenvask-sim: error: refused at step 1\n")
+    listed = run_program([SIM, "--input", "in.txt", "--param", "0", "--param", "2", "--param", "0"],
+                         tmp_path)
+    assert listed.stderr == ("plenvask-sim: error: parameter 2 (--param 2): Parameter must be 0 "
+                             "(non-running) or 1 (running) only.\n")
+    short = run_program([SIM, "--input", "in.txt", "--param", "0", "--param", "1"], tmp_path)
+    assert short.stderr == "plenvask-sim: error: the block takes 3 dialog parameters, 2 given\n"
+
+
+def plot_outputs(arguments, cwd):
+    """What plenvask-plot's simulation gives for its command line: the
+    program's own run of the host, without the drawing."""
+    previous = os.getcwd()
+    os.chdir(cwd)
+    try:
+        command = _plenvask.PlotCommand(arguments + ["--output", "y.png"], OWN_ROWS)
+        assert command.action == "run", command.text
+        result = command.run(plenvask._session.default_block(), "y.png")
+    finally:
+        os.chdir(previous)
+    assert result["status"] == 0, result["err"]
+    return result["y"]
+
+
+def simulate_quietly(x, **keywords):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", plenvask.BlockWarning)
+        return plenvask.simulate(x, **keywords)
+
+
+# id -> (signal, command-line options, simulate's keywords)
+SHAPES = {
+    "scalar-double-var": (RNG.normal(3, 1, 50), ["--running", "1"], {"running": True}),
+    "vector-single-std": (RNG.normal(3, 1, (20, 5)).astype(np.float32),
+                          ["--running", "1", "--fcn", "1"], {"running": True, "statistic": "std"}),
+    "matrix-double-non-running": (RNG.normal(0, 2, (10, 3, 4)), [], {}),
+    "frames-complex-running": (RNG.normal(0, 1, (8, 4, 2)) + 1j * RNG.normal(0, 1, (8, 4, 2)),
+                               ["--running", "1", "--frames"], {"running": True, "frames": True}),
+    "frames-single-complex-std": ((RNG.normal(0, 1, (6, 3, 2))
+                                   + 1j * RNG.normal(0, 1, (6, 3, 2))).astype(np.complex64),
+                                  ["--fcn", "1", "--frames"], {"statistic": "std", "frames": True}),
+    "float32-computed-in-double": (RNG.normal(3, 1, (30, 2)).astype(np.float32),
+                                   ["--running", "1", "--double"], {"running": True,
+                                                                     "single": False}),
+}
+
+
+@pytest.mark.parametrize("case", SHAPES.values(), ids=SHAPES.keys())
+def test_one_file_gives_the_same_bits_in_every_front_end(tmp_path, case):
+    x, options, keywords = case
+    np.save(tmp_path / "x.npy", x)
+    sim = run_program([SIM, "--input", "x.npy", "--output", "y.npy"] + options, tmp_path)
+    assert sim.returncode == 0, sim.stderr
+    expected = np.load(tmp_path / "y.npy")
+    assert_same_bits(simulate_quietly(x, **keywords).reshape(expected.shape), expected)
+    assert_same_bits(plot_outputs(["--input", "x.npy"] + options, tmp_path).reshape(expected.shape),
+                     expected)
+
+
+# id -> (files, plenvask-plot's options, plenvask-sim's options for the same run)
+PLOT_INPUTS = {
+    "npy": ({"x.npy": np.array([[1.0, 2.0], [3.0, 5.0], [5.0, 11.0]])},
+            ["--input", "x.npy", "--running", "1"], None),
+    "csv-with-header-and-columns": ({"t.csv": "time,voltage,current\n0,1.5,0.1\n1,2.5,0.3\n"
+                                              "2,4.5,0.2\n"},
+                                    ["--input", "t.csv", "--columns", "voltage,current",
+                                     "--running", "1"], None),
+    "semicolons-and-decimal-commas": ({"e.csv": "a;b\n1,5;2\n2,5;4\n3,5;9\n"},
+                                      ["--input", "e.csv", "--delimiter", ";", "--decimal-comma",
+                                       "--running", "1"], None),
+    "npy-reset": ({"x.npy": np.arange(6.0), "r.npy": np.array([0, 0, 1, 0, 0, 0], np.uint8)},
+                  ["--input", "x.npy", "--running", "1", "--reset-port", "1", "--reset", "r.npy"],
+                  None),
+}
+
+
+@pytest.mark.parametrize("case", PLOT_INPUTS.values(), ids=PLOT_INPUTS.keys())
+def test_plenvask_plot_draws_from_every_input_format(tmp_path, case):
+    files, options, _ = case
+    for name, content in files.items():
+        if isinstance(content, str):
+            (tmp_path / name).write_text(content)
+        else:
+            np.save(tmp_path / name, content)
+    done = run_program([PLOT, "--output", "run.png"] + options, tmp_path)
+    assert (done.returncode, done.stderr) == (0, "")
+    assert (tmp_path / "run.png").read_bytes()[:4] == b"\x89PNG"
+    sim = run_program([SIM, "--output", "y.npy"] + options, tmp_path)
+    expected = np.load(tmp_path / "y.npy")
+    assert_same_bits(plot_outputs(options, tmp_path).reshape(expected.shape), expected)
+
+
+PROGRAMS = {"plenvask-sim": SIM, "plenvask-plot": PLOT, "plenvask-validate": VALIDATE}
+
+
+@pytest.mark.parametrize("name", PROGRAMS.keys())
+@pytest.mark.parametrize("flag", ["-h", "--help"])
+def test_every_program_answers_help_within_80_columns(name, flag):
+    done = run_program([PROGRAMS[name], flag], None)
+    assert (done.returncode, done.stderr) == (0, "")
+    assert done.stdout.startswith(f"Usage: {name} ")
+    assert max(len(line) for line in done.stdout.splitlines()) < 80
+
+
+@pytest.mark.parametrize("name", PROGRAMS.keys())
+@pytest.mark.parametrize("flag", ["-V", "--version"])
+def test_every_program_tells_the_projects_version(name, flag):
+    done = run_program([PROGRAMS[name], flag], None)
+    assert (done.returncode, done.stderr) == (0, "")
+    assert done.stdout.splitlines()[0] == f"{name} {VERSION}"
+
+
+@pytest.mark.parametrize("name", PROGRAMS.keys())
+def test_every_program_ends_a_usage_error_with_the_hint(name):
+    done = run_program([PROGRAMS[name], "--bogus"], None)
+    assert (done.returncode, done.stdout) == (2, "")
+    assert done.stderr == (f"{name}: usage error: unknown option '--bogus'\n"
+                           f"Try '{name} --help' for more information.\n")
+
+
+@pytest.mark.parametrize("name", ["plenvask-sim", "plenvask-plot"])
+@pytest.mark.parametrize("flag", ["--help", "--version"])
+def test_help_and_version_that_cannot_be_written_end_with_status_2(name, flag):
+    with open("/dev/full", "w") as full:
+        done = subprocess.run([PROGRAMS[name], flag], stdout=full, stderr=subprocess.PIPE,
+                              text=True)
+    assert done.returncode == 2
+    assert "No space left on device" in done.stderr
