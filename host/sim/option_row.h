@@ -1,5 +1,5 @@
 // One command-line option, defined once: how it is written, what --help and
-// the README say of it, and how its value is read. Every program builds its
+// the README's tables say of it, and how its value is read. Every program builds its
 // table of rows from the shared ones and its own.
 #ifndef PLENVASK_SIM_OPTION_ROW_H
 #define PLENVASK_SIM_OPTION_ROW_H
@@ -14,7 +14,6 @@ struct OptionRow {
   std::string shortName{};  // "-h", or empty
   std::string valueName{};  // "FILE" where it takes a value; empty for a flag
   std::string help{};       // one sentence for --help, without a final full stop
-  std::string details{};    // what the README's option table says; empty: the help
   std::string group{};      // the help's heading it stands under
   bool repeatable = false;  // may be given more than once, each value kept
   // The Python keyword that stands for it, and for a flag the keyword's

@@ -42,29 +42,25 @@ std::vector<OptionRow> blockRows(RunOptions& o, const SharedRows& which) {
     rows.push_back({.name = param.option,
                     .valueName = "V",
                     .help = param.help,
-                    .details = param.details,
                     .group = GROUP_BLOCK,
                     .keyword = param.keyword,
                     .read = [&o, param](const std::string& v) {
                       numberOption(param.option, v);
                       o.params.named[param.index] = {param.option, v};
                     }});
-  rows.push_back(
-      {.name = "--param",
-       .valueName = "V",
-       .help = "a dialog parameter, in order (repeatable), instead of --fcn, --running and "
-               "--reset-port",
-       .details = "a dialog parameter, in order, for any block; repeatable: `--param 1 --param 1 "
-                  "--param 0` is `--fcn 1 --running 1 --reset-port 0`. Given, it replaces the "
-                  "named parameters, which it cannot be combined with",
-       .group = GROUP_BLOCK,
-       .repeatable = true,
-       .keyword = "params",
-       .read = [&o](const std::string& v) {
-         numberOption("--param", v);
-         if (!o.params.list) o.params.list.emplace();
-         o.params.list->push_back(v);
-       }});
+  rows.push_back({.name = "--param",
+                  .valueName = "V",
+                  .help =
+                      "a dialog parameter, in order (repeatable), instead of --fcn, --running and "
+                      "--reset-port",
+                  .group = GROUP_BLOCK,
+                  .repeatable = true,
+                  .keyword = "params",
+                  .read = [&o](const std::string& v) {
+                    numberOption("--param", v);
+                    if (!o.params.list) o.params.list.emplace();
+                    o.params.list->push_back(v);
+                  }});
   return rows;
 }
 
@@ -72,7 +68,6 @@ void addSignalRows(std::vector<OptionRow>& rows, RunOptions& o) {
   rows.push_back({.name = "--input",
                   .valueName = "FILE",
                   .help = "the data input, one step per line",
-                  .details = "the data input, one step per line; `-` reads standard input",
                   .group = GROUP_SIGNAL,
                   .read = [&o](const std::string& v) { o.input = v; }});
   rows.push_back({.name = "--dims",

@@ -31,6 +31,11 @@ const sim::ProgramText& programText() {
       "plenvask-sim does with the same options, and draws its input and output on two axes: "
       "PNG, SVG or PDF.",
       {sim::GROUP_SIGNAL, sim::GROUP_BLOCK, sim::GROUP_OUTPUT, GROUP_FIGURE},
+      "Values:\n"
+      "  V     a dialog parameter's value: a decimal, nan, inf or -inf (here 0 or 1)\n"
+      "  T     data type: double single int8 uint8 int16 uint16 int32 uint32 boolean\n"
+      "  FILE  a file's name; - reads standard input\n"
+      "\n"
       "Exit status:\n"
       "  0  the figure was written (with warnings, if any)\n"
       "  1  the block refused its parameters or its input, or raised an error\n"

@@ -36,7 +36,6 @@ struct NamedParam {
   std::string keyword;  // the Python keyword: "statistic"
   size_t index = 0;     // its place in the block's list, from 0
   std::string help;     // one sentence for --help
-  std::string details;  // what the README's option table says of it
   // The keyword's values by name ({"var", 0}, {"std", 1}); empty: a flag,
   // False for 0 and True for 1.
   std::vector<std::pair<std::string, double>> names;
