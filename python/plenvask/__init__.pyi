@@ -18,7 +18,9 @@ class BlockError(ValueError):
     """The block refused something; str() is the block's own text."""
     text: str
     step: Optional[int]
-    def __init__(self, text: str, step: Optional[int] = ...) -> None: ...
+    parameter: Optional[int]
+    def __init__(self, text: str, step: Optional[int] = ...,
+                 parameter: Optional[int] = ...) -> None: ...
 
 class BlockWarning(UserWarning):
     """A warning the block gave, with the step it came at."""
@@ -26,21 +28,24 @@ class BlockWarning(UserWarning):
     step: Optional[int]
     def __init__(self, text: str, step: Optional[int] = ...) -> None: ...
 
-def simulate(x: npt.ArrayLike, statistic: _Statistic = ..., running: bool = ...,
-             reset: Optional[npt.ArrayLike] = ..., frames: bool = ..., single: bool = ...,
-             block: Optional[_Path] = ..., *, sample_time: float = ...,
-             offset: float = ...) -> npt.NDArray[np.floating[Any]]:
+def simulate(x: npt.ArrayLike, statistic: Optional[_Statistic] = ...,
+             running: Optional[bool] = ..., reset: Optional[npt.ArrayLike] = ...,
+             frames: bool = ..., single: Optional[bool] = ..., block: Optional[_Path] = ...,
+             *, params: Optional[Sequence[float]] = ..., sample_time: float = ...,
+             offset: float = ..., accuracy_check: bool = ...,
+             **parameters: Any) -> npt.NDArray[np.floating[Any]]:
     """Runs the block over a whole signal (steps along the first axis) and
     returns its output at every step, shape (S,) + the output's dimensions."""
     ...
 
 class Block:
     """One block through one simulation, step by step; a context manager."""
-    def __init__(self, statistic: _Statistic = ..., running: bool = ..., reset_port: bool = ...,
-                 dims: Union[int, Sequence[int]] = ..., frames: bool = ..., complex: bool = ...,
-                 single: bool = ..., reset_type: _ResetType = ...,
-                 block: Optional[_Path] = ..., *, sample_time: float = ...,
-                 offset: float = ...) -> None: ...
+    def __init__(self, statistic: Optional[_Statistic] = ..., running: Optional[bool] = ...,
+                 reset_port: Optional[bool] = ..., dims: Union[int, Sequence[int]] = ...,
+                 frames: bool = ..., complex: bool = ..., single: bool = ...,
+                 reset_type: _ResetType = ..., block: Optional[_Path] = ..., *,
+                 params: Optional[Sequence[float]] = ..., sample_time: float = ...,
+                 offset: float = ..., accuracy_check: bool = ..., **parameters: Any) -> None: ...
     @property
     def input_shape(self) -> Tuple[int, ...]: ...
     @property
@@ -64,10 +69,11 @@ class Block:
     def __exit__(self, *exc_info: object) -> Literal[False]: ...
 
 def plot(x: npt.ArrayLike, y: Optional[npt.ArrayLike] = ..., reset: Optional[npt.ArrayLike] = ...,
-         ax: Optional[Tuple[Axes, Axes]] = ..., *, statistic: _Statistic = ...,
-         running: bool = ..., frames: bool = ..., single: bool = ...,
-         block: Optional[_Path] = ..., sample_time: Optional[float] = ...,
-         offset: Optional[float] = ..., title: Optional[str] = ...,
-         figsize: Tuple[float, float] = ...) -> Figure:
+         ax: Optional[Tuple[Axes, Axes]] = ..., *, statistic: Optional[_Statistic] = ...,
+         running: Optional[bool] = ..., frames: bool = ..., single: Optional[bool] = ...,
+         block: Optional[_Path] = ..., params: Optional[Sequence[float]] = ...,
+         sample_time: Optional[float] = ..., offset: Optional[float] = ...,
+         title: Optional[str] = ..., figsize: Tuple[float, float] = ...,
+         accuracy_check: bool = ..., **parameters: Any) -> Figure:
     """Draws the input channels and the statistic against the step (or time)."""
     ...

@@ -7,20 +7,24 @@ class BlockError(ValueError):
     """The block refused its parameters or input, or raised an error.
 
     ``str(error)`` is the block's own text, exactly; ``step`` is the step
-    (counted from 1) the error came at, or None before the first step.
+    (counted from 1) the error came at, or None before the first step;
+    ``parameter`` is the place (counted from 1) of the dialog parameter it
+    refused, or None.
     """
 
-    def __init__(self, text, step=None):
+    def __init__(self, text, step=None, parameter=None):
         super().__init__(text)
         self.text = text
         self.step = step
+        self.parameter = parameter
 
 
 BlockError.__module__ = "plenvask"
 
 
 class BlockWarning(UserWarning):
-    """A warning the block gave, e.g. when its running counter restarted.
+    """A warning the block gave, e.g. when its running counter restarted, or
+    one of the host's checks of its set-up and output.
 
     ``text`` is the block's own text and ``step`` the step (counted from 1)
     it came at, or None outside the steps; ``str(warning)`` is

@@ -103,3 +103,47 @@ def test_bad_blocks_say_what_was_expected(case):
 
 def test_version_is_the_projects():
     assert plenvask.__version__ == os.environ["PLENVASK_PROJECT_VERSION"]
+
+
+# id -> (reset input type, value that the type cannot hold)
+UNHELD_RESETS = {
+    "uint8-256": ("uint8", 256),
+    "int8-half": ("int8", 0.5),
+    "int16-65536": ("int16", 65536),
+    "uint32-2-to-the-32": ("uint32", 1 << 32),
+    "single-underflow": ("single", 1e-46),
+    "boolean-2": ("boolean", 2),
+}
+
+
+@pytest.mark.parametrize("case", UNHELD_RESETS.values(), ids=UNHELD_RESETS.keys())
+def test_a_reset_its_type_cannot_hold_is_refused_naming_both(case):
+    reset_type, value = case
+    with plenvask.Block(running=True, reset_port=True, dims=2, reset_type=reset_type) as block:
+        block.step(np.ones(2))
+        with pytest.raises(ValueError) as caught:
+            block.step(np.ones(2), reset=value)
+        assert str(caught.value) == (f"reset: {value!r} is not "
+                                     f"{'an' if reset_type[0] in 'aeiou' else 'a'} {reset_type} "
+                                     "value")
+        assert block.steps == 1
+
+
+# id -> (Block keywords, exception, text in the message)
+REFUSED_SETTINGS = {
+    "dims-zero": ({"dims": 0}, ValueError, "dims: expected N or R,C with sizes of at least 1, "
+                                           "found '0'"),
+    "dims-negative": ({"dims": -1}, ValueError, "found '-1'"),
+    "dims-text": ({"dims": "12"}, TypeError, "pair of integers"),
+    "dims-fraction": ({"dims": [2.7]}, TypeError, "pair of integers"),
+    "dims-overflowing": ({"dims": (65536, 65536)}, ValueError, "4294967296 elements"),
+    "sample-time-negative": ({"sample_time": -1}, ValueError, "sample_time: expected 0"),
+}
+
+
+@pytest.mark.parametrize("case", REFUSED_SETTINGS.values(), ids=REFUSED_SETTINGS.keys())
+def test_settings_plenvask_sim_refuses_are_refused_with_its_text(case):
+    keywords, exception, text = case
+    with pytest.raises(exception) as caught:
+        plenvask.Block(**keywords)
+    assert text in str(caught.value)

@@ -3,6 +3,8 @@ shapes, without copying its input, and says what is wrong with bad arguments."""
 
 import tracemalloc
 
+import warnings
+
 import numpy as np
 import pytest
 
@@ -171,6 +173,31 @@ BAD_ARGUMENTS = {
                            "(S, R)"),
     "missing-block": (lambda: plenvask.simulate([1.0], block="/nonexistent/block.so"), OSError,
                       "/nonexistent/block.so"),
+    "negative-sample-time": (lambda: plenvask.simulate([1.0, 2.0], sample_time=-1), ValueError,
+                             "sample_time: expected 0 (continuous) or a positive finite number, "
+                             "found '-1'"),
+    "nan-sample-time": (lambda: plenvask.simulate([1.0, 2.0], sample_time=float("nan")),
+                        ValueError, "found 'nan'"),
+    "infinite-sample-time": (lambda: plenvask.simulate([1.0, 2.0], sample_time=np.inf),
+                             ValueError, "found 'inf'"),
+    "sample-time-text": (lambda: plenvask.simulate([1.0, 2.0], sample_time="1"), TypeError,
+                         "sample_time must be a number"),
+    "offset-past-the-period": (lambda: plenvask.simulate([1.0, 2.0], offset=2.0), ValueError,
+                               "offset: expected a number of at least 0 and smaller than the "
+                               "sample time, found '2.0'"),
+    "offset-with-continuous-time": (lambda: plenvask.simulate([1.0, 2.0], sample_time=0,
+                                                              offset=1), ValueError,
+                                    "a continuous sample time (0) takes offset 0"),
+    "no-sample-per-step": (lambda: plenvask.simulate(np.zeros((3, 0))), ValueError,
+                           "at least one sample per step"),
+    "masked-values": (lambda: plenvask.simulate(np.ma.masked_array([1.0, 2.0], [0, 1])),
+                      TypeError, "masked"),
+    "params-beside-named": (lambda: plenvask.simulate([1.0], "std", params=[1, 0, 0]), TypeError,
+                            "params replaces the named parameters"),
+    "unknown-named-parameter": (lambda: plenvask.simulate([1.0], window=3), TypeError,
+                                "'window'"),
+    "params-not-numbers": (lambda: plenvask.simulate([1.0], params=["1"]), TypeError,
+                           "list of numbers"),
 }
 
 
@@ -181,3 +208,41 @@ def test_bad_arguments_say_what_was_expected(case):
         call()
     assert text in str(caught.value)
     assert not isinstance(caught.value, plenvask.BlockError)
+
+
+def test_big_endian_and_unmasked_arrays_are_taken_as_their_values():
+    x = noise((20, 3))
+    expected = plenvask.simulate(x, running=True)
+    assert_same_bits(plenvask.simulate(x.astype(">f8"), running=True), expected)
+    assert_same_bits(plenvask.simulate(np.ma.masked_array(x, np.zeros(x.shape, bool)),
+                                       running=True), expected)
+
+
+def test_float32_data_runs_in_single_unless_single_is_false():
+    x = noise(30).astype(np.float32)
+    assert plenvask.simulate(x, running=True).dtype == np.float32
+    widened = plenvask.simulate(x, running=True, single=False)
+    assert_same_bits(widened, plenvask.simulate(x.astype(np.float64), running=True))
+
+
+def test_params_are_the_dialog_parameters_in_order():
+    x = noise(12)
+    assert_same_bits(plenvask.simulate(x, params=[1, 1, 0]),
+                     plenvask.simulate(x, "std", running=True))
+    with pytest.raises(plenvask.BlockError) as caught:
+        plenvask.simulate(x, params=[0, 2, 0])
+    assert (caught.value.text, caught.value.parameter) == (
+        "Parameter must be 0 (non-running) or 1 (running) only.", 2)
+
+
+def test_the_accuracy_check_warns_as_plenvask_sim_does_and_can_be_turned_off():
+    x = np.full((1, 3), 1e8 + 0.1)
+    with pytest.warns(plenvask.BlockWarning) as caught:
+        plenvask.simulate(x)
+    assert [(w.message.step, w.message.text) for w in caught] == [(
+        1, "output y1 is 2 where an accurate computation gives 3.3306690738754696e-16: the "
+        "block's one-pass sums cancelled because the data's mean is large against its spread "
+        "(see \"Large offsets\" in the README; accuracy_check=False turns this check off)")]
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert plenvask.simulate(x, accuracy_check=False) == 2.0
