@@ -71,6 +71,18 @@ class BlockHost {
   // the script changed which are present.
   void setServiceScript(ServiceScript* script);
   void refreshServices();
+  // While a hold lives, the warning capture stays installed between calls,
+  // for a run of many calls on one thread.
+  class CaptureHold {
+   public:
+    explicit CaptureHold(BlockHost& host) : capture_(host.capture_) { capture_.hold(); }
+    ~CaptureHold() { capture_.release(); }
+    CaptureHold(const CaptureHold&) = delete;
+    CaptureHold& operator=(const CaptureHold&) = delete;
+
+   private:
+    WarningCapture& capture_;
+  };
   // The watch told of every call of the entry (null: none); it must outlive
   // its use.
   void setCallWatch(CallWatch* watch) { watch_ = watch; }

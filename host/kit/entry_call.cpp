@@ -38,13 +38,39 @@ WarningCapture::WarningCapture() {
   texts_.reserve(CAPTURE_RESERVE);
 }
 
-void WarningCapture::start() {
-  texts_.clear();
-  kobSetWarningHandler(&WarningCapture::receive, this, &previous_, &previousContext_);
+WarningCapture::~WarningCapture() {
+  if (installed_) uninstall();
 }
 
-void WarningCapture::stop() {
+void WarningCapture::install() {
+  kobSetWarningHandler(&WarningCapture::receive, this, &previous_, &previousContext_);
+  installed_ = true;
+}
+
+void WarningCapture::uninstall() {
   kobSetWarningHandler(previous_, previousContext_, nullptr, nullptr);
+  installed_ = false;
+}
+
+void WarningCapture::begin() {
+  texts_.clear();
+  if (!held_) install();
+}
+
+void WarningCapture::end() {
+  if (!held_) uninstall();
+}
+
+void WarningCapture::hold() {
+  if (held_) return;
+  install();
+  held_ = true;
+}
+
+void WarningCapture::release() {
+  if (!held_) return;
+  held_ = false;
+  uninstall();
 }
 
 void WarningCapture::receive(void* context, const char* text) noexcept {
@@ -57,6 +83,7 @@ void WarningCapture::receive(void* context, const char* text) noexcept {
 }
 
 void WarningCapture::take(std::vector<std::string>& warnings) {
+  if (texts_.empty()) return;
   for (size_t at = 0; at < texts_.size();) {
     const size_t end = texts_.find('\0', at);
     warnings.emplace_back(texts_, at, end - at);
@@ -71,12 +98,12 @@ void callEntry(KobEntry entry, int32_t numLeftArgs, ArrayHandle leftArgs[], int3
   char text[KOB_MAX_ERROR_TEXT];
   {
     MemoryScope scope;
-    capture.start();
+    capture.begin();
     if (watch != nullptr) watch->before(flag);
     outcome.raised =
         kobCallEntry(entry, numLeftArgs, leftArgs, numRightArgs, rightArgs, text, sizeof text) != 0;
     if (watch != nullptr) watch->after(flag);
-    capture.stop();
+    capture.end();
     if (sizes != nullptr && numLeftArgs >= 0) copySizes(*sizes, leftArgs[0]);
   }
   if (outcome.raised) outcome.raisedText = text;

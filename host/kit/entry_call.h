@@ -38,17 +38,29 @@ struct InitOutcome : CallOutcome {
 class WarningCapture {
  public:
   WarningCapture();
-  // Installs the capture for the calling thread until stop().
-  void start();
-  void stop();
-  // Moves the texts captured since start() into warnings.
+  WarningCapture(const WarningCapture&) = delete;
+  WarningCapture& operator=(const WarningCapture&) = delete;
+  ~WarningCapture();
+  // Around one call: clears the texts and installs the capture for the
+  // calling thread, unless it is held; then removes it, unless held.
+  void begin();
+  void end();
+  // Keeps the capture installed across calls until release(), so that a
+  // run of many calls installs it once. Every call in between must be on
+  // this thread.
+  void hold();
+  void release();
+  // Moves the texts captured since begin() into warnings.
   void take(std::vector<std::string>& warnings);
 
  private:
+  void install();
+  void uninstall();
   static void receive(void* context, const char* text) noexcept;
   std::string texts_;  // each text followed by a NUL
   KobWarningHandler previous_ = nullptr;
   void* previousContext_ = nullptr;
+  bool installed_ = false, held_ = false;
 };
 
 // One call of the entry. leftArgs has room for two handles; when

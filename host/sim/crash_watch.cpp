@@ -112,14 +112,24 @@ extern "C" void reportExitDuringCall() {
   _exit(EXIT_BLOCK_ERROR);
 }
 
+// The watched values are read only by signal and exit handlers on the
+// thread that stores them: a store needs no ordering beyond the compiler's,
+// which a signal fence gives, and costs no more than a plain store.
+template <class T, class V>
+void storeForHandlers(std::atomic<T>& watched, V value) {
+  watched.store(value, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
 // Records the flag of every call; a flag that is no small whole number is
 // none the reports could name.
 class FlagWatch : public kit::CallWatch {
  public:
   void before(double flag) noexcept override {
-    servingFlag.store(flag >= 0.0 && flag < 1e9 ? static_cast<int>(flag) : NOT_IN_CALL);
+    storeForHandlers(servingFlag,
+                     flag >= 0.0 && flag < 1e9 ? static_cast<int>(flag) : NOT_IN_CALL);
   }
-  void after(double) noexcept override { servingFlag.store(NOT_IN_CALL); }
+  void after(double) noexcept override { storeForHandlers(servingFlag, NOT_IN_CALL); }
 };
 
 }  // namespace
@@ -145,11 +155,11 @@ kit::CallWatch& crashWatch() {
 }
 
 void setReportedStep(long step) {
-  reportedStep.store(step);
+  storeForHandlers(reportedStep, step);
 }
 
 void setReportedOutput(sim::LineSink* output) {
-  reportedOutput.store(output);
+  storeForHandlers(reportedOutput, output);
 }
 
 }  // namespace plenvask::sim

@@ -119,6 +119,7 @@ void Session::step() {
 }
 
 long Session::run(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
+  const kit::BlockHost::CaptureHold hold(simulation_.host());
   long made = 0;
   const auto stopped = [&limits] { return limits.stop != nullptr && *limits.stop != 0; };
   while (!limits.steps || simulation_.steps() < *limits.steps) {

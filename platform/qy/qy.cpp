@@ -28,7 +28,44 @@ struct QyScope {
 
 namespace {
 
-thread_local QyScope* innermostScope = nullptr;
+// A thread's scopes: the innermost open one, and closed ones kept for the
+// next ones to open, so that a host that opens a scope around every call of
+// a plug-in allocates nothing for it. Trivial, so that reaching it costs one
+// look-up; what is kept is released when the thread ends.
+struct ThreadScopes {
+  static constexpr int KEPT_LIMIT = 4;
+  QyScope* innermost = nullptr;
+  QyScope* kept[KEPT_LIMIT] = {};
+  int keptCount = 0;
+  bool releasedAtExit = false;
+};
+thread_local ThreadScopes threadScopes;
+
+struct KeptScopesRelease {
+  ~KeptScopesRelease() {
+    ThreadScopes& scopes = threadScopes;
+    for (int i = 0; i < scopes.keptCount; ++i) delete scopes.kept[i];
+    scopes.keptCount = 0;
+  }
+};
+
+QyScope* newScope(ThreadScopes& scopes) {
+  if (scopes.keptCount > 0) return scopes.kept[--scopes.keptCount];
+  return new (std::nothrow) QyScope;
+}
+
+void releaseScope(ThreadScopes& scopes, QyScope* scope) {
+  if (!scope->arrays.empty()) scope->arrays.clear();
+  if (!scope->blocks.empty()) scope->blocks.clear();
+  scope->outer = nullptr;
+  if (scopes.keptCount == ThreadScopes::KEPT_LIMIT) return delete scope;
+  if (!scopes.releasedAtExit) {
+    thread_local KeptScopesRelease release;
+    (void)release;
+    scopes.releasedAtExit = true;
+  }
+  scopes.kept[scopes.keptCount++] = scope;
+}
 
 // Owns what is allocated while no scope is open, and releases it at exit.
 struct ProcessScope {
@@ -44,7 +81,8 @@ struct ProcessScope {
 
 QyScope* currentScope() {
   static ProcessScope processScope;
-  return innermostScope != nullptr ? innermostScope : &processScope.scope;
+  QyScope* innermost = threadScopes.innermost;
+  return innermost != nullptr ? innermost : &processScope.scope;
 }
 
 bool multiplyOverflows(size_t a, size_t b, size_t* product) {
@@ -200,25 +238,27 @@ size_t qyElementSize(QyClass cls) {
 }
 
 QyScope* qyOpenScope(void) {
-  QyScope* scope = new (std::nothrow) QyScope;
+  ThreadScopes& scopes = threadScopes;
+  QyScope* scope = newScope(scopes);
   if (scope == nullptr) return nullptr;
-  scope->outer = innermostScope;
-  innermostScope = scope;
+  scope->outer = scopes.innermost;
+  scopes.innermost = scope;
   return scope;
 }
 
 void qyCloseScope(QyScope* scope) {
   if (scope == nullptr) return;
   // Close inner scopes left open first, so the chain stays intact.
-  while (innermostScope != nullptr && innermostScope != scope) qyCloseScope(innermostScope);
-  if (innermostScope == scope) innermostScope = scope->outer;
+  ThreadScopes& scopes = threadScopes;
+  while (scopes.innermost != nullptr && scopes.innermost != scope) qyCloseScope(scopes.innermost);
+  if (scopes.innermost == scope) scopes.innermost = scope->outer;
   for (QyArray* array : scope->arrays) {
     array->scope = nullptr;
     freeParts(array);
     delete array;
   }
   for (void* block : scope->blocks) std::free(block);
-  delete scope;
+  releaseScope(scopes, scope);
 }
 
 void qyDetachArray(ArrayHandle array) {
