@@ -28,6 +28,15 @@ std::optional<int64_t> parseCount(std::string_view text, int64_t low, int64_t hi
   return value;
 }
 
+// "--fcn, --running and --reset-port": the project's block's named parameters.
+std::string namedOptions() {
+  const std::vector<NamedParam>& named = defaultProfile().namedParams();
+  std::string text;
+  for (size_t i = 0; i < named.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i].option;
+  return text;
+}
+
 std::vector<OptionRow> blockRows(RunOptions& o, const SharedRows& which) {
   std::vector<OptionRow> rows;
   if (which.block)
@@ -50,9 +59,7 @@ std::vector<OptionRow> blockRows(RunOptions& o, const SharedRows& which) {
                     }});
   rows.push_back({.name = "--param",
                   .valueName = "V",
-                  .help =
-                      "a dialog parameter, in order (repeatable), instead of --fcn, --running and "
-                      "--reset-port",
+                  .help = "a dialog parameter, in order (repeatable), instead of " + namedOptions(),
                   .group = GROUP_BLOCK,
                   .repeatable = true,
                   .keyword = "params",
