@@ -49,7 +49,8 @@ std::string dimsText(const kit::Dims& dims) {
 DataInput openNpyInput(const Options& options, std::istream& in, const std::string& name) {
   if (options.dataType != DTYPE_DOUBLE && options.dataType != DTYPE_SINGLE)
     throw sim::UsageError("a .npy data input needs a double or single data type");
-  auto source = std::make_unique<sim::NpyDataSource>(in, name, options.dataType == DTYPE_SINGLE);
+  auto source = std::make_unique<sim::NpyDataSource>(
+      in, name, sim::ElementFormat{options.complex, options.dataType});
   if (options.dims && !(*options.dims == source->dims()))
     throw sim::UsageError("--dims " + dimsText(*options.dims) + " disagrees with '" + name +
                           "', whose steps are " + dimsText(source->dims()));

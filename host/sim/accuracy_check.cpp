@@ -2,6 +2,8 @@
 #include "sim/accuracy_check.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace plenvask::sim {
 
@@ -49,6 +51,14 @@ void AccuracyCheck::compare(Channel& channel, size_t element, double block, doub
 void AccuracyCheck::step(const std::vector<double>& parts, bool reset,
                          const std::vector<double>& output,
                          std::vector<AccuracyFinding>& findings) {
+  const size_t samples = rows_ * columns_;
+  const size_t outputs = setup_.running ? samples : columns_;
+  if (parts.size() != samples * (setup_.complex ? 2 : 1) || output.size() < outputs)
+    throw std::invalid_argument("the accuracy check takes " + std::to_string(samples) +
+                                (setup_.complex ? " complex" : " real") + " samples and " +
+                                std::to_string(outputs) + " outputs, not " +
+                                std::to_string(parts.size()) + " parts and " +
+                                std::to_string(output.size()) + " outputs");
   if (setup_.running)
     runningStep(parts, reset, output, findings);
   else

@@ -34,7 +34,8 @@ class AccuracyCheck {
   // channel not yet found: more than a relative 1e-8 (2^-12 in single) of
   // the reference, or of the squared mean (the mean's magnitude for the
   // standard deviation) where the reference is 0, or NaN where the
-  // reference is not.
+  // reference is not. Throws std::invalid_argument for parts of another
+  // count than the setup's, or an output with fewer elements.
   void step(const std::vector<double>& parts, bool reset, const std::vector<double>& output,
             std::vector<AccuracyFinding>& findings);
 

@@ -30,9 +30,30 @@ std::string shapeText(const std::vector<uint64_t>& shape) {
                    " bytes, the file holds " + std::to_string(held));
 }
 
+// The bytes from the stream's position to its end, where the stream can
+// tell (a regular file, a string); nullopt for a pipe or a terminal.
+std::optional<uint64_t> bytesLeft(std::istream& in) {
+  const std::streamoff start = in.tellg();
+  if (start < 0 || !in.seekg(0, std::ios::end)) {
+    in.clear();
+    return std::nullopt;
+  }
+  const std::streamoff end = in.tellg();
+  in.seekg(start);
+  if (end < start) return std::nullopt;
+  return static_cast<uint64_t>(end - start);
+}
+
+// Refuses, before anything is allocated for it, data that the rest of a
+// stream of known size cannot hold.
+void checkSize(std::istream& in, const NpyHeader& header, const std::string& name) {
+  const std::optional<uint64_t> left = bytesLeft(in);
+  if (left && *left < header.dataBytes()) truncated(header, name, *left);
+}
+
 // Reads bytes into data, which grows as they arrive, so that a header that
-// claims more than the file holds costs no more memory than the file; false
-// when the stream ends first.
+// claims more than a stream of unknown size holds costs no more memory than
+// what arrives; false when the stream ends first.
 bool readGrowing(std::istream& in, const std::string& name, std::vector<unsigned char>& data,
                  uint64_t bytes) {
   data.clear();
@@ -109,37 +130,23 @@ std::optional<double> inResetType(double value, int32_t dtype) {
 
 }  // namespace
 
-NpyDataSource::NpyDataSource(std::istream& in, std::string name, bool single)
-    : in_(in), name_(std::move(name)), single_(single), header_(readNpyHeader(in_, name_)) {
+NpyDataSource::NpyDataSource(std::istream& in, std::string name, ElementFormat format)
+    : in_(in),
+      name_(std::move(name)),
+      single_(format.dataType == DTYPE_SINGLE),
+      header_(readNpyHeader(in_, name_)),
+      complex_(format.complex || header_.kind == 'c') {
   if (!isDataType(header_))
     throw InputError(name_ + ": unsupported .npy data type '" + header_.descr +
                      "' (a signal is float64, float32, complex128 or complex64)");
   dims_ = stepDims(header_, name_);
   steps_ = header_.shape[0];
   elements_ = static_cast<size_t>(dims_.width);
-  checkLength();
+  checkSize(in_, header_, name_);
   if (header_.fortranOrder && header_.shape.size() > 1) {
     if (!readGrowing(in_, name_, buffer_, header_.dataBytes()))
       truncated(header_, name_, buffer_.size());
     bufferSteps_ = steps_;
-  }
-}
-
-void NpyDataSource::checkLength() {
-  const std::streamoff start = in_.tellg();
-  if (start < 0 || !in_.seekg(0, std::ios::end)) return in_.clear();
-  const std::streamoff end = in_.tellg();
-  in_.seekg(start);
-  if (end >= start && static_cast<uint64_t>(end - start) < header_.dataBytes())
-    truncated(header_, name_, static_cast<uint64_t>(end - start));
-}
-
-void NpyDataSource::readBytes(unsigned char* into, size_t bytes) {
-  in_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(bytes));
-  bytesRead_ += static_cast<uint64_t>(in_.gcount());
-  if (static_cast<size_t>(in_.gcount()) != bytes) {
-    if (in_.bad()) throw InputError("cannot read '" + name_ + "': read error");
-    truncated(header_, name_, bytesRead_);
   }
 }
 
@@ -148,16 +155,20 @@ void NpyDataSource::fillChunk() {
   const uint64_t chunk = std::max<uint64_t>(1, CHUNK_BYTES / stepBytes);
   bufferFirst_ = stepsDone_;
   bufferSteps_ = std::min(chunk, steps_ - stepsDone_);
-  buffer_.resize(static_cast<size_t>(bufferSteps_) * stepBytes);
-  readBytes(buffer_.data(), buffer_.size());
+  const bool whole = readGrowing(in_, name_, buffer_, bufferSteps_ * stepBytes);
+  bytesRead_ += buffer_.size();
+  if (!whole) truncated(header_, name_, bytesRead_);
 }
 
 void NpyDataSource::storeParts(const unsigned char* stepData, std::vector<double>& parts) const {
   const size_t perElement = npyPartsPerElement(header_);
-  parts.resize(elements_ * perElement);
+  // A real array's values go to a complex input as x + 0i.
+  const size_t stride = complex_ ? 2 : 1;
+  parts.resize(elements_ * stride);
   const bool fortran = header_.fortranOrder && header_.shape.size() > 1;
   const bool vector = header_.shape.size() < 3;
-  if (!fortran && vector && !header_.swapBytes && !single_ && header_.itemSize == 8 * perElement)
+  if (!fortran && vector && !header_.swapBytes && !single_ && header_.itemSize == 8 * perElement &&
+      stride == perElement)
     return void(std::memcpy(parts.data(), stepData, parts.size() * sizeof(double)));
   const size_t rows = header_.shape.size() == 3 ? static_cast<size_t>(header_.shape[1]) : 1;
   const size_t cols = elements_ / rows;
@@ -169,8 +180,9 @@ void NpyDataSource::storeParts(const unsigned char* stepData, std::vector<double
     const size_t index = fortran ? (k + rows * j) * static_cast<size_t>(steps_) : k * cols + j;
     for (size_t p = 0; p < perElement; ++p) {
       const double value = npyPart(stepData, index * perElement + p, header_);
-      parts[e * perElement + p] = single_ ? static_cast<double>(static_cast<float>(value)) : value;
+      parts[e * stride + p] = single_ ? static_cast<double>(static_cast<float>(value)) : value;
     }
+    if (stride > perElement) parts[e * stride + 1] = 0.0;
   }
 }
 
@@ -194,6 +206,7 @@ NpyResetSource::NpyResetSource(std::istream& in, std::string name) : name_(std::
   if (header.shape.size() != 1)
     throw InputError(name_ + ": the reset array has shape " + shapeText(header.shape) +
                      "; it must be 1-D, one value per step");
+  checkSize(in, header, name_);
   std::vector<unsigned char> data;
   if (!readGrowing(in, name_, data, header.dataBytes())) truncated(header, name_, data.size());
   values_.resize(static_cast<size_t>(header.shape[0]));

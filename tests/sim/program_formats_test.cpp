@@ -96,6 +96,76 @@ TEST(NpyOutput, MatrixOutputsAreStepsByRowsByColumnsInSinglePrecision) {
             bytesOf<float>({0, 0, 2, 4.5f, 1, 0x1.2aaabp+1f, 0x1.2aaaaap+2f, 0x1.155556p+3f}));
 }
 
+struct NpyInputCase {
+  const char* label;
+  std::string file;  // in.npy
+  std::vector<std::string> args;
+  std::string out, err;
+  int status = 0;
+};
+
+class NpyInputs : public testing::TestWithParam<NpyInputCase> {};
+
+TEST_P(NpyInputs, PrintTheExpectedTextAndStatus) {
+  const NpyInputCase& c = GetParam();
+  const ScratchDir dir;
+  dir.write("in.npy", c.file);
+  std::vector<std::string> args = {"--input", "in.npy"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ProgramRun result = run(dir, args);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.status, c.status);
+}
+
+// [[1, 2], [3, 5], [5, 11], [7, 1]]: as text, the same steps give the same
+// lines.
+const std::string FOUR_BY_TWO = bytesOf<double>({1, 2, 3, 5, 5, 11, 7, 1});
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, NpyInputs,
+    testing::Values(
+        NpyInputCase{"realIntoAComplexInput",
+                     npyFile(1, "<f8", false, "(4, 2)", FOUR_BY_TWO),
+                     {"--complex", "--running", "1"},
+                     "0,0\n2,4.5\n4,21\n6.666666666666667,20.25\n",
+                     ""},
+        NpyInputCase{"realIntoAComplexSingleInput",
+                     npyFile(1, "<f8", false, "(4, 2)", FOUR_BY_TWO),
+                     {"--complex", "--single", "--running", "1"},
+                     "0,0\n2,4.5\n4,21\n6.6666665,20.25\n",
+                     ""},
+        NpyInputCase{"realFramesIntoAComplexInput",
+                     npyFile(1, "<f8", false, "(2, 2, 2)", FOUR_BY_TWO),
+                     {"--complex", "--frames", "--running", "1"},
+                     "0,2,0,4.5\n4,6.666666666666667,21,20.25\n",
+                     ""},
+        NpyInputCase{"claimBeyondTheFile",
+                     npyFile(1, "<f8", false, "(2, 134217728)", bytesOf<double>({1, 2})),
+                     {},
+                     "",
+                     "plenvask-sim: in.npy: the data is truncated: shape (2, 134217728) of '<f8' "
+                     "needs 2147483648 bytes, the file holds 16\n",
+                     2}),
+    [](const testing::TestParamInfo<NpyInputCase>& tested) { return tested.param.label; });
+
+TEST(NpyInput, AClaimBeyondTheFileIsRefusedWithinAFractionOfTheMemoryItClaims) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#endif
+  if (std::getenv("VALGRIND_LAUNCHER") != nullptr)
+    GTEST_SKIP() << "valgrind needs the address space itself";
+  // 1 GiB a step, 16 bytes in the file; the program may have 512 MiB.
+  const ScratchDir dir;
+  dir.write("in.npy", npyFile(1, "<f8", false, "(2, 134217728)", bytesOf<double>({1, 2})));
+  const ProgramRun result = plenvask::test::runProgram(
+      "/bin/sh", {"-c", "ulimit -v 524288 && exec \"$0\" --input in.npy", PLENVASK_SIM_PATH}, dir);
+  EXPECT_EQ(result.err,
+            "plenvask-sim: in.npy: the data is truncated: shape (2, 134217728) of '<f8' needs "
+            "2147483648 bytes, the file holds 16\n");
+  EXPECT_EQ(result.status, 2);
+}
+
 struct FormatCase {
   const char* label;
   std::vector<std::string> args;
