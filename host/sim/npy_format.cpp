@@ -266,16 +266,28 @@ double npyPart(const unsigned char* data, size_t partIndex, const NpyHeader& hea
       if (partSize == 4) return loadSwapped<float>(data, offset, swap);
       return halfToDouble(loadSwapped<uint16_t>(data, offset, swap));
     case 'i':
-      if (partSize == 1) return loadSwapped<int8_t>(data, offset, swap);
-      if (partSize == 2) return loadSwapped<int16_t>(data, offset, swap);
-      if (partSize == 4) return loadSwapped<int32_t>(data, offset, swap);
-      return static_cast<double>(loadSwapped<int64_t>(data, offset, swap));
+      return static_cast<double>(npySigned(data, partIndex, header));
     default:  // 'u' and 'b'
-      if (partSize == 1) return loadSwapped<uint8_t>(data, offset, swap);
-      if (partSize == 2) return loadSwapped<uint16_t>(data, offset, swap);
-      if (partSize == 4) return loadSwapped<uint32_t>(data, offset, swap);
-      return static_cast<double>(loadSwapped<uint64_t>(data, offset, swap));
+      return static_cast<double>(npyUnsigned(data, partIndex, header));
   }
+}
+
+int64_t npySigned(const unsigned char* data, size_t index, const NpyHeader& header) {
+  const size_t size = header.itemSize, offset = index * size;
+  const bool swap = header.swapBytes;
+  if (size == 1) return loadSwapped<int8_t>(data, offset, swap);
+  if (size == 2) return loadSwapped<int16_t>(data, offset, swap);
+  if (size == 4) return loadSwapped<int32_t>(data, offset, swap);
+  return loadSwapped<int64_t>(data, offset, swap);
+}
+
+uint64_t npyUnsigned(const unsigned char* data, size_t index, const NpyHeader& header) {
+  const size_t size = header.itemSize, offset = index * size;
+  const bool swap = header.swapBytes;
+  if (size == 1) return loadSwapped<uint8_t>(data, offset, swap);
+  if (size == 2) return loadSwapped<uint16_t>(data, offset, swap);
+  if (size == 4) return loadSwapped<uint32_t>(data, offset, swap);
+  return loadSwapped<uint64_t>(data, offset, swap);
 }
 
 std::string npyHeaderText(const std::string& descr, const std::vector<uint64_t>& shape,

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "plenvask/host_constants.h"
 #include "sim/number_text.h"
@@ -119,12 +121,27 @@ bool isResetType(const NpyHeader& header) {
          (size == 1 || size == 2 || size == 4 || size == 8);
 }
 
-// value held in dtype, or nullopt when dtype cannot hold it.
-std::optional<double> inResetType(double value, int32_t dtype) {
+// An integer element in dtype: rounded once to a floating type, or range
+// checked for an integer type; nullopt when dtype cannot hold it.
+template <class Integer>
+std::optional<double> integerInType(Integer value, int32_t dtype) {
+  if (dtype == DTYPE_DOUBLE) return static_cast<double>(value);
+  if (dtype == DTYPE_SINGLE) return static_cast<double>(static_cast<float>(value));
+  const std::optional<IntegerRange> range = integerRange(dtype);
+  if (!range || std::cmp_less(value, range->low) || std::cmp_greater(value, range->high))
+    return std::nullopt;
+  return static_cast<double>(value);
+}
+
+// A floating element in dtype: rounded to single, or for an integer type a
+// whole number in its range; nullopt when dtype cannot hold it.
+std::optional<double> floatingInType(double value, int32_t dtype) {
   if (dtype == DTYPE_DOUBLE) return value;
   if (dtype == DTYPE_SINGLE) return static_cast<double>(static_cast<float>(value));
-  if (!(value == std::trunc(value)) || std::fabs(value) > 4294967296.0) return std::nullopt;
-  if (!parseInteger(std::to_string(static_cast<int64_t>(value)), dtype)) return std::nullopt;
+  const std::optional<IntegerRange> range = integerRange(dtype);
+  if (!range || value != std::trunc(value) || value < static_cast<double>(range->low) ||
+      value > static_cast<double>(range->high))
+    return std::nullopt;
   return value + 0.0;  // an integer type has no negative zero
 }
 
@@ -199,30 +216,42 @@ bool NpyDataSource::next(std::vector<double>& parts) {
 }
 
 NpyResetSource::NpyResetSource(std::istream& in, std::string name) : name_(std::move(name)) {
-  const NpyHeader header = readNpyHeader(in, name_);
-  if (!isResetType(header))
-    throw InputError(name_ + ": unsupported .npy data type '" + header.descr +
+  header_ = readNpyHeader(in, name_);
+  if (!isResetType(header_))
+    throw InputError(name_ + ": unsupported .npy data type '" + header_.descr +
                      "' for a reset input (an integer, boolean or floating type)");
-  if (header.shape.size() != 1)
-    throw InputError(name_ + ": the reset array has shape " + shapeText(header.shape) +
+  if (header_.shape.size() != 1)
+    throw InputError(name_ + ": the reset array has shape " + shapeText(header_.shape) +
                      "; it must be 1-D, one value per step");
-  checkSize(in, header, name_);
-  std::vector<unsigned char> data;
-  if (!readGrowing(in, name_, data, header.dataBytes())) truncated(header, name_, data.size());
-  values_.resize(static_cast<size_t>(header.shape[0]));
-  for (size_t i = 0; i < values_.size(); ++i) values_[i] = npyPart(data.data(), i, header);
-  naturalType_ = dtype_ = naturalResetType(header);
+  checkSize(in, header_, name_);
+  if (!readGrowing(in, name_, data_, header_.dataBytes())) truncated(header_, name_, data_.size());
+  naturalType_ = dtype_ = naturalResetType(header_);
 }
 
 double NpyResetSource::next(long step) {
-  if (step < 1 || static_cast<size_t>(step) > values_.size())
+  const uint64_t count = header_.shape[0];
+  if (step < 1 || static_cast<uint64_t>(step) > count)
     throw InputError(name_ + ": expected a reset value for step " + std::to_string(step) +
-                     ", the array holds " + std::to_string(values_.size()));
-  const double value = values_[static_cast<size_t>(step - 1)];
-  const std::optional<double> held = inResetType(value, dtype_);
+                     ", the array holds " + std::to_string(count));
+  const size_t index = static_cast<size_t>(step - 1);
+  std::optional<double> held;
+  std::string text;  // the element exactly, for a refusal
+  if (header_.kind == 'i') {
+    const int64_t value = npySigned(data_.data(), index, header_);
+    held = integerInType(value, dtype_);
+    text = std::to_string(value);
+  } else if (header_.kind == 'f') {
+    const double value = npyPart(data_.data(), index, header_);
+    held = floatingInType(value, dtype_);
+    text = formatDouble(value);
+  } else {
+    const uint64_t value = npyUnsigned(data_.data(), index, header_);
+    held = integerInType(value, dtype_);
+    text = std::to_string(value);
+  }
   if (!held)
-    throw InputError(name_ + ": element " + std::to_string(step - 1) + ": " + formatDouble(value) +
-                     " is not a " + dataTypeName(dtype_) + " value");
+    throw InputError(name_ + ": element " + std::to_string(index) + ": " + text + " is not " +
+                     dataTypeWithArticle(dtype_) + " value");
   return *held;
 }
 

@@ -61,7 +61,8 @@ class NpyResetSource : public ResetSource {
 
  private:
   std::string name_;
-  std::vector<double> values_;
+  NpyHeader header_;
+  std::vector<unsigned char> data_;  // the elements as the file holds them
   int32_t naturalType_ = 0, dtype_ = 0;
 };
 

@@ -261,6 +261,55 @@ TEST(NpyResetSource, TakesItsTypeFromTheArrayAndChecksValuesAgainstTheGivenType)
   EXPECT_THROW(reset.next(4), InputError);
 }
 
+struct ResetValueCase {
+  const char* label;
+  std::string file;  // one element
+  int32_t dtype;     // the reset type it is given in
+  double value;      // what it is in that type, unless refused
+  std::string refusal;
+};
+
+class NpyResetValue : public testing::TestWithParam<ResetValueCase> {};
+
+TEST_P(NpyResetValue, IsHeldInTheResetTypeOrRefusedWithTheExactElement) {
+  const ResetValueCase& c = GetParam();
+  std::istringstream in(c.file);
+  NpyResetSource reset(in, "r.npy");
+  reset.setType(c.dtype);
+  try {
+    EXPECT_EQ(reset.next(1), c.value);
+    EXPECT_EQ(c.refusal, "") << "no refusal";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.what(), c.refusal);
+  }
+}
+
+// 2^53 + 1, and 2^53 + 2^29 + 1, which rounds to single once as 2^53 + 2^30
+// but through double as 2^53.
+const std::string TWO_53_PLUS_1 = bytesOf<int64_t>({9007199254740993});
+const std::string TWO_53_PLUS_2_29_PLUS_1 = bytesOf<int64_t>({9007199791611905});
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, NpyResetValue,
+    testing::Values(
+        ResetValueCase{"int64BeyondInt32", npyFile(1, "<i8", false, "(1,)", TWO_53_PLUS_1),
+                       DTYPE_INT32, 0, "r.npy: element 0: 9007199254740993 is not an int32 value"},
+        ResetValueCase{"uint64BeyondUint32",
+                       npyFile(1, "<u8", false, "(1,)", bytesOf<uint64_t>({18446744073709551615u})),
+                       DTYPE_UINT32, 0,
+                       "r.npy: element 0: 18446744073709551615 is not a uint32 value"},
+        ResetValueCase{"int16BeyondInt8",
+                       npyFile(1, ">i2", false, "(1,)", bytesOf<int16_t>({-300}, true)), DTYPE_INT8,
+                       0, "r.npy: element 0: -300 is not an int8 value"},
+        ResetValueCase{"halfAsInt16", npyFile(1, "<f8", false, "(1,)", bytesOf<double>({0.5})),
+                       DTYPE_INT16, 0, "r.npy: element 0: 0.5 is not an int16 value"},
+        ResetValueCase{"int64RoundedToDouble", npyFile(1, "<i8", false, "(1,)", TWO_53_PLUS_1),
+                       DTYPE_DOUBLE, 0x1p53, ""},
+        ResetValueCase{"int64RoundedOnceToSingle",
+                       npyFile(1, "<i8", false, "(1,)", TWO_53_PLUS_2_29_PLUS_1), DTYPE_SINGLE,
+                       0x1.000002p+53, ""}),
+    caseLabel<ResetValueCase>);
+
 TEST(NpyResetSource, ReadsBooleanAndHalfPrecisionArrays) {
   std::istringstream booleans(npyFile(1, "|b1", false, "(2,)", std::string("\x00\x01", 2)));
   NpyResetSource flags(booleans, "r.npy");
