@@ -87,6 +87,24 @@ void splitOnCommasAndBlanks(std::string_view line, const LineSource& source,
   if (sawComma && commaPending) throw InputError(source.where("expected a value after ','"));
 }
 
+// The 0-based indices of the columns that bear name.
+std::vector<size_t> columnsNamed(const std::vector<std::string>& names, const std::string& name) {
+  std::vector<size_t> indices;
+  for (size_t index = 0; index < names.size(); ++index)
+    if (names[index] == name) indices.push_back(index);
+  return indices;
+}
+
+// "1 and 3", "1, 3 and 5": the 1-based numbers of indices.
+std::string numberList(const std::vector<size_t>& indices) {
+  std::string text;
+  for (size_t i = 0; i < indices.size(); ++i) {
+    if (i > 0) text += i + 1 == indices.size() ? " and " : ", ";
+    text += std::to_string(indices[i] + 1);
+  }
+  return text;
+}
+
 }  // namespace
 
 void splitFields(std::string_view line, const TextLayout& layout, const LineSource& source,
@@ -120,14 +138,16 @@ std::vector<size_t> resolveColumns(const std::vector<std::string>& columns,
       indices.push_back(number - 1);
       continue;
     }
-    size_t index = 0;
-    while (index < names.size() && names[index] != column) ++index;
-    if (index == names.size())
+    const std::vector<size_t> named = columnsNamed(names, column);
+    if (named.empty())
       throw UsageError("--columns: no column is named '" + column + "'" +
                        (names.empty() ? " (the file has no header line; give --header if its "
                                         "first line names the columns)"
                                       : ""));
-    indices.push_back(index);
+    if (named.size() > 1)
+      throw UsageError("--columns: '" + column + "' names columns " + numberList(named) +
+                       "; give the one meant by its number");
+    indices.push_back(named.front());
   }
   return indices;
 }

@@ -298,6 +298,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "plenvask-sim: usage error: --columns: no column is named 'volts'\n"
                    "Try 'plenvask-sim --help' for more information.\n",
                    2},
+        FormatCase{"nameOfTwoColumnsIsAmbiguous",
+                   {"--input", "in.txt", "--header", "--columns", "b,a"},
+                   "a,b,a\n1,2,3\n",
+                   "",
+                   "plenvask-sim: usage error: --columns: 'a' names columns 1 and 3; give the one "
+                   "meant by its number\nTry 'plenvask-sim --help' for more information.\n",
+                   2},
+        FormatCase{"duplicateNamesNotListedAreNoMatter",
+                   {"--input", "in.txt", "--header", "--columns", "b,c"},
+                   "a,b,a,c\n1,2,3,4\n1,4,3,8\n",
+                   "2\n8\n",
+                   ""},
         FormatCase{"decimalCommaNeedsAnotherDelimiter",
                    {"--input", "in.txt", "--decimal-comma"},
                    "1\n",
