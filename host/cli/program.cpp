@@ -212,10 +212,12 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err, StepP
   if (options.reset) resetFile = std::make_unique<InputFile>(*options.reset);
 
   DataInput data;
-  if (input)
+  if (input) {
     data = openDataInput(options, input->stream(), *options.input, input->name());
-  else
+    for (const std::string& text : data.warnings) err << PROGRAM << ": warning: " << text << '\n';
+  } else {
     data.dims = *options.dims, data.complex = options.complex;
+  }
   const bool simulating = input && !options.describe;
   int32_t resetType = options.resetType;
   std::unique_ptr<sim::ResetSource> reset;

@@ -83,6 +83,7 @@ DataInput openTextInput(const Options& options, std::istream& in, const std::str
   DataInput input;
   input.dims = options.dims ? *options.dims : kit::Dims::vector(firstLineWidth(name, *firstWidth));
   input.complex = options.complex;
+  input.warnings = reader->warnings();
   // A regular file is parsed ahead on a thread of its own; standard input,
   // a pipe or a terminal is read only as the steps need it, so that an
   // interrupt ends a read that waits for more.

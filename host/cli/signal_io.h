@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
 #include "kit/block_host.h"
@@ -16,11 +17,13 @@
 
 namespace plenvask::cli {
 
-// The data input opened: its source, its shape and whether it is complex.
+// The data input opened: its source, its shape, whether it is complex, and
+// what reading its first lines has to tell the user.
 struct DataInput {
   std::unique_ptr<sim::DataSource> source;
   kit::Dims dims;
   bool complex = false;
+  std::vector<std::string> warnings;
 };
 
 // Reads the data input's header (and the first data line of a text table)
