@@ -1,6 +1,7 @@
 // The host's reference statistics, compared with the block's output.
 #include "sim/accuracy_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -29,22 +30,26 @@ AccuracyCheck::AccuracyCheck(const AccuracySetup& setup)
   } else {
     rows_ = width, columns_ = 1;
   }
-  channels_.resize(columns_);
+  found_.resize(columns_);
+  if (!setup.running) return;
+  meanRe_.resize(columns_);
+  squares_.resize(columns_);
+  if (setup.complex) meanIm_.resize(columns_);
 }
 
 double AccuracyCheck::statistic(double variance) const {
   return setup_.standardDeviation ? std::sqrt(variance) : variance;
 }
 
-void AccuracyCheck::compare(Channel& channel, size_t element, double block, double variance,
-                            double meanSquare, std::vector<AccuracyFinding>& findings) const {
-  if (channel.found) return;
+void AccuracyCheck::compare(size_t channel, size_t element, double block, double variance,
+                            double meanSquare, std::vector<AccuracyFinding>& findings) {
+  if (found_[channel]) return;
   const double reference = statistic(variance);
   if (!std::isfinite(reference)) return;
   const double scale = reference != 0.0 ? std::fabs(reference) : statistic(meanSquare);
   const bool lost = std::isnan(block) || std::fabs(block - reference) > tolerance_ * scale;
   if (!lost) return;
-  channel.found = true;
+  found_[channel] = true;
   findings.push_back({element, block, reference});
 }
 
@@ -69,24 +74,32 @@ void AccuracyCheck::runningStep(const std::vector<double>& parts, bool reset,
                                 const std::vector<double>& output,
                                 std::vector<AccuracyFinding>& findings) {
   const size_t stride = setup_.complex ? 2 : 1;
+  if (reset) {
+    count_ = 0.0;
+    std::fill(meanRe_.begin(), meanRe_.end(), 0.0);
+    std::fill(meanIm_.begin(), meanIm_.end(), 0.0);
+    std::fill(squares_.begin(), squares_.end(), 0.0);
+  }
   for (size_t j = 0; j < columns_; ++j) {
-    Channel& channel = channels_[j];
-    if (reset) channel.count = channel.meanRe = channel.meanIm = channel.squares = 0.0;
+    double meanRe = meanRe_[j], meanIm = setup_.complex ? meanIm_[j] : 0.0, squares = squares_[j];
     for (size_t k = 0; k < rows_; ++k) {
       const size_t element = j * rows_ + k;
       const double re = parts[element * stride];
       const double im = setup_.complex ? parts[element * stride + 1] : 0.0;
       // Welford's update: the squares of the deviations from the mean so far.
-      channel.count += 1.0;
-      const double deltaRe = re - channel.meanRe, deltaIm = im - channel.meanIm;
-      channel.meanRe += deltaRe / channel.count;
-      if (setup_.complex) channel.meanIm += deltaIm / channel.count;
-      channel.squares += deltaRe * (re - channel.meanRe) + deltaIm * (im - channel.meanIm);
-      const double variance = channel.count > 1.0 ? channel.squares / (channel.count - 1.0) : 0.0;
-      const double meanSquare = channel.meanRe * channel.meanRe + channel.meanIm * channel.meanIm;
-      compare(channel, element, output[element], variance, meanSquare, findings);
+      const double count = count_ + static_cast<double>(k + 1);
+      const double deltaRe = re - meanRe, deltaIm = im - meanIm;
+      meanRe += deltaRe / count;
+      if (setup_.complex) meanIm += deltaIm / count;
+      squares += deltaRe * (re - meanRe) + deltaIm * (im - meanIm);
+      const double variance = count > 1.0 ? squares / (count - 1.0) : 0.0;
+      const double meanSquare = meanRe * meanRe + meanIm * meanIm;
+      compare(j, element, output[element], variance, meanSquare, findings);
     }
+    meanRe_[j] = meanRe, squares_[j] = squares;
+    if (setup_.complex) meanIm_[j] = meanIm;
   }
+  count_ += static_cast<double>(rows_);
 }
 
 void AccuracyCheck::columnStep(const std::vector<double>& parts, const std::vector<double>& output,
@@ -108,7 +121,7 @@ void AccuracyCheck::columnStep(const std::vector<double>& parts, const std::vect
       squares += re * re + im * im;
     }
     const double variance = rows_ > 1 ? squares / (n - 1.0) : 0.0;
-    compare(channels_[j], j, output[j], variance, meanRe * meanRe + meanIm * meanIm, findings);
+    compare(j, j, output[j], variance, meanRe * meanRe + meanIm * meanIm, findings);
   }
 }
 

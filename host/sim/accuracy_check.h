@@ -40,24 +40,25 @@ class AccuracyCheck {
             std::vector<AccuracyFinding>& findings);
 
  private:
-  // The running sums of one channel.
-  struct Channel {
-    double count = 0.0, meanRe = 0.0, meanIm = 0.0, squares = 0.0;
-    bool found = false;
-  };
   void runningStep(const std::vector<double>& parts, bool reset, const std::vector<double>& output,
                    std::vector<AccuracyFinding>& findings);
   void columnStep(const std::vector<double>& parts, const std::vector<double>& output,
                   std::vector<AccuracyFinding>& findings);
   // The statistic of a variance and the scale its error is measured against.
   double statistic(double variance) const;
-  void compare(Channel& channel, size_t element, double block, double variance, double meanSquare,
-               std::vector<AccuracyFinding>& findings) const;
+  void compare(size_t channel, size_t element, double block, double variance, double meanSquare,
+               std::vector<AccuracyFinding>& findings);
 
   AccuracySetup setup_;
   size_t rows_ = 1, columns_ = 1;  // samples per channel and step, channels
   double tolerance_;
-  std::vector<Channel> channels_;
+  // Running mode: the samples every channel has had since the start or the
+  // last reset (the same for all), and each channel's mean and sum of
+  // squared deviations, kept apart so that a wide input costs two or three
+  // doubles a channel.
+  double count_ = 0.0;
+  std::vector<double> meanRe_, meanIm_, squares_;
+  std::vector<bool> found_;  // each channel is told once
 };
 
 }  // namespace plenvask::sim

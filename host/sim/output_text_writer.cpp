@@ -13,6 +13,9 @@ namespace plenvask::sim {
 namespace {
 
 constexpr size_t FLUSH_BYTES = size_t{1} << 16;
+// The longest text of an element: a sign, 17 digits, a point and an
+// exponent such as e-308, and a comma; twice that and "i" when complex.
+constexpr size_t ELEMENT_BYTES = 25;
 
 // The same text as formatElement, without a string of its own for the
 // floating types.
@@ -38,8 +41,12 @@ class TextWriter : public OutputWriter {
       : out_(out), shape_(shape), flushEachLine_(flushEachLine) {}
 
   void write(long step, const double* values) override {
-    writePrefix(step);
     const size_t elements = static_cast<size_t>(shape_.dims.width);
+    // Room for the whole line at once, so that a wide line does not pass
+    // through ever larger copies of itself; what is not written to is not
+    // taken from the system.
+    buffer_.reserve(buffer_.size() + 64 + elements * ELEMENT_BYTES * (shape_.complex ? 2 : 1));
+    writePrefix(step);
     for (size_t i = 0; i < elements; ++i) {
       if (i > 0) buffer_ += ',';
       if (shape_.complex)
