@@ -1,7 +1,6 @@
 // Steps gathered in chunks of their values, handed to a writer thread a few
 // chunks at most ahead of it. A step as wide as a chunk or wider is written
-// where it is given: a copy of it would cost as much memory as the step, for
-// an overlap that its own width already makes small.
+// where it is given: handing it over would take a copy of the whole step.
 #include "sim/threaded_writer.h"
 
 #include <condition_variable>

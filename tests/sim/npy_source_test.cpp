@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -334,27 +335,15 @@ class UnseekableBuffer : public std::streambuf {
   std::string bytes_;
 };
 
-// The process's virtual memory in bytes, from /proc/self/status.
-size_t virtualMemory() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
-  return 0;
-}
-
 struct ClaimCase {
   const char* label;
   bool reset;     // read as a reset array, else as a data array
   bool seekable;  // the stream can tell its size
 };
 
-// In a child process with 64 MB more address space than it has: a header
-// that claims 2 GiB of data before 16 bytes of it; exits 0 with the
-// reader's message on standard error.
-void readClaimUnderAMemoryLimit(const ClaimCase& c) {
-  const rlim_t limit = virtualMemory() + (rlim_t{64} << 20);
-  const rlimit bound{limit, limit};
-  if (setrlimit(RLIMIT_AS, &bound) != 0) std::exit(3);
+// A header that claims 2 GiB of data before 16 bytes of it, read as the
+// case says; the reader's message.
+std::string readClaim(const ClaimCase& c) {
   const std::string file = c.reset ? npyFile(1, "<f8", false, "(268435456,)", TWO_DOUBLES)
                                    : npyFile(1, "<f8", false, "(2, 134217728)", TWO_DOUBLES);
   std::istringstream seekable(file);
@@ -368,26 +357,75 @@ void readClaimUnderAMemoryLimit(const ClaimCase& c) {
     else
       NpyDataSource(in, "a.npy", {}).next(parts);
   } catch (const InputError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    std::exit(0);
+    return error.what();
   }
-  std::exit(1);
+  return "no error";
+}
+
+std::string claimRefusal(const ClaimCase& c) {
+  return std::string("a.npy: the data is truncated: shape ") +
+         (c.reset ? "(268435456,)" : "(2, 134217728)") +
+         " of '<f8' needs 2147483648 bytes, the file holds 16";
 }
 
 class ClaimBeyondTheData : public testing::TestWithParam<ClaimCase> {};
 
-TEST_P(ClaimBeyondTheData, IsRefusedWithoutTakingTheMemoryItClaims) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
-#endif
+// The sanitizer's allocator tells every allocation: the largest since the
+// last reset is kept.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocation)(const volatile void*,
+                                                                              size_t),
+                                                         void (*onRelease)(const volatile void*));
+
+std::atomic<size_t> largestAllocation{0};
+
+void noteAllocation(const volatile void*, size_t size) {
+  size_t seen = largestAllocation.load(std::memory_order_relaxed);
+  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+}
+
+void noteRelease(const volatile void*) {}
+
+TEST_P(ClaimBeyondTheData, IsRefusedWithoutTakingTheMemoryItClaims) {
+  static const int installed =
+      __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteRelease);
+  ASSERT_NE(installed, 0);
+  largestAllocation = 0;
+  EXPECT_EQ(readClaim(GetParam()), claimRefusal(GetParam()));
+  EXPECT_LE(largestAllocation.load(), size_t{4} << 20);
+}
+#else
+// The process's virtual memory in bytes, from /proc/self/status.
+size_t virtualMemory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  return 0;
+}
+
+// In a child process with 64 MB more address space than it has; exits 0
+// with the reader's message on standard error.
+void readClaimUnderAMemoryLimit(const ClaimCase& c) {
+  const rlim_t limit = virtualMemory() + (rlim_t{64} << 20);
+  const rlimit bound{limit, limit};
+  if (setrlimit(RLIMIT_AS, &bound) != 0) std::exit(3);
+  std::fprintf(stderr, "%s\n", readClaim(c).c_str());
+  std::exit(0);
+}
+
+TEST_P(ClaimBeyondTheData, IsRefusedWithoutTakingTheMemoryItClaims) {
   if (std::getenv("VALGRIND_LAUNCHER") != nullptr)
     GTEST_SKIP() << "valgrind needs the address space itself";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string shape = GetParam().reset ? "\\(268435456,\\)" : "\\(2, 134217728\\)";
-  EXPECT_EXIT(readClaimUnderAMemoryLimit(GetParam()), testing::ExitedWithCode(0),
-              "^a.npy: the data is truncated: shape " + shape +
-                  " of '<f8' needs 2147483648 bytes, the file holds 16\n$");
+  std::string pattern = "^";
+  for (char c : claimRefusal(GetParam())) {
+    if (c == '(' || c == ')') pattern += '\\';
+    pattern += c;
+  }
+  EXPECT_EXIT(readClaimUnderAMemoryLimit(GetParam()), testing::ExitedWithCode(0), pattern + "\n$");
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Streams, ClaimBeyondTheData,
                          testing::Values(ClaimCase{"dataOfAFile", false, true},
