@@ -4,6 +4,7 @@
 #include "sim/npy_source.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -121,12 +122,30 @@ bool isResetType(const NpyHeader& header) {
          (size == 1 || size == 2 || size == 4 || size == 8);
 }
 
+// An integer rounded once to single precision. From 2^53 on a double would
+// round it first, so its 24 leading bits are rounded by hand (half to even)
+// and then converted exactly; the processor's own conversion is not relied
+// on, as an emulator may make it through double.
+template <class Integer>
+float singleOf(Integer value) {
+  const bool negative = value < 0;
+  const uint64_t magnitude =
+      negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  if (magnitude < (uint64_t{1} << 53)) return static_cast<float>(static_cast<double>(value));
+  const int shift = static_cast<int>(std::bit_width(magnitude)) - 24;
+  const uint64_t kept = magnitude >> shift, rest = magnitude & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  const uint64_t rounded = kept + ((rest > half || (rest == half && (kept & 1) != 0)) ? 1 : 0);
+  const float single = std::ldexp(static_cast<float>(rounded), shift);
+  return negative ? -single : single;
+}
+
 // An integer element in dtype: rounded once to a floating type, or range
 // checked for an integer type; nullopt when dtype cannot hold it.
 template <class Integer>
 std::optional<double> integerInType(Integer value, int32_t dtype) {
   if (dtype == DTYPE_DOUBLE) return static_cast<double>(value);
-  if (dtype == DTYPE_SINGLE) return static_cast<double>(static_cast<float>(value));
+  if (dtype == DTYPE_SINGLE) return static_cast<double>(singleOf(value));
   const std::optional<IntegerRange> range = integerRange(dtype);
   if (!range || std::cmp_less(value, range->low) || std::cmp_greater(value, range->high))
     return std::nullopt;

@@ -308,7 +308,13 @@ INSTANTIATE_TEST_SUITE_P(
                        DTYPE_DOUBLE, 0x1p53, ""},
         ResetValueCase{"int64RoundedOnceToSingle",
                        npyFile(1, "<i8", false, "(1,)", TWO_53_PLUS_2_29_PLUS_1), DTYPE_SINGLE,
-                       0x1.000002p+53, ""}),
+                       0x1.000002p+53, ""},
+        ResetValueCase{"int64HalfWayToSingleRoundsToEven",
+                       npyFile(1, "<i8", false, "(1,)", bytesOf<int64_t>({-9007199791611904})),
+                       DTYPE_SINGLE, -0x1p53, ""},
+        ResetValueCase{"uint64MaxToSingle",
+                       npyFile(1, "<u8", false, "(1,)", bytesOf<uint64_t>({18446744073709551615u})),
+                       DTYPE_SINGLE, 0x1p64, ""}),
     caseLabel<ResetValueCase>);
 
 TEST(NpyResetSource, ReadsBooleanAndHalfPrecisionArrays) {
