@@ -126,8 +126,7 @@ void storeForHandlers(std::atomic<T>& watched, V value) {
 class FlagWatch : public kit::CallWatch {
  public:
   void before(double flag) noexcept override {
-    storeForHandlers(servingFlag,
-                     flag >= 0.0 && flag < 1e9 ? static_cast<int>(flag) : NOT_IN_CALL);
+    storeForHandlers(servingFlag, flag >= 0.0 && flag < 1e9 ? static_cast<int>(flag) : NOT_IN_CALL);
   }
   void after(double) noexcept override { storeForHandlers(servingFlag, NOT_IN_CALL); }
 };

@@ -40,62 +40,78 @@ std::string_view unquoted(std::string_view field) {
   return field;
 }
 
-void splitOnDelimiter(std::string_view line, char delimiter, const LineSource& source,
-                      std::vector<std::string_view>& fields) {
-  const bool blankDelimiter = delimiter == ' ' || delimiter == '\t';
-  auto isPadding = [&](char c) { return isBlank(c) && c != delimiter; };
-  size_t at = 0;
-  while (true) {
-    while (at < line.size() && isPadding(line[at])) ++at;
-    const size_t end = fieldEnd(line, at, [&](char c) { return c == delimiter; });
-    std::string_view field = line.substr(at, end - at);
-    while (!field.empty() && isPadding(field.back())) field.remove_suffix(1);
-    if (field.empty())
-      throw InputError(source.where("column " + std::to_string(fields.size() + 1) + " is empty" +
-                                    (blankDelimiter ? " (the delimiter is one character)" : "")));
-    fields.push_back(unquoted(field));
-    at = end;
-    while (at < line.size() && isPadding(line[at])) ++at;
-    if (at >= line.size()) return;
-    if (line[at] != delimiter)
-      throw InputError(source.where("column " + std::to_string(fields.size()) +
-                                    ": expected the delimiter after the closing quote"));
-    ++at;
-  }
+// The 0-based indices of the columns that bear name.
+std::vector<size_t> columnsNamed(const std::vector<std::string>& names, const std::string& name) {
+  std::vector<size_t> indices;
+  for (size_t index = 0; index < names.size(); ++index)
+    if (names[index] == name) indices.push_back(index);
+  return indices;
 }
 
-void splitOnCommasAndBlanks(std::string_view line, const LineSource& source,
-                            std::vector<std::string_view>& fields) {
-  size_t at = 0;
-  bool commaPending = true;  // the start of the line acts like a comma before the first value
-  bool sawComma = false;
-  while (at < line.size()) {
-    const char c = line[at];
-    if (isBlank(c)) {
-      ++at;
-    } else if (c == ',') {
-      if (commaPending) throw InputError(source.where("expected a value before ','"));
-      commaPending = sawComma = true;
-      ++at;
-    } else {
-      const size_t end = fieldEnd(line, at, [](char d) { return isBlank(d) || d == ','; });
-      fields.push_back(unquoted(line.substr(at, end - at)));
-      at = end;
-      commaPending = false;
-    }
+// "1 and 3", "1, 3 and 5": the 1-based numbers of indices.
+std::string numberList(const std::vector<size_t>& indices) {
+  std::string text;
+  for (size_t i = 0; i < indices.size(); ++i) {
+    if (i > 0) text += i + 1 == indices.size() ? " and " : ", ";
+    text += std::to_string(indices[i] + 1);
   }
-  if (sawComma && commaPending) throw InputError(source.where("expected a value after ','"));
+  return text;
 }
 
 }  // namespace
 
-void splitFields(std::string_view line, const TextLayout& layout, const LineSource& source,
-                 std::vector<std::string_view>& fields) {
-  fields.clear();
-  if (layout.delimiter)
-    splitOnDelimiter(line, *layout.delimiter, source, fields);
-  else
-    splitOnCommasAndBlanks(line, source, fields);
+bool FieldCursor::next(std::string_view& field) {
+  if (done_) return false;
+  const bool found = delimiter_ ? nextDelimited(field) : nextSeparated(field);
+  if (found) ++count_;
+  return found;
+}
+
+bool FieldCursor::nextDelimited(std::string_view& field) {
+  const char delimiter = *delimiter_;
+  const bool blankDelimiter = delimiter == ' ' || delimiter == '\t';
+  auto isPadding = [&](char c) { return isBlank(c) && c != delimiter; };
+  while (at_ < line_.size() && isPadding(line_[at_])) ++at_;
+  const size_t end = fieldEnd(line_, at_, [&](char c) { return c == delimiter; });
+  field = line_.substr(at_, end - at_);
+  while (!field.empty() && isPadding(field.back())) field.remove_suffix(1);
+  if (field.empty())
+    throw InputError(source_.where("column " + std::to_string(count_ + 1) + " is empty" +
+                                   (blankDelimiter ? " (the delimiter is one character)" : "")));
+  field = unquoted(field);
+  at_ = end;
+  while (at_ < line_.size() && isPadding(line_[at_])) ++at_;
+  if (at_ >= line_.size()) {
+    done_ = true;
+  } else if (line_[at_] != delimiter) {
+    throw InputError(source_.where("column " + std::to_string(count_ + 1) +
+                                   ": expected the delimiter after the closing quote"));
+  } else {
+    ++at_;
+  }
+  return true;
+}
+
+bool FieldCursor::nextSeparated(std::string_view& field) {
+  while (at_ < line_.size()) {
+    const char c = line_[at_];
+    if (isBlank(c)) {
+      ++at_;
+    } else if (c == ',') {
+      if (commaPending_) throw InputError(source_.where("expected a value before ','"));
+      commaPending_ = sawComma_ = true;
+      ++at_;
+    } else {
+      const size_t end = fieldEnd(line_, at_, [](char d) { return isBlank(d) || d == ','; });
+      field = unquoted(line_.substr(at_, end - at_));
+      at_ = end;
+      commaPending_ = false;
+      return true;
+    }
+  }
+  done_ = true;
+  if (sawComma_ && commaPending_) throw InputError(source_.where("expected a value after ','"));
+  return false;
 }
 
 std::string_view numberText(std::string_view field, const TextLayout& layout, std::string& store) {
@@ -120,14 +136,16 @@ std::vector<size_t> resolveColumns(const std::vector<std::string>& columns,
       indices.push_back(number - 1);
       continue;
     }
-    size_t index = 0;
-    while (index < names.size() && names[index] != column) ++index;
-    if (index == names.size())
+    const std::vector<size_t> named = columnsNamed(names, column);
+    if (named.empty())
       throw UsageError("--columns: no column is named '" + column + "'" +
                        (names.empty() ? " (the file has no header line; give --header if its "
                                         "first line names the columns)"
                                       : ""));
-    indices.push_back(index);
+    if (named.size() > 1)
+      throw UsageError("--columns: '" + column + "' names columns " + numberList(named) +
+                       "; give the one meant by its number");
+    indices.push_back(named.front());
   }
   return indices;
 }

@@ -24,13 +24,35 @@ struct TextLayout {
   std::vector<std::string> columns;
 };
 
-// Splits a line into its fields, which refer into line. With a delimiter,
-// fields are trimmed of blanks and an empty field is an InputError naming its
-// column; without one, commas and/or blanks separate, a comma standing
-// between two values. A field may be double-quoted, separators and all; the
-// field is then what stands between the quotes.
-void splitFields(std::string_view line, const TextLayout& layout, const LineSource& source,
-                 std::vector<std::string_view>& fields);
+// The fields of a line one by one, each referring into the line, so that a
+// line costs no storage per field. With a delimiter, fields are trimmed of
+// blanks and an empty field is an InputError naming its column; without one,
+// commas and/or blanks separate, a comma standing between two values. A
+// field may be double-quoted, separators and all; the field is then what
+// stands between the quotes. A malformed line is refused (InputError with
+// source's file and line) when the field where it goes wrong is asked for,
+// so a reader that takes every field sees every refusal in the line's order.
+class FieldCursor {
+ public:
+  FieldCursor(std::string_view line, const TextLayout& layout, const LineSource& source)
+      : line_(line), delimiter_(layout.delimiter), source_(source) {}
+  // The next field; false after the last.
+  bool next(std::string_view& field);
+  // Fields given so far.
+  size_t count() const { return count_; }
+
+ private:
+  bool nextDelimited(std::string_view& field);
+  bool nextSeparated(std::string_view& field);
+
+  std::string_view line_;
+  std::optional<char> delimiter_;
+  const LineSource& source_;
+  size_t at_ = 0, count_ = 0;
+  bool done_ = false;
+  bool commaPending_ = true;  // the start of the line acts like a comma before the first value
+  bool sawComma_ = false;
+};
 
 // The text of a field as a number in C notation: decimal commas become
 // points. Returns field itself when nothing changes.

@@ -1,9 +1,12 @@
 // A read buffer on a file descriptor that reports read errors with their
-// reason and that an interrupt can end.
+// reason and that an interrupt can end; a regular file can also be told
+// its position and seeked, so that a reader can check a size it is given
+// against the file's before it allocates for it.
 #ifndef PLENVASK_SIM_FD_READ_BUFFER_H
 #define PLENVASK_SIM_FD_READ_BUFFER_H
 
 #include <csignal>
+#include <ios>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -23,6 +26,11 @@ class FdReadBuffer : public std::streambuf {
  protected:
   // Throws InputError "cannot read 'NAME': REASON" when a read fails.
   int_type underflow() override;
+  // Positions in a regular file (seeking from its end by its size as fstat
+  // gives it); -1 for a pipe, a terminal or any other descriptor.
+  pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
+                   std::ios_base::openmode which) override;
+  pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
  private:
   static constexpr size_t CAPACITY = size_t{1} << 16;

@@ -77,6 +77,7 @@ void FileRun::openInputs(const std::vector<FileUse>& outputs) {
     request.dataType = options_.dataType;
     request.layout = options_.layout;
     data_ = openDataInput(request, options_.inputFormat);
+    for (const std::string& text : data_.warnings) warnings_(0, text);
   } else {
     data_.dims = options_.dims.value_or(kit::Dims::vector(1));
     data_.complex = options_.complex;

@@ -33,7 +33,9 @@ std::string dimsText(const kit::Dims& dims) {
 DataInput openNpyData(const DataRequest& request) {
   if (request.dataType && *request.dataType != DTYPE_DOUBLE && *request.dataType != DTYPE_SINGLE)
     throw UsageError("a .npy data input needs a double or single data type");
-  auto source = std::make_unique<NpyDataSource>(*request.in, request.name, false);
+  auto source = std::make_unique<NpyDataSource>(
+      *request.in, request.name,
+      ElementFormat{request.complex, request.dataType.value_or(DTYPE_DOUBLE)});
   const int32_t dtype =
       request.dataType.value_or(source->singleData() ? DTYPE_SINGLE : DTYPE_DOUBLE);
   source->setSingle(dtype == DTYPE_SINGLE);
@@ -42,7 +44,7 @@ DataInput openNpyData(const DataRequest& request) {
                      "', whose steps are " + dimsText(source->dims()));
   DataInput input;
   input.dims = source->dims();
-  input.complex = request.complex || source->complex();
+  input.complex = source->complex();
   input.dataType = dtype;
   input.source = std::move(source);
   return input;
@@ -70,6 +72,7 @@ DataInput openTextData(const DataRequest& request) {
       request.dims ? *request.dims : kit::Dims::vector(firstLineWidth(request.name, *firstWidth));
   input.complex = request.complex;
   input.dataType = dtype;
+  input.warnings = reader->warnings();
   // A regular file is parsed ahead on a thread of its own; standard input,
   // a pipe or a terminal is read only as the steps need it, so that an
   // interrupt ends a read that waits for more.

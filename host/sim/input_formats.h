@@ -30,12 +30,14 @@ struct DataRequest {
   TextLayout layout;  // how a text table is laid out
 };
 
-// The data input opened: its source and what the host proposes to the block.
+// The data input opened: its source, what the host proposes to the block,
+// and what reading the file's first lines has to tell the user.
 struct DataInput {
   std::unique_ptr<DataSource> source;
   kit::Dims dims;
   bool complex = false;
   int32_t dataType = 0;
+  std::vector<std::string> warnings;
 };
 
 struct ResetRequest {

@@ -3,12 +3,14 @@
 // either byte order.
 #include "sim/npy_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
 
+#include "sim/quoted_value.h"
 #include "sim/sim_errors.h"
 
 namespace plenvask::sim {
@@ -20,13 +22,23 @@ constexpr size_t MAGIC_BYTES = 6;
 constexpr size_t HEADER_ALIGNMENT = 64;
 constexpr bool LITTLE_ENDIAN_HOST = std::endian::native == std::endian::little;
 
-// A cursor over the header dict, reading the few Python literals it holds.
+// A cursor over the header dict, reading the few Python literals it holds
+// as Python reads them: blanks, line ends and comments between them.
 struct DictText {
   std::string_view text;
+  bool longSuffix = false;  // sizes may end in L (versions 1 and 2)
   size_t at = 0;
 
   void skipSpace() {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n')) ++at;
+    while (at < text.size()) {
+      const char c = text[at];
+      if (c == '#')
+        while (at < text.size() && text[at] != '\n') ++at;
+      else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f')
+        ++at;
+      else
+        return;
+    }
   }
   bool take(char c) {
     skipSpace();
@@ -55,6 +67,7 @@ struct DictText {
     }
     return std::nullopt;
   }
+  // A decimal integer literal: no leading zeros but in 0 itself.
   std::optional<uint64_t> count() {
     skipSpace();
     uint64_t value = 0;
@@ -64,11 +77,12 @@ struct DictText {
       if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::nullopt;
       value = value * 10 + digit;
     }
-    if (at < text.size() && text[at] == 'L') ++at;
-    if (at == start) return std::nullopt;
+    if (at == start || (text[start] == '0' && value != 0)) return std::nullopt;
+    if (longSuffix && at < text.size() && text[at] == 'L') ++at;
     return value;
   }
-  std::optional<std::vector<uint64_t>> tuple() {
+  // (), (S,), (S, N) or (S, N,); (S) is the number S, which sets lone.
+  std::optional<std::vector<uint64_t>> tuple(bool& lone) {
     if (!take('(')) return std::nullopt;
     std::vector<uint64_t> shape;
     if (take(')')) return shape;
@@ -77,7 +91,11 @@ struct DictText {
       if (!size) return std::nullopt;
       shape.push_back(*size);
       const bool comma = take(',');
-      if (take(')')) return shape;
+      if (take(')')) {
+        lone = shape.size() == 1 && !comma;
+        if (lone) return std::nullopt;
+        return shape;
+      }
       if (!comma) return std::nullopt;
     }
   }
@@ -111,8 +129,9 @@ void readDescr(NpyHeader& header, const std::string& name) {
   header.swapBytes = size > 1 && (LITTLE_ENDIAN_HOST ? big : little);
 }
 
-void readDict(NpyHeader& header, std::string_view text, const std::string& name) {
-  DictText dict{text};
+void readDict(NpyHeader& header, std::string_view text, int version, const std::string& name) {
+  if (text.find('\0') != std::string_view::npos) malformed(name, "the header holds a NUL byte");
+  DictText dict{text, version < 3};
   bool descr = false, order = false, shape = false;
   if (!dict.take('{')) malformed(name, "the header is not a dict");
   while (!dict.take('}')) {
@@ -129,7 +148,9 @@ void readDict(NpyHeader& header, std::string_view text, const std::string& name)
       header.fortranOrder = *value;
       order = true;
     } else if (*key == "shape") {
-      std::optional<std::vector<uint64_t>> value = dict.tuple();
+      bool lone = false;
+      std::optional<std::vector<uint64_t>> value = dict.tuple(lone);
+      if (lone) malformed(name, "shape is a number in parentheses; a tuple of one size is (S,)");
       if (!value) malformed(name, "shape is not a tuple of sizes");
       header.shape = std::move(*value);
       shape = true;
@@ -139,6 +160,12 @@ void readDict(NpyHeader& header, std::string_view text, const std::string& name)
     if (dict.take(',')) continue;
     if (dict.take('}')) break;
     malformed(name, "the header dict cannot be read");
+  }
+  dict.skipSpace();
+  if (dict.at < text.size()) {
+    std::string_view rest = text.substr(dict.at);
+    while (rest.back() == ' ' || rest.back() == '\n') rest.remove_suffix(1);
+    malformed(name, "the header dict is followed by " + quotedValue(rest));
   }
   if (!descr || !order || !shape) malformed(name, "the header lacks descr, fortran_order or shape");
   readDescr(header, name);
@@ -174,6 +201,20 @@ double halfToDouble(uint16_t bits) {
   return sign * std::ldexp(1024.0 + mantissa, exponent - 25);
 }
 
+// The header's text, read in pieces so that a length beyond the file costs
+// no more memory than the file.
+std::string readHeaderText(std::istream& in, size_t length, const std::string& name) {
+  constexpr size_t PIECE = size_t{1} << 16;
+  std::string text;
+  while (text.size() < length) {
+    const size_t at = text.size();
+    text.resize(at + std::min(PIECE, length - at));
+    if (!in.read(text.data() + at, static_cast<std::streamsize>(text.size() - at)))
+      malformed(name, "the header is truncated");
+  }
+  return text;
+}
+
 }  // namespace
 
 uint64_t NpyHeader::elementCount() const {
@@ -197,12 +238,10 @@ NpyHeader readNpyHeader(std::istream& in, const std::string& name) {
   const size_t length = readLittleEndian(lengthField, lengthBytes);
   if (length > (1u << 24))
     malformed(name, "the header claims " + std::to_string(length) + " bytes");
-  std::string text(length, '\0');
-  if (!in.read(text.data(), static_cast<std::streamsize>(length)))
-    malformed(name, "the header is truncated");
+  const std::string text = readHeaderText(in, length, name);
   NpyHeader header;
   header.headerBytes = sizeof lead + lengthBytes + length;
-  readDict(header, text, name);
+  readDict(header, text, major, name);
   uint64_t count = header.itemSize;
   for (uint64_t size : header.shape)
     if (size != 0 && count > (uint64_t{1} << 62) / size)
@@ -227,16 +266,28 @@ double npyPart(const unsigned char* data, size_t partIndex, const NpyHeader& hea
       if (partSize == 4) return loadSwapped<float>(data, offset, swap);
       return halfToDouble(loadSwapped<uint16_t>(data, offset, swap));
     case 'i':
-      if (partSize == 1) return loadSwapped<int8_t>(data, offset, swap);
-      if (partSize == 2) return loadSwapped<int16_t>(data, offset, swap);
-      if (partSize == 4) return loadSwapped<int32_t>(data, offset, swap);
-      return static_cast<double>(loadSwapped<int64_t>(data, offset, swap));
+      return static_cast<double>(npySigned(data, partIndex, header));
     default:  // 'u' and 'b'
-      if (partSize == 1) return loadSwapped<uint8_t>(data, offset, swap);
-      if (partSize == 2) return loadSwapped<uint16_t>(data, offset, swap);
-      if (partSize == 4) return loadSwapped<uint32_t>(data, offset, swap);
-      return static_cast<double>(loadSwapped<uint64_t>(data, offset, swap));
+      return static_cast<double>(npyUnsigned(data, partIndex, header));
   }
+}
+
+int64_t npySigned(const unsigned char* data, size_t index, const NpyHeader& header) {
+  const size_t size = header.itemSize, offset = index * size;
+  const bool swap = header.swapBytes;
+  if (size == 1) return loadSwapped<int8_t>(data, offset, swap);
+  if (size == 2) return loadSwapped<int16_t>(data, offset, swap);
+  if (size == 4) return loadSwapped<int32_t>(data, offset, swap);
+  return loadSwapped<int64_t>(data, offset, swap);
+}
+
+uint64_t npyUnsigned(const unsigned char* data, size_t index, const NpyHeader& header) {
+  const size_t size = header.itemSize, offset = index * size;
+  const bool swap = header.swapBytes;
+  if (size == 1) return loadSwapped<uint8_t>(data, offset, swap);
+  if (size == 2) return loadSwapped<uint16_t>(data, offset, swap);
+  if (size == 4) return loadSwapped<uint32_t>(data, offset, swap);
+  return loadSwapped<uint64_t>(data, offset, swap);
 }
 
 std::string npyHeaderText(const std::string& descr, const std::vector<uint64_t>& shape,

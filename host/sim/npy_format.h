@@ -36,6 +36,10 @@ NpyHeader readNpyHeader(std::istream& in, const std::string& name);
 double npyPart(const unsigned char* data, size_t partIndex, const NpyHeader& header);
 // Parts per element: 2 for complex, else 1.
 size_t npyPartsPerElement(const NpyHeader& header);
+// Element index of a signed integer array ('i'), or of an unsigned or
+// boolean one ('u', 'b'), exactly.
+int64_t npySigned(const unsigned char* data, size_t index, const NpyHeader& header);
+uint64_t npyUnsigned(const unsigned char* data, size_t index, const NpyHeader& header);
 
 // A version 1 header for a C-order array of the given type (e.g. "<f8") and
 // shape, padded with spaces to at least minBytes and to a multiple of 64.

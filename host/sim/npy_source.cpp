@@ -4,9 +4,12 @@
 #include "sim/npy_source.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "plenvask/host_constants.h"
 #include "sim/number_text.h"
@@ -30,9 +33,30 @@ std::string shapeText(const std::vector<uint64_t>& shape) {
                    " bytes, the file holds " + std::to_string(held));
 }
 
+// The bytes from the stream's position to its end, where the stream can
+// tell (a regular file, a string); nullopt for a pipe or a terminal.
+std::optional<uint64_t> bytesLeft(std::istream& in) {
+  const std::streamoff start = in.tellg();
+  if (start < 0 || !in.seekg(0, std::ios::end)) {
+    in.clear();
+    return std::nullopt;
+  }
+  const std::streamoff end = in.tellg();
+  in.seekg(start);
+  if (end < start) return std::nullopt;
+  return static_cast<uint64_t>(end - start);
+}
+
+// Refuses, before anything is allocated for it, data that the rest of a
+// stream of known size cannot hold.
+void checkSize(std::istream& in, const NpyHeader& header, const std::string& name) {
+  const std::optional<uint64_t> left = bytesLeft(in);
+  if (left && *left < header.dataBytes()) truncated(header, name, *left);
+}
+
 // Reads bytes into data, which grows as they arrive, so that a header that
-// claims more than the file holds costs no more memory than the file; false
-// when the stream ends first.
+// claims more than a stream of unknown size holds costs no more memory than
+// what arrives; false when the stream ends first.
 bool readGrowing(std::istream& in, const std::string& name, std::vector<unsigned char>& data,
                  uint64_t bytes) {
   data.clear();
@@ -98,48 +122,67 @@ bool isResetType(const NpyHeader& header) {
          (size == 1 || size == 2 || size == 4 || size == 8);
 }
 
-// value held in dtype, or nullopt when dtype cannot hold it.
-std::optional<double> inResetType(double value, int32_t dtype) {
+// An integer rounded once to single precision. From 2^53 on a double would
+// round it first, so its 24 leading bits are rounded by hand (half to even)
+// and then converted exactly; the processor's own conversion is not relied
+// on, as an emulator may make it through double.
+template <class Integer>
+float singleOf(Integer value) {
+  const bool negative = value < 0;
+  const uint64_t magnitude =
+      negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  if (magnitude < (uint64_t{1} << 53)) return static_cast<float>(static_cast<double>(value));
+  const int shift = static_cast<int>(std::bit_width(magnitude)) - 24;
+  const uint64_t kept = magnitude >> shift, rest = magnitude & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  const uint64_t rounded = kept + ((rest > half || (rest == half && (kept & 1) != 0)) ? 1 : 0);
+  const float single = std::ldexp(static_cast<float>(rounded), shift);
+  return negative ? -single : single;
+}
+
+// An integer element in dtype: rounded once to a floating type, or range
+// checked for an integer type; nullopt when dtype cannot hold it.
+template <class Integer>
+std::optional<double> integerInType(Integer value, int32_t dtype) {
+  if (dtype == DTYPE_DOUBLE) return static_cast<double>(value);
+  if (dtype == DTYPE_SINGLE) return static_cast<double>(singleOf(value));
+  const std::optional<IntegerRange> range = integerRange(dtype);
+  if (!range || std::cmp_less(value, range->low) || std::cmp_greater(value, range->high))
+    return std::nullopt;
+  return static_cast<double>(value);
+}
+
+// A floating element in dtype: rounded to single, or for an integer type a
+// whole number in its range; nullopt when dtype cannot hold it.
+std::optional<double> floatingInType(double value, int32_t dtype) {
   if (dtype == DTYPE_DOUBLE) return value;
   if (dtype == DTYPE_SINGLE) return static_cast<double>(static_cast<float>(value));
-  if (!(value == std::trunc(value)) || std::fabs(value) > 4294967296.0) return std::nullopt;
-  if (!parseInteger(std::to_string(static_cast<int64_t>(value)), dtype)) return std::nullopt;
+  const std::optional<IntegerRange> range = integerRange(dtype);
+  if (!range || value != std::trunc(value) || value < static_cast<double>(range->low) ||
+      value > static_cast<double>(range->high))
+    return std::nullopt;
   return value + 0.0;  // an integer type has no negative zero
 }
 
 }  // namespace
 
-NpyDataSource::NpyDataSource(std::istream& in, std::string name, bool single)
-    : in_(in), name_(std::move(name)), single_(single), header_(readNpyHeader(in_, name_)) {
+NpyDataSource::NpyDataSource(std::istream& in, std::string name, ElementFormat format)
+    : in_(in),
+      name_(std::move(name)),
+      single_(format.dataType == DTYPE_SINGLE),
+      header_(readNpyHeader(in_, name_)),
+      complex_(format.complex || header_.kind == 'c') {
   if (!isDataType(header_))
     throw InputError(name_ + ": unsupported .npy data type '" + header_.descr +
                      "' (a signal is float64, float32, complex128 or complex64)");
   dims_ = stepDims(header_, name_);
   steps_ = header_.shape[0];
   elements_ = static_cast<size_t>(dims_.width);
-  checkLength();
+  checkSize(in_, header_, name_);
   if (header_.fortranOrder && header_.shape.size() > 1) {
     if (!readGrowing(in_, name_, buffer_, header_.dataBytes()))
       truncated(header_, name_, buffer_.size());
     bufferSteps_ = steps_;
-  }
-}
-
-void NpyDataSource::checkLength() {
-  const std::streamoff start = in_.tellg();
-  if (start < 0 || !in_.seekg(0, std::ios::end)) return in_.clear();
-  const std::streamoff end = in_.tellg();
-  in_.seekg(start);
-  if (end >= start && static_cast<uint64_t>(end - start) < header_.dataBytes())
-    truncated(header_, name_, static_cast<uint64_t>(end - start));
-}
-
-void NpyDataSource::readBytes(unsigned char* into, size_t bytes) {
-  in_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(bytes));
-  bytesRead_ += static_cast<uint64_t>(in_.gcount());
-  if (static_cast<size_t>(in_.gcount()) != bytes) {
-    if (in_.bad()) throw InputError("cannot read '" + name_ + "': read error");
-    truncated(header_, name_, bytesRead_);
   }
 }
 
@@ -148,16 +191,20 @@ void NpyDataSource::fillChunk() {
   const uint64_t chunk = std::max<uint64_t>(1, CHUNK_BYTES / stepBytes);
   bufferFirst_ = stepsDone_;
   bufferSteps_ = std::min(chunk, steps_ - stepsDone_);
-  buffer_.resize(static_cast<size_t>(bufferSteps_) * stepBytes);
-  readBytes(buffer_.data(), buffer_.size());
+  const bool whole = readGrowing(in_, name_, buffer_, bufferSteps_ * stepBytes);
+  bytesRead_ += buffer_.size();
+  if (!whole) truncated(header_, name_, bytesRead_);
 }
 
 void NpyDataSource::storeParts(const unsigned char* stepData, std::vector<double>& parts) const {
   const size_t perElement = npyPartsPerElement(header_);
-  parts.resize(elements_ * perElement);
+  // A real array's values go to a complex input as x + 0i.
+  const size_t stride = complex_ ? 2 : 1;
+  parts.resize(elements_ * stride);
   const bool fortran = header_.fortranOrder && header_.shape.size() > 1;
   const bool vector = header_.shape.size() < 3;
-  if (!fortran && vector && !header_.swapBytes && !single_ && header_.itemSize == 8 * perElement)
+  if (!fortran && vector && !header_.swapBytes && !single_ && header_.itemSize == 8 * perElement &&
+      stride == perElement)
     return void(std::memcpy(parts.data(), stepData, parts.size() * sizeof(double)));
   const size_t rows = header_.shape.size() == 3 ? static_cast<size_t>(header_.shape[1]) : 1;
   const size_t cols = elements_ / rows;
@@ -169,8 +216,9 @@ void NpyDataSource::storeParts(const unsigned char* stepData, std::vector<double
     const size_t index = fortran ? (k + rows * j) * static_cast<size_t>(steps_) : k * cols + j;
     for (size_t p = 0; p < perElement; ++p) {
       const double value = npyPart(stepData, index * perElement + p, header_);
-      parts[e * perElement + p] = single_ ? static_cast<double>(static_cast<float>(value)) : value;
+      parts[e * stride + p] = single_ ? static_cast<double>(static_cast<float>(value)) : value;
     }
+    if (stride > perElement) parts[e * stride + 1] = 0.0;
   }
 }
 
@@ -187,29 +235,42 @@ bool NpyDataSource::next(std::vector<double>& parts) {
 }
 
 NpyResetSource::NpyResetSource(std::istream& in, std::string name) : name_(std::move(name)) {
-  const NpyHeader header = readNpyHeader(in, name_);
-  if (!isResetType(header))
-    throw InputError(name_ + ": unsupported .npy data type '" + header.descr +
+  header_ = readNpyHeader(in, name_);
+  if (!isResetType(header_))
+    throw InputError(name_ + ": unsupported .npy data type '" + header_.descr +
                      "' for a reset input (an integer, boolean or floating type)");
-  if (header.shape.size() != 1)
-    throw InputError(name_ + ": the reset array has shape " + shapeText(header.shape) +
+  if (header_.shape.size() != 1)
+    throw InputError(name_ + ": the reset array has shape " + shapeText(header_.shape) +
                      "; it must be 1-D, one value per step");
-  std::vector<unsigned char> data;
-  if (!readGrowing(in, name_, data, header.dataBytes())) truncated(header, name_, data.size());
-  values_.resize(static_cast<size_t>(header.shape[0]));
-  for (size_t i = 0; i < values_.size(); ++i) values_[i] = npyPart(data.data(), i, header);
-  naturalType_ = dtype_ = naturalResetType(header);
+  checkSize(in, header_, name_);
+  if (!readGrowing(in, name_, data_, header_.dataBytes())) truncated(header_, name_, data_.size());
+  naturalType_ = dtype_ = naturalResetType(header_);
 }
 
 double NpyResetSource::next(long step) {
-  if (step < 1 || static_cast<size_t>(step) > values_.size())
+  const uint64_t count = header_.shape[0];
+  if (step < 1 || static_cast<uint64_t>(step) > count)
     throw InputError(name_ + ": expected a reset value for step " + std::to_string(step) +
-                     ", the array holds " + std::to_string(values_.size()));
-  const double value = values_[static_cast<size_t>(step - 1)];
-  const std::optional<double> held = inResetType(value, dtype_);
+                     ", the array holds " + std::to_string(count));
+  const size_t index = static_cast<size_t>(step - 1);
+  std::optional<double> held;
+  std::string text;  // the element exactly, for a refusal
+  if (header_.kind == 'i') {
+    const int64_t value = npySigned(data_.data(), index, header_);
+    held = integerInType(value, dtype_);
+    text = std::to_string(value);
+  } else if (header_.kind == 'f') {
+    const double value = npyPart(data_.data(), index, header_);
+    held = floatingInType(value, dtype_);
+    text = formatDouble(value);
+  } else {
+    const uint64_t value = npyUnsigned(data_.data(), index, header_);
+    held = integerInType(value, dtype_);
+    text = std::to_string(value);
+  }
   if (!held)
-    throw InputError(name_ + ": element " + std::to_string(step - 1) + ": " + formatDouble(value) +
-                     " is not a " + dataTypeName(dtype_) + " value");
+    throw InputError(name_ + ": element " + std::to_string(index) + ": " + text + " is not " +
+                     dataTypeWithArticle(dtype_) + " value");
   return *held;
 }
 

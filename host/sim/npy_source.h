@@ -10,6 +10,7 @@
 #include "kit/block_host.h"
 #include "sim/data_source.h"
 #include "sim/npy_format.h"
+#include "sim/signal_file.h"
 
 namespace plenvask::sim {
 
@@ -18,28 +19,31 @@ namespace plenvask::sim {
 // of R x C, element (k, j) of step s being a[s, k, j].
 class NpyDataSource : public DataSource {
  public:
-  // single: each value is rounded to single precision.
-  NpyDataSource(std::istream& in, std::string name, bool single);
+  // format: the data input's; with DTYPE_SINGLE each value is rounded to
+  // single precision, and a complex input takes a real array's values as
+  // x + 0i. A complex array makes the input complex whatever format says.
+  NpyDataSource(std::istream& in, std::string name, ElementFormat format);
   const kit::Dims& dims() const { return dims_; }
-  bool complex() const { return header_.kind == 'c'; }
+  // Whether the steps are (re, im) pairs: a complex array or input.
+  bool complex() const { return complex_; }
   // Whether the array holds single-precision values (float32, complex64).
-  bool singleData() const { return header_.itemSize == (complex() ? 8u : 4u); }
+  bool singleData() const { return header_.itemSize == (header_.kind == 'c' ? 8u : 4u); }
   // Whether each value is rounded to single precision; before the first step.
   void setSingle(bool single) { single_ = single; }
   bool next(std::vector<double>& parts) override;
   std::optional<uint64_t> totalSteps() const override { return steps_; }
 
  private:
-  // Checks, where the stream can seek, that it holds all the data.
-  void checkLength();
+  // Reads the next chunk of steps (C order), growing the buffer as the
+  // bytes arrive.
   void fillChunk();
-  void readBytes(unsigned char* into, size_t bytes);
   void storeParts(const unsigned char* stepData, std::vector<double>& parts) const;
 
   std::istream& in_;
   std::string name_;
   bool single_;
   NpyHeader header_;
+  bool complex_;
   kit::Dims dims_;
   uint64_t steps_ = 0, stepsDone_ = 0, bytesRead_ = 0;
   size_t elements_ = 0;                // per step
@@ -61,7 +65,8 @@ class NpyResetSource : public ResetSource {
 
  private:
   std::string name_;
-  std::vector<double> values_;
+  NpyHeader header_;
+  std::vector<unsigned char> data_;  // the elements as the file holds them
   int32_t naturalType_ = 0, dtype_ = 0;
 };
 

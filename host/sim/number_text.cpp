@@ -127,43 +127,39 @@ std::optional<ComplexValue> parseComplex(std::string_view text, bool single) {
   return single ? parseComplexAs<float>(text) : parseComplexAs<double>(text);
 }
 
+std::optional<IntegerRange> integerRange(int32_t dtype) {
+  switch (dtype) {
+    case DTYPE_INT8:
+      return IntegerRange{INT8_MIN, INT8_MAX};
+    case DTYPE_UINT8:
+      return IntegerRange{0, UINT8_MAX};
+    case DTYPE_INT16:
+      return IntegerRange{INT16_MIN, INT16_MAX};
+    case DTYPE_UINT16:
+      return IntegerRange{0, UINT16_MAX};
+    case DTYPE_INT32:
+      return IntegerRange{INT32_MIN, INT32_MAX};
+    case DTYPE_UINT32:
+      return IntegerRange{0, UINT32_MAX};
+    case DTYPE_BOOLEAN:
+      return IntegerRange{0, 1};
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<int64_t> parseInteger(std::string_view text, int32_t dtype) {
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
   }
-  if (text.empty()) return std::nullopt;
+  const std::optional<IntegerRange> range = integerRange(dtype);
+  if (text.empty() || !range) return std::nullopt;
   int64_t value = 0;
   const char* last = text.data() + text.size();
   const std::from_chars_result result = std::from_chars(text.data(), last, value);
   if (result.ec != std::errc{} || result.ptr != last) return std::nullopt;
-  int64_t low = 0, high = 0;
-  switch (dtype) {
-    case DTYPE_INT8:
-      low = INT8_MIN, high = INT8_MAX;
-      break;
-    case DTYPE_UINT8:
-      high = UINT8_MAX;
-      break;
-    case DTYPE_INT16:
-      low = INT16_MIN, high = INT16_MAX;
-      break;
-    case DTYPE_UINT16:
-      high = UINT16_MAX;
-      break;
-    case DTYPE_INT32:
-      low = INT32_MIN, high = INT32_MAX;
-      break;
-    case DTYPE_UINT32:
-      high = UINT32_MAX;
-      break;
-    case DTYPE_BOOLEAN:
-      high = 1;
-      break;
-    default:
-      return std::nullopt;
-  }
-  if (value < low || value > high) return std::nullopt;
+  if (value < range->low || value > range->high) return std::nullopt;
   return value;
 }
 
@@ -182,7 +178,8 @@ std::string formatElement(int32_t dtype, double value) {
     case DTYPE_SINGLE:
       return formatFloat(static_cast<float>(value));
     default:
-      if (!std::isfinite(value)) return formatDouble(value);
+      // Below 2^63 in magnitude a whole double converts exactly.
+      if (!(std::fabs(value) < 0x1p63) || value != std::trunc(value)) return formatDouble(value);
       return std::to_string(static_cast<int64_t>(value));
   }
 }
@@ -203,6 +200,12 @@ std::optional<int32_t> dataTypeFromName(std::string_view name) {
 const char* dataTypeName(int32_t dtype) {
   if (dtype < 0 || dtype > DTYPE_LAST) return "unknown";
   return DATA_TYPE_NAMES[static_cast<size_t>(dtype)];
+}
+
+std::string dataTypeWithArticle(int32_t dtype) {
+  const std::string name = dataTypeName(dtype);
+  // int8, int16 and int32 are said with a vowel; uint8 is "you-int".
+  return (name.front() == 'i' || name == "unknown" ? "an " : "a ") + name;
 }
 
 }  // namespace plenvask::sim

@@ -13,6 +13,10 @@ namespace plenvask::sim {
 namespace {
 
 constexpr size_t FLUSH_BYTES = size_t{1} << 16;
+// The longest text of a real element: a sign, 17 digits, a point, an
+// exponent such as e-308 and a comma; of a complex one, two such parts, the
+// imaginary part's sign and "i".
+constexpr size_t ELEMENT_BYTES = 25, COMPLEX_ELEMENT_BYTES = 2 * ELEMENT_BYTES + 2;
 
 // The same text as formatElement, without a string of its own for the
 // floating types.
@@ -38,8 +42,13 @@ class TextWriter : public OutputWriter {
       : out_(out), shape_(shape), flushEachLine_(flushEachLine) {}
 
   void write(long step, const double* values) override {
-    writePrefix(step);
     const size_t elements = static_cast<size_t>(shape_.dims.width);
+    // Room for the whole line at once, so that a wide line does not pass
+    // through ever larger copies of itself; what is not written to is not
+    // taken from the system.
+    buffer_.reserve(buffer_.size() + 64 +
+                    elements * (shape_.complex ? COMPLEX_ELEMENT_BYTES : ELEMENT_BYTES));
+    writePrefix(step);
     for (size_t i = 0; i < elements; ++i) {
       if (i > 0) buffer_ += ',';
       if (shape_.complex)

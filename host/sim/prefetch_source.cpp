@@ -1,5 +1,6 @@
 // Read-ahead: a reader thread fills chunks of steps, a few at most ahead of
 // the steps, and hands each over whole; used chunks go back to be refilled.
+// Wide steps are read one at most ahead, and their storage is not kept.
 #include "sim/prefetch_source.h"
 
 #include <utility>
@@ -38,15 +39,17 @@ void PrefetchSource::readAhead() {
     std::unique_ptr<Chunk> chunk;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || !spare_.empty(); });
+      // A chunk's worth of parts waiting is enough read ahead.
+      changed_.wait(
+          lock, [this] { return stopping_ || (!spare_.empty() && readyParts_ < PARTS_PER_CHUNK); });
       if (stopping_) return;
       chunk = std::move(spare_.front());
       spare_.pop_front();
     }
-    chunk->count = 0;
+    chunk->count = chunk->parts = 0;
     chunk->steps.resize(STEPS_PER_CHUNK);
     try {
-      size_t parts = 0;
+      size_t& parts = chunk->parts;
       while (chunk->count < STEPS_PER_CHUNK && parts < PARTS_PER_CHUNK && !chunk->end)
         if (source_->next(chunk->steps[chunk->count]))
           parts += chunk->steps[chunk->count++].size();
@@ -60,6 +63,7 @@ void PrefetchSource::readAhead() {
     const bool end = chunk->end;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
+      readyParts_ += chunk->parts;
       ready_.push_back(std::move(chunk));
     }
     changed_.notify_all();
@@ -77,6 +81,10 @@ bool PrefetchSource::takeChunk() {
   changed_.wait(lock, [this] { return !ready_.empty(); });
   current_ = std::move(ready_.front());
   ready_.pop_front();
+  // The reader may wait for the parts read ahead to go below a chunk's.
+  const bool full = readyParts_ >= PARTS_PER_CHUNK;
+  readyParts_ -= current_->parts;
+  if (full) changed_.notify_all();
   position_ = 0;
   return true;
 }
@@ -89,7 +97,10 @@ bool PrefetchSource::next(std::vector<double>& parts) {
     }
     if (!takeChunk()) return false;
   }
-  parts.swap(current_->steps[position_++]);
+  std::vector<double>& step = current_->steps[position_++];
+  parts.swap(step);
+  // What a wide step gives back is freed rather than held for a refill.
+  if (step.capacity() >= PARTS_PER_CHUNK) std::vector<double>().swap(step);
   return true;
 }
 

@@ -33,7 +33,7 @@ class PrefetchSource : public DataSource {
   // Steps read in one go, with what ended the reading after them.
   struct Chunk {
     std::vector<std::vector<double>> steps;
-    size_t count = 0;
+    size_t count = 0, parts = 0;
     bool end = false;
     std::exception_ptr error;
   };
@@ -47,6 +47,7 @@ class PrefetchSource : public DataSource {
   std::deque<std::unique_ptr<Chunk>> ready_, spare_;
   std::unique_ptr<Chunk> current_;
   size_t position_ = 0;
+  size_t readyParts_ = 0;  // parts of the chunks in ready_
   bool stopping_ = false;
   std::atomic<double> fraction_{-1.0};
   std::thread reader_;

@@ -6,6 +6,7 @@
 #include "sim/number_text.h"
 #include "sim/quoted_value.h"
 #include "sim/sim_errors.h"
+#include "sim/value_words.h"
 
 namespace plenvask::sim {
 
@@ -161,16 +162,17 @@ std::optional<std::vector<double>> SignalReader::readStep() {
       const std::optional<ComplexValue> value =
           parseComplex(values[i], format_.dataType == DTYPE_SINGLE);
       if (!value)
-        throw InputError(source_.where(position +
-                                       "expected a complex number (A, Bi, A+Bi or A-Bi), found " +
-                                       quotedValue(values[i])));
+        throw InputError(source_.where(
+            position + "expected a complex number (A, Bi, A+Bi or A-Bi), found " +
+            quotedValue(values[i]) + std::string(nonFiniteHint(values[i], format_.dataType))));
       parts.push_back(value->re);
       parts.push_back(value->im);
     } else {
       const std::optional<double> value = parseInType(values[i], format_.dataType);
       if (!value)
         throw InputError(source_.where(position + "expected " + expectedValue(format_.dataType) +
-                                       ", found " + quotedValue(values[i])));
+                                       ", found " + quotedValue(values[i]) +
+                                       std::string(nonFiniteHint(values[i], format_.dataType))));
       parts.push_back(*value);
     }
   }
@@ -189,7 +191,8 @@ double ResetReader::next(long step) {
   const std::optional<double> value = parseInType(values[0], dtype_);
   if (!value)
     throw InputError(source_.where(std::string("expected ") + expectedValue(dtype_) + ", found " +
-                                   quotedValue(values[0])));
+                                   quotedValue(values[0]) +
+                                   std::string(nonFiniteHint(values[0], dtype_))));
   return *value;
 }
 

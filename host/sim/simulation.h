@@ -53,7 +53,8 @@ class Simulation {
   // then mdlStart and mdlInitializeConditions.
   void start();
   // One output call (flag 104, task 0) with the step's data parts (pairs when
-  // complex) and reset value; returns the output's line without newline.
+  // complex; exactly the port's count, else std::invalid_argument) and reset
+  // value; returns the output's line without newline.
   std::string step(const std::vector<double>& data, double reset);
   // The same call; returns the output's elements (pairs when complex), each
   // held exactly in a double, valid until the next step.

@@ -1,27 +1,25 @@
 // Text tables read step by step. A line of plain numbers separated by commas
 // or blanks is parsed straight from the line; any other line goes through
-// the field splitter, which also gives the messages for malformed lines.
+// the field cursor, which also gives the messages for malformed lines. No
+// line keeps anything per field but the parts of its values.
 #include "sim/table_reader.h"
 
+#include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstring>
-#include <string_view>
 
 #include "plenvask/host_constants.h"
 #include "sim/number_text.h"
+#include "sim/plain_numbers.h"
 #include "sim/quoted_value.h"
 #include "sim/sim_errors.h"
+#include "sim/value_words.h"
 
 namespace plenvask::sim {
 
 namespace {
 
 constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
-
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // Skips a UTF-8 byte-order mark at the start of the stream.
 void skipByteOrderMark(std::istream& in) {
@@ -42,39 +40,6 @@ std::string headerName(std::string_view field) {
   return name;
 }
 
-// Parses the numbers of line, separated by blanks or single commas, into
-// parts; false as soon as anything else is met (a sign '+', a range error,
-// a misplaced comma), leaving the line to the field splitter.
-template <class T>
-bool parsePlainNumbers(const std::string& line, size_t count, std::vector<double>& parts) {
-  parts.resize(count);
-  const char* at = line.data();
-  const char* end = at + line.size();
-  size_t found = 0;
-  while (true) {
-    while (at < end && isBlank(*at)) ++at;
-    if (at == end) break;
-    if (found > 0 && *at == ',') {
-      ++at;
-      while (at < end && isBlank(*at)) ++at;
-    }
-    T value{};
-    const std::from_chars_result result = std::from_chars(at, end, value);
-    if (result.ptr == at || result.ec != std::errc{} || found == count) return false;
-    // Of the words for non-finite values only the documented spellings
-    // pass; the field splitter names any other.
-    const std::string_view token(at, static_cast<size_t>(result.ptr - at));
-    const char lead = token[token.front() == '-' ? 1 : 0];
-    if (std::isalpha(static_cast<unsigned char>(lead)) && token != "nan" && token != "inf" &&
-        token != "-inf")
-      return false;
-    at = result.ptr;
-    if (at < end && !isBlank(*at) && *at != ',') return false;
-    parts[found++] = static_cast<double>(value);
-  }
-  return found == count;
-}
-
 }  // namespace
 
 TableReader::TableReader(std::istream& in, std::string name, ElementFormat format, size_t width,
@@ -88,44 +53,68 @@ TableReader::TableReader(std::istream& in, std::string name, ElementFormat forma
   skipByteOrderMark(in_);
 }
 
-bool TableReader::isNumber(std::string_view field) {
-  const std::string_view text = numberText(field, layout_, numberStore_);
-  return parseComplex(text, false).has_value();
+std::string TableReader::at(long line, const std::string& text) const {
+  return source_.name() + ":" + std::to_string(line) + ": " + text;
 }
 
-bool TableReader::takeAsHeader() {
-  size_t numbers = 0;
-  for (std::string_view field : fields_) numbers += isNumber(field) ? 1 : 0;
-  if (numbers > 0 && numbers < fields_.size())
+TableReader::FirstLine TableReader::scanFirstLine() {
+  FirstLine first;
+  FieldCursor cursor(line_, layout_, source_);
+  for (std::string_view field; cursor.next(field);) {
+    if (mayNameAColumn(field))
+      ++first.names;
+    else if (!field.empty())
+      ++first.numberShaped;
+  }
+  first.fields = cursor.count();
+  return first;
+}
+
+bool TableReader::takeAsHeader(const FirstLine& first) const {
+  if (layout_.header) return true;
+  if (first.names > 0 && first.numberShaped > 0)
     throw InputError(source_.where(
         "the first line holds both names and numbers; give --header if it names the columns, "
         "or start it with '#' to skip it"));
-  return numbers == 0;
+  return first.names == first.fields;
+}
+
+size_t TableReader::readNames() {
+  FieldCursor cursor(line_, layout_, source_);
+  for (std::string_view field; cursor.next(field);) names_.push_back(headerName(field));
+  return cursor.count();
+}
+
+void TableReader::resolveWidth(size_t columns) {
+  if (layout_.columns.empty()) {
+    if (width_ == 0) width_ = columns;
+    lineFields_ = width_;
+    return;
+  }
+  indices_ = resolveColumns(layout_.columns, names_, columns);
+  if (width_ != 0 && width_ != indices_.size())
+    throw UsageError("--dims gives " + std::to_string(width_) + " elements, --columns takes " +
+                     std::to_string(indices_.size()) + " columns");
+  width_ = indices_.size();
+  lineFields_ = columns;
+  for (size_t position = 0; position < indices_.size(); ++position)
+    targets_.emplace_back(indices_[position], position);
+  std::sort(targets_.begin(), targets_.end());
 }
 
 void TableReader::prepare() {
   if (prepared_) return;
   prepared_ = true;
   if (!source_.next(line_)) return;
-  splitFields(line_, layout_, source_, fields_);
-  const bool header = layout_.header || takeAsHeader();
-  if (header)
-    for (std::string_view field : fields_) names_.push_back(headerName(field));
-  const size_t columns = fields_.size();
-  if (!layout_.columns.empty()) {
-    indices_ = resolveColumns(layout_.columns, names_, columns);
-    if (width_ != 0 && width_ != indices_.size())
-      throw UsageError("--dims gives " + std::to_string(width_) + " elements, --columns takes " +
-                       std::to_string(indices_.size()) + " columns");
-    width_ = indices_.size();
-    lineFields_ = columns;
-  } else {
-    if (width_ == 0) width_ = columns;
-    lineFields_ = width_;
-  }
+  firstLine_ = source_.lineNumber();
+  const FirstLine first = layout_.header ? FirstLine{} : scanFirstLine();
+  const bool header = takeAsHeader(first);
+  resolveWidth(header ? readNames() : first.fields);
   if (header) {
-    if (!source_.next(line_)) return;
-    splitFields(line_, layout_, source_, fields_);
+    if (!layout_.header)
+      warnings_.push_back(
+          source_.where("took the first line as the column names (give --header to say so)"));
+    if (!source_.next(line_)) throw InputError(at(firstLine_, "no data line after the header"));
   }
   pending_ = true;
 }
@@ -140,21 +129,24 @@ bool TableReader::next(std::vector<double>& parts) {
   prepare();
   if (pending_) {
     pending_ = false;
-    parseFields(parts);
-    return true;
+  } else if (!source_.next(line_)) {
+    // The last line's storage is not kept for a line that never comes.
+    std::string().swap(line_);
+    return false;
   }
-  if (!source_.next(line_)) return false;
-  if (parsePlainLine(parts)) return true;
-  splitFields(line_, layout_, source_, fields_);
-  parseFields(parts);
+  parseLine(parts);
   return true;
+}
+
+void TableReader::parseLine(std::vector<double>& parts) {
+  if (!parsePlainLine(parts)) parseFields(parts);
 }
 
 bool TableReader::parsePlainLine(std::vector<double>& parts) {
   if (layout_.delimiter || layout_.decimalComma || !indices_.empty() || format_.complex)
     return false;
-  if (format_.dataType == DTYPE_DOUBLE) return parsePlainNumbers<double>(line_, width_, parts);
-  if (format_.dataType == DTYPE_SINGLE) return parsePlainNumbers<float>(line_, width_, parts);
+  if (format_.dataType == DTYPE_DOUBLE) return parsePlainDoubles(line_, width_, parts);
+  if (format_.dataType == DTYPE_SINGLE) return parsePlainFloats(line_, width_, parts);
   return false;
 }
 
@@ -170,46 +162,77 @@ std::string TableReader::countHint(size_t found, size_t expected) const {
          "space)";
 }
 
+// Every field is split before any error of a value is told, and a count
+// that differs before the first bad value in the parts' order.
 void TableReader::parseFields(std::vector<double>& parts) {
-  if (fields_.size() != lineFields_)
-    throw InputError(source_.where(
-        "expected " + std::to_string(lineFields_) + " value" + (lineFields_ == 1 ? "" : "s") +
-        ", found " + std::to_string(fields_.size()) + countHint(fields_.size(), lineFields_)));
-  parts.clear();
-  if (indices_.empty())
-    for (size_t i = 0; i < fields_.size(); ++i) parseValue(fields_[i], i, parts);
-  else
-    for (size_t index : indices_) parseValue(fields_[index], index, parts);
+  const size_t stride = format_.complex ? 2 : 1;
+  parts.resize(width_ * stride);
+  FieldCursor cursor(line_, layout_, source_);
+  std::optional<BadValue> bad;
+  size_t target = 0;
+  for (std::string_view field; cursor.next(field);) {
+    const size_t column = cursor.count() - 1;
+    if (indices_.empty()) {
+      if (column < width_ && !bad && !parseValue(field, &parts[column * stride]))
+        bad = BadValue{column, column, field};
+      continue;
+    }
+    for (; target < targets_.size() && targets_[target].first == column; ++target) {
+      const size_t position = targets_[target].second;
+      if ((!bad || position < bad->position) && !parseValue(field, &parts[position * stride]))
+        bad = BadValue{position, column, field};
+    }
+  }
+  const size_t found = cursor.count();
+  if (found != lineFields_)
+    throw InputError(source_.where("expected " + std::to_string(lineFields_) + " value" +
+                                   (lineFields_ == 1 ? "" : "s") + ", found " +
+                                   std::to_string(found) + countHint(found, lineFields_)));
+  if (bad) throw InputError(source_.where(valueError(*bad)));
 }
 
-void TableReader::parseValue(std::string_view field, size_t column, std::vector<double>& parts) {
+bool TableReader::parseValue(std::string_view field, double* into) {
   const std::string_view text = numberText(field, layout_, numberStore_);
-  const std::string hint = !layout_.decimalComma && field.find(',') != std::string_view::npos
-                               ? " (for a decimal comma give --decimal-comma)"
-                               : "";
-  const std::string position = "value " + std::to_string(column + 1) + ": ";
   if (format_.complex) {
     const std::optional<ComplexValue> value = parseComplex(text, format_.dataType == DTYPE_SINGLE);
-    if (!value)
-      throw InputError(source_.where(position +
-                                     "expected a complex number (A, Bi, A+Bi or A-Bi), found " +
-                                     quotedValue(field) + hint));
-    parts.push_back(value->re);
-    parts.push_back(value->im);
-    return;
+    if (!value) return false;
+    into[0] = value->re;
+    into[1] = value->im;
+    return true;
   }
   const std::optional<double> value = parseInType(text, format_.dataType);
-  if (!value)
-    throw InputError(source_.where(position + "expected " + expectedValue(format_.dataType) +
-                                   ", found " + quotedValue(field) + hint));
-  parts.push_back(*value);
+  if (!value) return false;
+  *into = *value;
+  return true;
+}
+
+// What was expected and found, with the likeliest way out: a spelling of a
+// non-finite value, a decimal comma, or a first line that names the columns.
+std::string TableReader::valueError(const BadValue& bad) {
+  const std::string_view field = bad.field;
+  std::string hint(nonFiniteHint(field, format_.dataType));
+  if (hint.empty() && !layout_.decimalComma && field.find(',') != std::string_view::npos)
+    hint = " (for a decimal comma give --decimal-comma)";
+  if (hint.empty() && source_.lineNumber() == firstLine_ && !layout_.header && !lineHoldsANumber())
+    hint = " (if the line names the columns, give --header)";
+  const std::string expected =
+      format_.complex ? "a complex number (A, Bi, A+Bi or A-Bi)" : expectedValue(format_.dataType);
+  return "value " + std::to_string(bad.column + 1) + ": expected " + expected + ", found " +
+         quotedValue(field) + hint;
+}
+
+bool TableReader::lineHoldsANumber() {
+  FieldCursor cursor(line_, layout_, source_);
+  for (std::string_view field; cursor.next(field);)
+    if (parseComplex(numberText(field, layout_, numberStore_), false)) return true;
+  return false;
 }
 
 std::optional<double> TableReader::fractionRead() {
   if (!fileBytes_ || *fileBytes_ == 0) return std::nullopt;
-  const std::streamoff at = in_.tellg();
-  if (at < 0) return std::nullopt;
-  return static_cast<double>(at) / static_cast<double>(*fileBytes_);
+  const std::streamoff position = in_.tellg();
+  if (position < 0) return std::nullopt;
+  return static_cast<double>(position) / static_cast<double>(*fileBytes_);
 }
 
 }  // namespace plenvask::sim

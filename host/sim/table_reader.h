@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sim/csv_layout.h"
@@ -16,6 +17,9 @@
 
 namespace plenvask::sim {
 
+// The first data line names the columns with layout.header, or when every
+// field of it may name a column (see mayNameAColumn); a line that mixes such
+// fields with numbers is refused, and any other line is data.
 class TableReader : public DataSource {
  public:
   // width 0: the first data line (or the column list) sets it. fileBytes:
@@ -24,23 +28,39 @@ class TableReader : public DataSource {
               TextLayout layout, std::optional<uint64_t> fileBytes = std::nullopt);
   // Reads the header and first data line ahead; nullopt when the width is
   // open and the file has no data line. Throws UsageError for a column list
-  // that does not fit.
+  // that does not fit, InputError for a header with no data line after it.
   std::optional<size_t> width();
   // The names of the header line; empty without one.
   const std::vector<std::string>& names() const { return names_; }
+  // What to tell the user once width() has read the first lines: that the
+  // first line was taken as the column names without layout.header.
+  const std::vector<std::string>& warnings() const { return warnings_; }
   bool next(std::vector<double>& parts) override;
   std::optional<double> fractionRead() override;
 
  private:
+  // How the fields of the first line read.
+  struct FirstLine {
+    size_t fields = 0, names = 0, numberShaped = 0;
+  };
+  // A field that failed to parse, at its place among the parts.
+  struct BadValue {
+    size_t position = 0, column = 0;
+    std::string_view field;
+  };
   void prepare();
-  bool isNumber(std::string_view field);
-  // Whether the first line, none of whose fields is a number, names the
-  // columns; throws InputError for a line that mixes names and numbers.
-  bool takeAsHeader();
+  FirstLine scanFirstLine();
+  bool takeAsHeader(const FirstLine& first) const;
+  size_t readNames();
+  void resolveWidth(size_t columns);
+  void parseLine(std::vector<double>& parts);
   bool parsePlainLine(std::vector<double>& parts);
   void parseFields(std::vector<double>& parts);
-  void parseValue(std::string_view field, size_t column, std::vector<double>& parts);
+  bool parseValue(std::string_view field, double* into);
+  std::string valueError(const BadValue& bad);
+  bool lineHoldsANumber();
   std::string countHint(size_t found, size_t expected) const;
+  std::string at(long line, const std::string& text) const;
 
   std::istream& in_;
   LineSource source_;
@@ -49,11 +69,14 @@ class TableReader : public DataSource {
   TextLayout layout_;
   std::optional<uint64_t> fileBytes_;
   bool prepared_ = false, pending_ = false;
-  std::vector<std::string> names_;
+  long firstLine_ = 0;  // the first data line's number
+  std::vector<std::string> names_, warnings_;
   std::vector<size_t> indices_;  // the columns taken, when listed
-  size_t lineFields_ = 0;        // fields every data line holds
+  // (column, position among the parts' elements) of each listed column, by
+  // column, so that a line is parsed in one pass over its fields.
+  std::vector<std::pair<size_t, size_t>> targets_;
+  size_t lineFields_ = 0;  // fields every data line holds
   std::string line_, numberStore_;
-  std::vector<std::string_view> fields_;
 };
 
 }  // namespace plenvask::sim

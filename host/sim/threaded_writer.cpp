@@ -1,5 +1,6 @@
 // Steps gathered in chunks of their values, handed to a writer thread a few
-// chunks at most ahead of it.
+// chunks at most ahead of it. A step as wide as a chunk or wider is written
+// where it is given: handing it over would take a copy of the whole step.
 #include "sim/threaded_writer.h"
 
 #include <condition_variable>
@@ -34,6 +35,7 @@ class ThreadedWriter : public OutputWriter {
   ~ThreadedWriter() override { stop(); }
 
   void write(long step, const double* values) override {
+    if (stride_ >= VALUES_PER_CHUNK) return inner_->write(step, values);
     if (!filling_) filling_ = takeSpare();
     if (filling_->steps == 0) filling_->first = step;
     filling_->values.resize((filling_->steps + 1) * stride_);

@@ -5,10 +5,14 @@
 // reads from its text, bit for bit) or refused with "FILE:LINE: reason",
 // where every data line before LINE reads cleanly on its own. Now and then
 // the whole program runs on the file: it must then exit 0 with one output
-// line per step, or 2 with exactly the reader's message.
+// line per step, or 2 with exactly the reader's message, its first line
+// being the column names exactly when the header rule says so (told on
+// standard error, the rest read as by the reader), refused when it mixes
+// names and numbers, and data otherwise.
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +30,7 @@
 #include "cli/program_options.h"
 #include "fuzz_support.h"
 #include "plenvask/host_constants.h"
+#include "sim/number_text.h"
 #include "sim/signal_file.h"
 #include "sim/sim_errors.h"
 
@@ -254,6 +259,9 @@ std::string drawText(Input& in) {
       "nan", "-nan", "inf", "-inf", "+inf", "infinity", "1e400", "-1e-400",   "4.9e-324",
       "+5",  "0",    "-0",  "255",  "256",  "-128",     "1",     "4294967295"};
   static const char* const SEPARATORS[] = {" ", ",", ", ", "\t", " , ", ",,", "\r", "  "};
+  // Column names, and words that may look like them.
+  static const char* const NAMES[] = {"time", "x1",  "a.1",  "I",   "NaN", "NA",  "n/a",
+                                      "l.5",  "O.O", "(mV)", "1st", "-",   "Inf", "infi"};
   std::string text;
   const int lines = in.range<int>(0, 12);
   for (int l = 0; l < lines && !in.empty(); ++l) {
@@ -269,9 +277,12 @@ std::string drawText(Input& in) {
         for (int v = 0; v < count; ++v) {
           if (v > 0) text += in.range<int>(0, 7) == 0 ? in.pick(SEPARATORS) : " ";
           char buffer[64];
-          switch (in.range<int>(0, 7)) {
+          switch (in.range<int>(0, 8)) {
             case 0:
               text += in.pick(JUNK);
+              break;
+            case 8:
+              text += in.pick(NAMES);
               break;
             case 1:
               text += in.pick(WORDS);
@@ -353,8 +364,45 @@ long firstDataLine(const std::string& text) {
   return 0;
 }
 
-// Runs plenvask-sim on the file; its status and messages must follow the reader.
-void requireProgramAgrees(const std::string& text, const Format& format, const Reading& reading) {
+// The header rule, stated apart from the reader: a field of the first line
+// may name a column unless it is a number, a word for a non-finite or
+// missing value (any case, any sign), or has the shape of a number: a digit,
+// sign or point first (after an opening parenthesis), or a decimal with a
+// point once l, I, O and o are read as 1, 1, 0 and 0.
+bool mayBeAName(const std::string& token) {
+  if (token.empty() || plenvask::sim::parseComplex(token, false)) return false;
+  std::string word;
+  for (char c : token) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (word[0] == '+' || word[0] == '-') word.erase(0, 1);
+  for (const char* missing : {"nan", "inf", "infinity", "na", "n/a", "#n/a"})
+    if (word == missing) return false;
+  if (word.size() > 4 && word.compare(0, 4, "nan(") == 0 && word.back() == ')') return false;
+  const size_t lead = token[0] == '(' ? 1 : 0;
+  if (lead < token.size() &&
+      std::string_view("0123456789+-.").find(token[lead]) != std::string_view::npos)
+    return false;
+  if (token.find('.') == std::string::npos) return true;
+  std::string digits = token;
+  bool lookalike = false;
+  for (char& c : digits) {
+    if (c == 'l' || c == 'I') c = '1', lookalike = true;
+    if (c == 'O' || c == 'o') c = '0', lookalike = true;
+  }
+  if (!lookalike || digits.find_first_not_of("0123456789.eE+-") != std::string::npos) return true;
+  char* end = nullptr;
+  std::strtod(digits.c_str(), &end);
+  return end != digits.c_str() + digits.size();
+}
+
+// What a run of the program gave.
+struct ProgramResult {
+  int status = -1;
+  std::string err;       // without warnings
+  std::string messages;  // everything on standard error
+  size_t outputLines = 0;
+};
+
+ProgramResult runOn(const std::string& text, const Format& format, const Reading& reading) {
   keepPluginLoaded();
   const std::filesystem::path directory = scratchDirectory();
   const std::filesystem::path file = directory / FILE_NAME;
@@ -363,12 +411,11 @@ void requireProgramAgrees(const std::string& text, const Format& format, const R
   options.run.block = MELQUARVENT_MODULE_PATH;
   options.run.complex = format.complex;
   options.run.dataType = format.dtype;
-  std::string signal;
-  size_t steps = reading.steps;
   if (format.reset) {
     // One step more than the reset file holds values for, when it reads
     // cleanly, so that the end of the file is reached.
     const std::filesystem::path data = directory / "data.txt";
+    std::string signal;
     for (size_t i = 0; i <= reading.steps; ++i) signal += "1\n";
     writeFile(data, signal);
     options.run.input = data.string();
@@ -387,41 +434,115 @@ void requireProgramAgrees(const std::string& text, const Format& format, const R
   options.output = outputFile.string();
   options.run.accuracyCheck = false;
   std::ostringstream out, messages;
-  const int status = plenvask::cli::runProgram(options, out, messages);
-  const std::string err = withoutWarnings(messages.str());
-  const std::string where =
-      "program: status " + std::to_string(status) + ", stderr \"" + err + "\"";
-  // Quoted fields, the byte-order mark and a header line are the data
-  // reader's own: a first line that the plain reader refuses may name the
-  // columns.
-  if (!format.reset && (text.find('"') != std::string::npos || text.rfind("\xEF\xBB\xBF", 0) == 0 ||
-                        (reading.refusal && refusedLine(*reading.refusal) == firstDataLine(text))))
-    return;
-  if (!reading.refusal && !format.reset && !format.width && steps == 0) {
-    require(status == 2 && err == "plenvask-sim: " + file.string() +
-                                      ": no data line to take the input's width from; "
-                                      "give --dims\n",
+  ProgramResult result;
+  result.status = plenvask::cli::runProgram(options, out, messages);
+  result.messages = messages.str();
+  result.err = withoutWarnings(result.messages);
+  std::ifstream output(outputFile, std::ios::binary);
+  for (char c; output.get(c);) result.outputLines += c == '\n' ? 1 : 0;
+  return result;
+}
+
+// The reader names the file as given; the program gives it by its path.
+std::string asProgramMessage(const std::string& readerMessage) {
+  std::string message = readerMessage;
+  if (message.compare(0, std::strlen(FILE_NAME), FILE_NAME) == 0)
+    message = (scratchDirectory() / FILE_NAME).string() + message.substr(std::strlen(FILE_NAME));
+  return "plenvask-sim: " + message;
+}
+
+// The program's status and messages follow what the plain reader made of a
+// file: a clean reading runs with one output line per step, a refusal
+// exits 2 with the reader's message (the data reader may add a hint on
+// decimal commas to a count, or on --header to a value of firstLine).
+void requireAgreement(const ProgramResult& result, const Format& format, const Reading& reading,
+                      long firstLine, const std::string& where) {
+  if (!reading.refusal && !format.reset && !format.width && reading.steps == 0) {
+    require(result.status == 2 &&
+                result.err == asProgramMessage(std::string(FILE_NAME) +
+                                               ": no data line to take the input's width "
+                                               "from; give --dims") +
+                                  "\n",
             "a file without data lines and no width given is refused", where);
     return;
   }
   if (!reading.refusal) {
-    require(status == 0 && err.empty(), "a file that reads cleanly runs", where);
-    size_t lines = 0;
-    std::ifstream output(outputFile, std::ios::binary);
-    for (char c; output.get(c);) lines += c == '\n' ? 1 : 0;
-    require(lines == steps, "one output line per step", where);
+    require(result.status == 0 && result.err.empty(), "a file that reads cleanly runs", where);
+    require(result.outputLines == reading.steps, "one output line per step", where);
     return;
   }
-  std::string expected = *reading.refusal;
-  // The reader names the file as given; the program gives it by its path.
-  if (expected.compare(0, std::strlen(FILE_NAME), FILE_NAME) == 0)
-    expected = file.string() + expected.substr(std::strlen(FILE_NAME));
-  require(status == 2, "a refused file exits with status 2", where);
-  // The data reader may add a hint on decimal commas to a count of values.
-  const std::string message = "plenvask-sim: " + expected;
-  require(err == message + "\n" || err.rfind(message + " (if ',' is a decimal comma", 0) == 0,
+  const std::string message = asProgramMessage(*reading.refusal);
+  require(result.status == 2, "a refused file exits with status 2", where);
+  const bool onFirstLine = firstLine > 0 && refusedLine(*reading.refusal) == firstLine;
+  require(result.err == message + "\n" ||
+              result.err.rfind(message + " (if ',' is a decimal comma", 0) == 0 ||
+              (onFirstLine &&
+               result.err == message + " (if the line names the columns, give --header)\n"),
           "the program gives the reader's message",
           where + " / reader \"" + *reading.refusal + "\"");
+}
+
+// A first line of names only is the header: it is told, and the rest of the
+// file reads as the plain reader reads it with that line a comment.
+void requireHeaderTaken(const std::string& text, const std::vector<std::string>& names,
+                        const Format& format, long headerLine, const ProgramResult& result,
+                        const std::string& where) {
+  const std::string told = "plenvask-sim: warning: " + (scratchDirectory() / FILE_NAME).string() +
+                           ":" + std::to_string(headerLine) +
+                           ": took the first line as the column names (give --header to say so)\n";
+  std::vector<std::string> lines = splitLines(text);
+  lines[static_cast<size_t>(headerLine - 1)].insert(0, "#");
+  std::string rest;
+  for (const std::string& line : lines) rest += line + "\n";
+  Format restFormat = format;
+  restFormat.width = format.width ? format.width : names.size();
+  const Reading reading = readFile(rest, restFormat, false);
+  if (!reading.refusal && reading.steps == 0) {
+    require(result.status == 2 &&
+                result.err ==
+                    asProgramMessage(std::string(FILE_NAME) + ":" + std::to_string(headerLine) +
+                                     ": no data line after the header") +
+                        "\n",
+            "a header with no data line after it is refused", where);
+    return;
+  }
+  require(result.messages.rfind(told, 0) == 0, "a header taken is told first", where);
+  requireAgreement(result, restFormat, reading, 0, where);
+}
+
+// Runs plenvask-sim on the file; its status and messages must follow the
+// reader, with the first line taken as the header by the rule above.
+void requireProgramAgrees(const std::string& text, const Format& format, const Reading& reading) {
+  const ProgramResult result = runOn(text, format, reading);
+  const std::string where =
+      "program: status " + std::to_string(result.status) + ", stderr \"" + result.messages + "\"";
+  // Quoted fields and the byte-order mark are the data reader's own.
+  if (!format.reset && (text.find('"') != std::string::npos || text.rfind("\xEF\xBB\xBF", 0) == 0))
+    return;
+  const long first = format.reset ? 0 : firstDataLine(text);
+  require(result.messages.find("took the first line") == std::string::npos || first > 0,
+          "no header is told without a first line", where);
+  if (first == 0) return requireAgreement(result, format, reading, 0, where);
+  const std::vector<std::string> fields = tokens(splitLines(text)[static_cast<size_t>(first - 1)]);
+  size_t names = 0;
+  for (const std::string& field : fields) names += mayBeAName(field) ? 1 : 0;
+  const bool splitRefused = reading.refusal && refusedLine(*reading.refusal) == first &&
+                            reading.refusal->find("expected a value") != std::string::npos;
+  if (!splitRefused && !fields.empty() && names == fields.size())
+    return requireHeaderTaken(text, fields, format, first, result, where);
+  require(result.messages.find("took the first line") == std::string::npos,
+          "a first line with a value is no header", where);
+  if (!splitRefused && names > 0) {
+    require(result.status == 2 &&
+                result.err ==
+                    asProgramMessage(std::string(FILE_NAME) + ":" + std::to_string(first) +
+                                     ": the first line holds both names and numbers; give --header "
+                                     "if it names the columns, or start it with '#' to skip it") +
+                        "\n",
+            "a first line of names and numbers is refused", where);
+    return;
+  }
+  requireAgreement(result, format, reading, first, where);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "plenvask/host_constants.h"
@@ -65,6 +66,15 @@ TEST(AccuracyCheck, AZeroReferenceIsMeasuredAgainstTheSquaredMean) {
   EXPECT_TRUE(foundElements(quiet, {1e4, 1e4}, {1e-5}).empty());
   AccuracyCheck loud({.dims = Dims::vector(2)});
   EXPECT_EQ(foundElements(loud, {1e4, 1e4}, {2}), (std::vector<size_t>{0}));
+}
+
+TEST(AccuracyCheck, RefusesAStepOfAnotherCountOfParts) {
+  // Two complex samples are four parts: two are half of them.
+  AccuracyCheck running({.running = true, .complex = true, .dims = Dims::vector(2)});
+  EXPECT_THROW(foundElements(running, {1, 2}, {0, 0}), std::invalid_argument);
+  AccuracyCheck columns({.complex = true, .dims = Dims::vector(2)});
+  EXPECT_THROW(foundElements(columns, {1, 2}, {0}), std::invalid_argument);
+  EXPECT_THROW(foundElements(columns, {1, 2, 3, 4}, {}), std::invalid_argument);
 }
 
 TEST(AccuracyCheck, ComplexSamplesUseTheirSquaredMagnitudes) {

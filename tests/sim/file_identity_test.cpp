@@ -125,8 +125,16 @@ ProgramRun runReadingAPipe(const std::vector<std::string>& args, const ScratchDi
   const int spawned = posix_spawn(&pid, PLENVASK_SIM_PATH, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[0]);
-  if (spawned == 0 && ::write(ends[1], text.data(), text.size()) < 0) kill(pid, SIGKILL);
+  // The program may refuse its options and end before it reads: the write
+  // then fails with EPIPE instead of ending this process.
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  if (spawned == 0 && ::write(ends[1], text.data(), text.size()) < 0 && errno != EPIPE)
+    kill(pid, SIGKILL);
   close(ends[1]);
+  sigaction(SIGPIPE, &previous, nullptr);
   ProgramRun run;
   int status = 0;
   if (spawned != 0 || waitpid(pid, &status, 0) != pid) return run;

@@ -9,22 +9,27 @@
 
 namespace plenvask::test {
 
-// A .npy file of the given version with a header dict of descr, order and
-// shape (a Python tuple literal), followed by data.
-inline std::string npyFile(int version, const std::string& descr, bool fortran,
-                           const std::string& shape, const std::string& data) {
-  std::string dict = "{'descr': '" + descr + "', 'fortran_order': " + (fortran ? "True" : "False") +
-                     ", 'shape': " + shape + ", }";
+// A .npy file of the given version whose header is text as it stands,
+// followed by data.
+inline std::string npyFileOfHeader(int version, const std::string& text, const std::string& data) {
   const size_t lengthBytes = version == 1 ? 2 : 4;
-  const size_t fixed = 8 + lengthBytes;
-  while ((fixed + dict.size() + 1) % 64 != 0) dict += ' ';
-  dict += '\n';
   std::string file = "\x93NUMPY";
   file += static_cast<char>(version);
   file += '\0';
   for (size_t i = 0; i < lengthBytes; ++i)
-    file += static_cast<char>((dict.size() >> (8 * i)) & 0xff);
-  return file + dict + data;
+    file += static_cast<char>((text.size() >> (8 * i)) & 0xff);
+  return file + text + data;
+}
+
+// A .npy file of the given version with a header dict of descr, order and
+// shape (a Python tuple literal), padded as NumPy pads it, followed by data.
+inline std::string npyFile(int version, const std::string& descr, bool fortran,
+                           const std::string& shape, const std::string& data) {
+  std::string dict = "{'descr': '" + descr + "', 'fortran_order': " + (fortran ? "True" : "False") +
+                     ", 'shape': " + shape + ", }";
+  const size_t fixed = 8 + (version == 1 ? 2 : 4);
+  while ((fixed + dict.size() + 1) % 64 != 0) dict += ' ';
+  return npyFileOfHeader(version, dict + '\n', data);
 }
 
 // The bytes of values, in little-endian order or, with big, reversed.

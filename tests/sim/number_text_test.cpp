@@ -165,6 +165,17 @@ TEST(NumberText, ElementsAreWrittenInTheirType) {
   EXPECT_EQ(formatElement(DTYPE_DOUBLE, static_cast<double>(0.1f)), "0.10000000149011612");
   EXPECT_EQ(formatComplexElement(DTYPE_DOUBLE, 1.0, -2.0), "1-2i");
   EXPECT_EQ(formatComplexElement(DTYPE_DOUBLE, 0.5, std::nan("")), "0.5+nani");
+  // Exact integers to 2^63; what an integer type cannot hold as its shortest double.
+  EXPECT_EQ(formatElement(DTYPE_INT32, 0x1.fffffffffffffp+62), "9223372036854774784");
+  EXPECT_EQ(formatElement(DTYPE_INT32, 1e300), "1e+300");
+  EXPECT_EQ(formatElement(DTYPE_UINT8, 0.5), "0.5");
+}
+
+TEST(NumberText, DataTypesAreNamedWithTheirArticle) {
+  EXPECT_EQ(dataTypeWithArticle(DTYPE_INT8), "an int8");
+  EXPECT_EQ(dataTypeWithArticle(DTYPE_UINT32), "a uint32");
+  EXPECT_EQ(dataTypeWithArticle(DTYPE_DOUBLE), "a double");
+  EXPECT_EQ(dataTypeWithArticle(DTYPE_BOOLEAN), "a boolean");
 }
 
 }  // namespace

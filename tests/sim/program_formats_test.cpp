@@ -142,6 +142,76 @@ TEST(NpyOutput, MatrixOutputsAreStepsByRowsByColumnsInSinglePrecision) {
             bytesOf<float>({0, 0, 2, 4.5f, 1, 0x1.2aaabp+1f, 0x1.2aaaaap+2f, 0x1.155556p+3f}));
 }
 
+struct NpyInputCase {
+  const char* label;
+  std::string file;  // in.npy
+  std::vector<std::string> args;
+  std::string out, err;
+  int status = 0;
+};
+
+class NpyInputs : public testing::TestWithParam<NpyInputCase> {};
+
+TEST_P(NpyInputs, PrintTheExpectedTextAndStatus) {
+  const NpyInputCase& c = GetParam();
+  const ScratchDir dir;
+  dir.write("in.npy", c.file);
+  std::vector<std::string> args = {"--input", "in.npy"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ProgramRun result = run(dir, args);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.status, c.status);
+}
+
+// [[1, 2], [3, 5], [5, 11], [7, 1]]: as text, the same steps give the same
+// lines.
+const std::string FOUR_BY_TWO = bytesOf<double>({1, 2, 3, 5, 5, 11, 7, 1});
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, NpyInputs,
+    testing::Values(
+        NpyInputCase{"realIntoAComplexInput",
+                     npyFile(1, "<f8", false, "(4, 2)", FOUR_BY_TWO),
+                     {"--complex", "--running", "1"},
+                     "0,0\n2,4.5\n4,21\n6.666666666666667,20.25\n",
+                     ""},
+        NpyInputCase{"realIntoAComplexSingleInput",
+                     npyFile(1, "<f8", false, "(4, 2)", FOUR_BY_TWO),
+                     {"--complex", "--single", "--running", "1"},
+                     "0,0\n2,4.5\n4,21\n6.6666665,20.25\n",
+                     ""},
+        NpyInputCase{"realFramesIntoAComplexInput",
+                     npyFile(1, "<f8", false, "(2, 2, 2)", FOUR_BY_TWO),
+                     {"--complex", "--frames", "--running", "1"},
+                     "0,2,0,4.5\n4,6.666666666666667,21,20.25\n",
+                     ""},
+        NpyInputCase{"claimBeyondTheFile",
+                     npyFile(1, "<f8", false, "(2, 134217728)", bytesOf<double>({1, 2})),
+                     {},
+                     "",
+                     "plenvask-sim: in.npy: the data is truncated: shape (2, 134217728) of '<f8' "
+                     "needs 2147483648 bytes, the file holds 16\n",
+                     2}),
+    [](const testing::TestParamInfo<NpyInputCase>& tested) { return tested.param.label; });
+
+TEST(NpyInput, AClaimBeyondTheFileIsRefusedWithinAFractionOfTheMemoryItClaims) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#endif
+  if (std::getenv("VALGRIND_LAUNCHER") != nullptr)
+    GTEST_SKIP() << "valgrind needs the address space itself";
+  // 1 GiB a step, 16 bytes in the file; the program may have 512 MiB.
+  const ScratchDir dir;
+  dir.write("in.npy", npyFile(1, "<f8", false, "(2, 134217728)", bytesOf<double>({1, 2})));
+  const ProgramRun result = plenvask::test::runProgram(
+      "/bin/sh", {"-c", "ulimit -v 524288 && exec \"$0\" --input in.npy", PLENVASK_SIM_PATH}, dir);
+  EXPECT_EQ(result.err,
+            "plenvask-sim: in.npy: the data is truncated: shape (2, 134217728) of '<f8' needs "
+            "2147483648 bytes, the file holds 16\n");
+  EXPECT_EQ(result.status, 2);
+}
+
 struct FormatCase {
   const char* label;
   std::vector<std::string> args;
@@ -219,6 +289,89 @@ INSTANTIATE_TEST_SUITE_P(
                    2}),
     caseLabel);
 
+// A first line is the column names only when every field of it may be a
+// name; a number, a word for a non-finite value, an empty field or a damaged
+// number makes it data, and a header taken without --header is told.
+INSTANTIATE_TEST_SUITE_P(
+    FirstLines, Formats,
+    testing::Values(
+        FormatCase{"namesTakenAreTold",
+                   {"--input", "in.txt", "--running", "1"},
+                   "# volts and amps\nv a\n1 2\n3 4\n",
+                   "0,0\n2,2\n",
+                   "plenvask-sim: warning: in.txt:2: took the first line as the column names (give "
+                   "--header to say so)\n"},
+        FormatCase{"aLoneNameLineHasNoData",
+                   {"--input", "in.txt", "--running", "1"},
+                   "abc\n",
+                   "",
+                   "plenvask-sim: in.txt:1: no data line after the header\n",
+                   2},
+        FormatCase{"nanInAnotherSpellingIsData",
+                   {"--input", "in.txt", "--running", "1"},
+                   "NaN\n1\n2\n3\n",
+                   "",
+                   "plenvask-sim: in.txt:1: value 1: expected a real number, found 'NaN' (write "
+                   "nan, inf or -inf)\n",
+                   2},
+        FormatCase{
+            "missingValueWordIsData",
+            {"--input", "in.txt", "--single"},
+            "NA 1\n",
+            "",
+            "plenvask-sim: in.txt:1: value 1: expected a real number, found 'NA' (write nan, "
+            "inf or -inf)\n",
+            2},
+        FormatCase{"nonFiniteSpellingOnALaterLine",
+                   {"--input", "in.txt", "--running", "1"},
+                   "1\n-Infinity\n",
+                   "0\n",
+                   "plenvask-sim: in.txt:2: value 1: expected a real number, found '-Infinity' "
+                   "(write nan, inf or -inf)\n",
+                   2},
+        FormatCase{"quotedEmptyFieldIsData",
+                   {"--input", "in.txt", "--running", "1"},
+                   "\"\"\n1\n2\n",
+                   "",
+                   "plenvask-sim: in.txt:1: value 1: expected a real number, found '' (if the line "
+                   "names the columns, give --header)\n",
+                   2},
+        FormatCase{"damagedNumberIsData",
+                   {"--input", "in.txt", "--running", "1"},
+                   "1.2.3\n1\n2\n",
+                   "",
+                   "plenvask-sim: in.txt:1: value 1: expected a real number, found '1.2.3' (if the "
+                   "line names the columns, give --header)\n",
+                   2},
+        FormatCase{"letterForADigitIsData",
+                   {"--input", "in.txt", "--running", "1"},
+                   "l.5\n1\n",
+                   "",
+                   "plenvask-sim: in.txt:1: value 1: expected a real number, found 'l.5' (if the "
+                   "line names the columns, give --header)\n",
+                   2},
+        FormatCase{"parenthesisedComplexIsData",
+                   {"--input", "in.txt", "--complex", "--running", "1"},
+                   "(1+2j)\n(3+4j)\n",
+                   "",
+                   "plenvask-sim: in.txt:1: value 1: expected a complex number (A, Bi, A+Bi or "
+                   "A-Bi), found '(1+2j)' (if the line names the columns, give --header)\n",
+                   2},
+        FormatCase{"damagedNumberAmongNumbersIsData",
+                   {"--input", "in.txt"},
+                   "1 +-3\n",
+                   "",
+                   "plenvask-sim: in.txt:1: value 2: expected a real number, found '+-3'\n",
+                   2},
+        FormatCase{"nameBesideANonFiniteWordIsMixed",
+                   {"--input", "in.txt"},
+                   "time NaN\n",
+                   "",
+                   "plenvask-sim: in.txt:1: the first line holds both names and numbers; give "
+                   "--header if it names the columns, or start it with '#' to skip it\n",
+                   2}),
+    caseLabel);
+
 INSTANTIATE_TEST_SUITE_P(
     TextTables, Formats,
     testing::Values(
@@ -227,35 +380,38 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xEF\xBB\xBF"
                    "a,b,c\n1,2,3\n2,4,6\n",
                    "1\n4\n",
-                   ""},
-        FormatCase{"headerWithoutDataRunsNoStepsWithDims",
-                   {"--input", "in.txt", "--dims", "2", "--running", "1"},
+                   "plenvask-sim: warning: in.txt:1: took the first line as the column names (give "
+                   "--header to say so)\n"},
+        FormatCase{"headerWithoutDataIsAnErrorEvenWithDims",
+                   {"--input", "in.txt", "--dims", "2", "--running", "1", "--header"},
                    "a b\n# nothing yet\n",
                    "",
-                   ""},
+                   "plenvask-sim: in.txt:1: no data line after the header\n",
+                   2},
         FormatCase{"headerForcedEvenWhenItLooksLikeNumbers",
                    {"--input", "in.txt", "--header"},
                    "1 2\n3 4\n",
                    "0.5\n",
                    ""},
-        FormatCase{
-            "columnsByNameInTheirOrderSkippingTime",
-            {"--input", "in.txt", "--columns", "b,a", "--running", "1", "--output-format", "csv"},
-            "time,a,b\n0,1,10\n1,3,20\n",
-            "step,time,y1,y2\n1,0,0,0\n2,1,50,2\n",
-            ""},
+        FormatCase{"columnsByNameInTheirOrderSkippingTime",
+                   {"--input", "in.txt", "--header", "--columns", "b,a", "--running", "1",
+                    "--output-format", "csv"},
+                   "time,a,b\n0,1,10\n1,3,20\n",
+                   "step,time,y1,y2\n1,0,0,0\n2,1,50,2\n",
+                   ""},
         FormatCase{"columnsByNumber",
                    {"--input", "in.txt", "--columns", "2,3"},
                    "0 1 3\n1 5 9\n",
                    "2\n8\n",
                    ""},
         FormatCase{"semicolonsWithDecimalCommas",
-                   {"--input", "in.txt", "--delimiter", ";", "--decimal-comma", "--columns", "u,v"},
+                   {"--input", "in.txt", "--header", "--delimiter", ";", "--decimal-comma",
+                    "--columns", "u,v"},
                    "t;u;v\n0;1,5;2,5\n",
                    "0.5\n",
                    ""},
         FormatCase{"quotedFieldsWithTabs",
-                   {"--input", "in.txt", "--delimiter", "tab"},
+                   {"--input", "in.txt", "--header", "--delimiter", "tab"},
                    "\"x\"\t\"y\"\n\"1\"\t3\n",
                    "2\n",
                    ""},
@@ -280,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "here, give --decimal-comma with --delimiter ';', tab or space)\n",
                    2},
         FormatCase{"commaInsideASemicolonFieldSuggestsDecimalCommas",
-                   {"--input", "in.txt", "--delimiter", ";"},
+                   {"--input", "in.txt", "--header", "--delimiter", ";"},
                    "a;b\n1,5;2\n",
                    "",
                    "plenvask-sim: in.txt:2: value 1: expected a real number, found '1,5' (for a "
@@ -293,6 +449,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "plenvask-sim: usage error: --columns: no column is named 'volts'\n"
                    "Try 'plenvask-sim --help' for more information.\n",
                    2},
+        FormatCase{"nameOfTwoColumnsIsAmbiguous",
+                   {"--input", "in.txt", "--header", "--columns", "b,a"},
+                   "a,b,a\n1,2,3\n",
+                   "",
+                   "plenvask-sim: usage error: --columns: 'a' names columns 1 and 3; give the one "
+                   "meant by its number\nTry 'plenvask-sim --help' for more information.\n",
+                   2},
+        FormatCase{"duplicateNamesNotListedAreNoMatter",
+                   {"--input", "in.txt", "--header", "--columns", "b,c"},
+                   "a,b,a,c\n1,2,3,4\n1,4,3,8\n",
+                   "2\n8\n",
+                   ""},
         FormatCase{"decimalCommaNeedsAnotherDelimiter",
                    {"--input", "in.txt", "--decimal-comma"},
                    "1\n",

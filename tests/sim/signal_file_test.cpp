@@ -99,6 +99,24 @@ INSTANTIATE_TEST_SUITE_P(
                       {.dataType = DTYPE_INT8},
                       0,
                       "in.txt:1: value 1: expected an int8 integer (-128 to 127), found '300'"},
+        MalformedCase{"nanInAnotherSpelling",
+                      "1\n-NaN\n",
+                      {},
+                      0,
+                      "in.txt:2: value 1: expected a real number, found '-NaN' (write nan, inf or "
+                      "-inf)"},
+        MalformedCase{"infinityAsAComplexPart",
+                      "Infinity\n",
+                      {.complex = true},
+                      0,
+                      "in.txt:1: value 1: expected a complex number (A, Bi, A+Bi or A-Bi), found "
+                      "'Infinity' (write nan, inf or -inf)"},
+        MalformedCase{
+            "nanForAnInteger",
+            "NaN\n",
+            {.dataType = DTYPE_INT16},
+            0,
+            "in.txt:1: value 1: expected an int16 integer (-32768 to 32767), found 'NaN'"},
         MalformedCase{
             "emptyBetweenCommas", "1,,2\n", {}, 0, "in.txt:1: expected a value before ','"},
         MalformedCase{"leadingComma", ", 1\n", {}, 0, "in.txt:1: expected a value before ','"},
@@ -130,6 +148,19 @@ TEST(ResetReader, RefusesAValueOutsideItsType) {
     FAIL() << "no error for a boolean 2";
   } catch (const InputError& error) {
     EXPECT_STREQ(error.what(), "reset.txt:1: expected a boolean (0 or 1), found '2'");
+  }
+}
+
+TEST(ResetReader, AnswersAnotherSpellingOfANonFiniteValueWithTheOnesItTakes) {
+  std::istringstream in("0\nInf\n");
+  ResetReader reader(in, "reset.txt", DTYPE_SINGLE);
+  EXPECT_EQ(reader.next(1), 0.0);
+  try {
+    reader.next(2);
+    FAIL() << "no error for Inf";
+  } catch (const InputError& error) {
+    EXPECT_STREQ(error.what(),
+                 "reset.txt:2: expected a real number, found 'Inf' (write nan, inf or -inf)");
   }
 }
 

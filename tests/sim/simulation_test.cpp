@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -191,6 +192,18 @@ INSTANTIATE_TEST_SUITE_P(Flags, SimulationRefusal,
                          [](const testing::TestParamInfo<int32_t>& tested) {
                            return "flag" + std::to_string(tested.param);
                          });
+
+TEST_F(SimulationHost, TakesAStepOfExactlyThePortsParts) {
+  plenvask::sim::Simulation simulation = make();
+  simulation.initialise();
+  simulation.propagate();
+  simulation.declareWork();
+  simulation.start();
+  // The data input is 1 x 2, real.
+  EXPECT_THROW(simulation.compute({1.0}, 0.0), std::invalid_argument);
+  EXPECT_THROW(simulation.compute({1.0, 2.0, 3.0}, 0.0), std::invalid_argument);
+  EXPECT_EQ(simulation.compute({1.0, 2.0}, 0.5), (std::vector<double>{2.5, 4.5}));
+}
 
 TEST_F(SimulationHost, RefusesABlockWithMoreInputsThanItCanFeed) {
   fake.inputPorts = 3;

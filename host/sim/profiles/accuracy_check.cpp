@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "plenvask/host_constants.h"
 
@@ -59,10 +60,10 @@ void AccuracyCheck::find(size_t channel, size_t element, double block, double va
 void AccuracyCheck::step(const PortSignal& data, bool reset, const PortSignal& output,
                          std::vector<AccuracyFinding>& findings) {
   const size_t elements = rows_ * columns_;
-  if (data.elements < elements || data.complex != setup_.complex ||
-      data.dataType != output.dataType)
-    return;
-  if (output.elements < (setup_.running ? elements : columns_)) return;
+  if (data.elements != elements || data.complex != setup_.complex ||
+      data.dataType != output.dataType || output.complex ||
+      output.elements < (setup_.running ? elements : columns_))
+    throw std::invalid_argument("the accuracy check was given ports of another shape than set up");
   if (data.dataType == DTYPE_DOUBLE) {
     const auto* in = static_cast<const double*>(data.data);
     const auto* out = static_cast<const double*>(output.data);

@@ -36,8 +36,8 @@ class AccuracyCheck {
   // channel not yet found: more than a relative 1e-8 (2^-12 in single) of
   // the reference, or of the squared mean (the mean's magnitude for the
   // standard deviation) where the reference is 0, or NaN where the
-  // reference is not. A port that holds fewer elements than the set-up's
-  // shape is not looked at.
+  // reference is not. Throws std::invalid_argument for ports of another
+  // shape than the set-up's.
   void step(const PortSignal& data, bool reset, const PortSignal& output,
             std::vector<AccuracyFinding>& findings);
 
