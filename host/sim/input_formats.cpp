@@ -83,15 +83,26 @@ DataInput openTextData(const DataRequest& request) {
   return input;
 }
 
-// The reset file of plain text, one value per line.
+// The reset file of plain text, one value per line, read by the table
+// reader as plain values.
 class TextResetSource : public ResetSource {
  public:
   TextResetSource(std::istream& in, const std::string& name, int32_t dtype)
-      : reader_(in, name, dtype) {}
-  double next(long step) override { return reader_.next(step); }
+      : name_(name), reader_(in, name, ElementFormat{false, dtype}, 1, TextLayout{}) {
+    reader_.readAsValues();
+  }
+  double next(long step) override {
+    if (!reader_.next(value_))
+      throw InputError(name_ + ":" + std::to_string(reader_.lineNumber() + 1) +
+                       ": expected a reset value for step " + std::to_string(step) +
+                       ", found the end of the file");
+    return value_[0];
+  }
 
  private:
-  ResetReader reader_;
+  std::string name_;
+  TableReader reader_;
+  std::vector<double> value_;
 };
 
 ResetInput openTextReset(const ResetRequest& request) {

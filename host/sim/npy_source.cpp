@@ -152,11 +152,17 @@ std::optional<double> integerInType(Integer value, int32_t dtype) {
   return static_cast<double>(value);
 }
 
-// A floating element in dtype: rounded to single, or for an integer type a
-// whole number in its range; nullopt when dtype cannot hold it.
+// A floating element in dtype: rounded to single (where that does not make
+// a non-zero value 0), or for an integer type a whole number in its range;
+// nullopt when dtype cannot hold it.
 std::optional<double> floatingInType(double value, int32_t dtype) {
   if (dtype == DTYPE_DOUBLE) return value;
-  if (dtype == DTYPE_SINGLE) return static_cast<double>(static_cast<float>(value));
+  if (dtype == DTYPE_SINGLE) {
+    // A reset that single precision rounds to 0 would be lost.
+    const float held = static_cast<float>(value);
+    if (value != 0.0 && held == 0.0f) return std::nullopt;
+    return static_cast<double>(held);
+  }
   const std::optional<IntegerRange> range = integerRange(dtype);
   if (!range || value != std::trunc(value) || value < static_cast<double>(range->low) ||
       value > static_cast<double>(range->high))

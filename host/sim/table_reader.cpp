@@ -107,8 +107,8 @@ void TableReader::prepare() {
   prepared_ = true;
   if (!source_.next(line_)) return;
   firstLine_ = source_.lineNumber();
-  const FirstLine first = layout_.header ? FirstLine{} : scanFirstLine();
-  const bool header = takeAsHeader(first);
+  const FirstLine first = layout_.header || values_ ? FirstLine{} : scanFirstLine();
+  const bool header = !values_ && takeAsHeader(first);
   resolveWidth(header ? readNames() : first.fields);
   if (header) {
     if (!layout_.header)
@@ -201,9 +201,17 @@ bool TableReader::parseValue(std::string_view field, double* into) {
     return true;
   }
   const std::optional<double> value = parseInType(text, format_.dataType);
-  if (!value) return false;
+  if (!value || (values_ && roundsToZero(text, *value))) return false;
   *into = *value;
   return true;
+}
+
+// A plain value (a reset) that is not 0 but that its type rounds to 0, and
+// so would be lost.
+bool TableReader::roundsToZero(std::string_view text, double value) const {
+  if (value != 0.0 || format_.dataType != DTYPE_SINGLE) return false;
+  const std::optional<double> exact = parseDouble(text);
+  return exact && *exact != 0.0;
 }
 
 // What was expected and found, with the likeliest way out: a spelling of a
@@ -211,14 +219,16 @@ bool TableReader::parseValue(std::string_view field, double* into) {
 std::string TableReader::valueError(const BadValue& bad) {
   const std::string_view field = bad.field;
   std::string hint(nonFiniteHint(field, format_.dataType));
+  if (values_ && roundsToZero(field, 0.0)) hint = " (single precision would round it to 0)";
   if (hint.empty() && !layout_.decimalComma && field.find(',') != std::string_view::npos)
     hint = " (for a decimal comma give --decimal-comma)";
-  if (hint.empty() && source_.lineNumber() == firstLine_ && !layout_.header && !lineHoldsANumber())
+  if (hint.empty() && !values_ && source_.lineNumber() == firstLine_ && !layout_.header &&
+      !lineHoldsANumber())
     hint = " (if the line names the columns, give --header)";
   const std::string expected =
       format_.complex ? "a complex number (A, Bi, A+Bi or A-Bi)" : expectedValue(format_.dataType);
-  return "value " + std::to_string(bad.column + 1) + ": expected " + expected + ", found " +
-         quotedValue(field) + hint;
+  return (values_ ? "" : "value " + std::to_string(bad.column + 1) + ": ") + "expected " +
+         expected + ", found " + quotedValue(field) + hint;
 }
 
 bool TableReader::lineHoldsANumber() {

@@ -37,6 +37,12 @@ class TableReader : public DataSource {
   const std::vector<std::string>& warnings() const { return warnings_; }
   bool next(std::vector<double>& parts) override;
   std::optional<double> fractionRead() override;
+  // Reads the table as plain values, one per line, as a reset input's: no
+  // first line names columns, and messages name no value by its place.
+  // Before the first line is read.
+  void readAsValues() { values_ = true; }
+  // The line number of the last line read.
+  long lineNumber() const { return source_.lineNumber(); }
 
  private:
   // How the fields of the first line read.
@@ -58,6 +64,7 @@ class TableReader : public DataSource {
   void parseFields(std::vector<double>& parts);
   bool parseValue(std::string_view field, double* into);
   std::string valueError(const BadValue& bad);
+  bool roundsToZero(std::string_view text, double value) const;
   bool lineHoldsANumber();
   std::string countHint(size_t found, size_t expected) const;
   std::string at(long line, const std::string& text) const;
@@ -68,7 +75,7 @@ class TableReader : public DataSource {
   size_t width_;
   TextLayout layout_;
   std::optional<uint64_t> fileBytes_;
-  bool prepared_ = false, pending_ = false;
+  bool prepared_ = false, pending_ = false, values_ = false;
   long firstLine_ = 0;  // the first data line's number
   std::vector<std::string> names_, warnings_;
   std::vector<size_t> indices_;  // the columns taken, when listed

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "plenvask/host_constants.h"
-#include "sim/signal_file.h"
+#include "sim/input_formats.h"
 #include "sim/sim_errors.h"
+#include "sim/table_reader.h"
 
 namespace {
 
 using plenvask::sim::InputError;
-using plenvask::sim::ResetReader;
-using plenvask::sim::SignalReader;
+using plenvask::sim::TableReader;
+using plenvask::sim::TextLayout;
 
 struct LineEndCase {
   const char* label;
@@ -30,9 +31,10 @@ class LineEnds : public testing::TestWithParam<LineEndCase> {};
 
 TEST_P(LineEnds, EachEndsOneStep) {
   std::istringstream in(GetParam().text);
-  SignalReader reader(in, "in.txt", {}, 0);
+  TableReader reader(in, "in.txt", {}, 0, TextLayout{});
   std::vector<std::vector<double>> steps;
-  while (std::optional<std::vector<double>> step = reader.next()) steps.push_back(*step);
+  reader.width();
+  for (std::vector<double> step; reader.next(step);) steps.push_back(step);
   EXPECT_EQ(steps, GetParam().steps);
 }
 
@@ -50,11 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineEnds, LineNumbersCountEveryKindOfLineEnd) {
   std::istringstream in("1\r2\r\n\r3 4\n");
-  SignalReader reader(in, "in.txt", {}, 0);
-  EXPECT_EQ(reader.next(), (std::vector<double>{1}));
-  EXPECT_EQ(reader.next(), (std::vector<double>{2}));
+  TableReader reader(in, "in.txt", {}, 0, TextLayout{});
+  std::vector<double> step;
+  EXPECT_TRUE(reader.next(step));
+  EXPECT_EQ(step, (std::vector<double>{1}));
+  EXPECT_TRUE(reader.next(step));
+  EXPECT_EQ(step, (std::vector<double>{2}));
   try {
-    reader.next();
+    reader.next(step);
     FAIL() << "the two-value line was read";
   } catch (const InputError& error) {
     EXPECT_STREQ(error.what(), "in.txt:4: expected 1 value, found 2");
@@ -63,10 +68,11 @@ TEST(LineEnds, LineNumbersCountEveryKindOfLineEnd) {
 
 TEST(LineEnds, ResetValuesEndWithACarriageReturnToo) {
   std::istringstream in("0\r1\r0");
-  ResetReader reader(in, "r.txt", DTYPE_DOUBLE);
-  EXPECT_EQ(reader.next(1), 0.0);
-  EXPECT_EQ(reader.next(2), 1.0);
-  EXPECT_EQ(reader.next(3), 0.0);
+  const plenvask::sim::ResetInput reader =
+      plenvask::sim::openResetInput({&in, "r.txt", "r.txt", DTYPE_DOUBLE});
+  EXPECT_EQ(reader.source->next(1), 0.0);
+  EXPECT_EQ(reader.source->next(2), 1.0);
+  EXPECT_EQ(reader.source->next(3), 0.0);
 }
 
 }  // namespace

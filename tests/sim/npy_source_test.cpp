@@ -314,7 +314,14 @@ INSTANTIATE_TEST_SUITE_P(
                        DTYPE_SINGLE, -0x1p53, ""},
         ResetValueCase{"uint64MaxToSingle",
                        npyFile(1, "<u8", false, "(1,)", bytesOf<uint64_t>({18446744073709551615u})),
-                       DTYPE_SINGLE, 0x1p64, ""}),
+                       DTYPE_SINGLE, 0x1p64, ""},
+        // A reset that single precision would round to 0 would be lost.
+        ResetValueCase{"subnormalDoubleAsSingle",
+                       npyFile(1, "<f8", false, "(1,)", bytesOf<double>({0x1p-1074})), DTYPE_SINGLE,
+                       0, "r.npy: element 0: 5e-324 is not a single value"},
+        ResetValueCase{"smallestSingleAsSingle",
+                       npyFile(1, "<f8", false, "(1,)", bytesOf<double>({0x1p-149})), DTYPE_SINGLE,
+                       0x1p-149, ""}),
     caseLabel<ResetValueCase>);
 
 TEST(NpyResetSource, ReadsBooleanAndHalfPrecisionArrays) {

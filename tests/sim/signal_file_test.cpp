@@ -1,6 +1,5 @@
-// Signal files: steps line by line, and malformed lines named by file and line.
-#include "sim/signal_file.h"
-
+// Plain signal files as the text format reads them: steps line by line,
+// and malformed lines named by file and line; and plain reset files.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,7 +7,9 @@
 #include <vector>
 
 #include "plenvask/host_constants.h"
+#include "sim/input_formats.h"
 #include "sim/sim_errors.h"
+#include "sim/table_reader.h"
 
 namespace {
 
@@ -17,10 +18,16 @@ using namespace plenvask::sim;
 std::vector<std::vector<double>> readAll(const std::string& text, ElementFormat format,
                                          size_t width = 0) {
   std::istringstream in(text);
-  SignalReader reader(in, "in.txt", format, width);
+  TableReader reader(in, "in.txt", format, width, TextLayout{});
   std::vector<std::vector<double>> steps;
-  while (std::optional<std::vector<double>> step = reader.next()) steps.push_back(*step);
+  reader.width();
+  for (std::vector<double> step; reader.next(step);) steps.push_back(step);
   return steps;
+}
+
+// A reset file in the text format, in the reset type dtype.
+ResetInput textReset(std::istringstream& in, int32_t dtype) {
+  return openResetInput({&in, "reset.txt", "reset.txt", dtype});
 }
 
 TEST(SignalReader, SkipsBlankAndCommentLinesAndSplitsOnCommasAndSpaces) {
@@ -31,11 +38,14 @@ TEST(SignalReader, SkipsBlankAndCommentLinesAndSplitsOnCommasAndSpaces) {
 
 TEST(SignalReader, FirstDataLineGivesTheWidthWithoutConsumingTheStep) {
   std::istringstream in("# header\n1 2\n3 4\n");
-  SignalReader reader(in, "in.txt", {}, 0);
+  TableReader reader(in, "in.txt", {}, 0, TextLayout{});
   EXPECT_EQ(reader.width(), 2u);
-  EXPECT_EQ(reader.next(), (std::vector<double>{1, 2}));
-  EXPECT_EQ(reader.next(), (std::vector<double>{3, 4}));
-  EXPECT_FALSE(reader.next().has_value());
+  std::vector<double> step;
+  EXPECT_TRUE(reader.next(step));
+  EXPECT_EQ(step, (std::vector<double>{1, 2}));
+  EXPECT_TRUE(reader.next(step));
+  EXPECT_EQ(step, (std::vector<double>{3, 4}));
+  EXPECT_FALSE(reader.next(step));
 }
 
 TEST(SignalReader, ComplexValuesBecomeRealImaginaryPairs) {
@@ -93,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {.complex = true},
                       0,
                       "in.txt:1: value 1: expected a complex number (A, Bi, A+Bi or A-Bi), found "
-                      "'1+i'"},
+                      "'1+i' (if the line names the columns, give --header)"},
         MalformedCase{"integerOutOfRange",
                       "300\n",
                       {.dataType = DTYPE_INT8},
@@ -116,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
             "NaN\n",
             {.dataType = DTYPE_INT16},
             0,
-            "in.txt:1: value 1: expected an int16 integer (-32768 to 32767), found 'NaN'"},
+            "in.txt:1: value 1: expected an int16 integer (-32768 to 32767), found 'NaN' (if the "
+            "line names the columns, give --header)"},
         MalformedCase{
             "emptyBetweenCommas", "1,,2\n", {}, 0, "in.txt:1: expected a value before ','"},
         MalformedCase{"leadingComma", ", 1\n", {}, 0, "in.txt:1: expected a value before ','"},
@@ -127,12 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResetReader, ReadsOneValuePerStepInItsType) {
   std::istringstream in("0\n# reset here\n1\n-3\n");
-  ResetReader reader(in, "reset.txt", DTYPE_INT8);
-  EXPECT_EQ(reader.next(1), 0.0);
-  EXPECT_EQ(reader.next(2), 1.0);
-  EXPECT_EQ(reader.next(3), -3.0);
+  const ResetInput reader = textReset(in, DTYPE_INT8);
+  EXPECT_EQ(reader.resetType, DTYPE_INT8);
+  EXPECT_EQ(reader.source->next(1), 0.0);
+  EXPECT_EQ(reader.source->next(2), 1.0);
+  EXPECT_EQ(reader.source->next(3), -3.0);
   try {
-    reader.next(4);
+    reader.source->next(4);
     FAIL() << "no error at the end of the file";
   } catch (const InputError& error) {
     EXPECT_STREQ(error.what(),
@@ -140,27 +152,57 @@ TEST(ResetReader, ReadsOneValuePerStepInItsType) {
   }
 }
 
-TEST(ResetReader, RefusesAValueOutsideItsType) {
-  std::istringstream in("2\n");
-  ResetReader reader(in, "reset.txt", DTYPE_BOOLEAN);
+struct ResetRefusal {
+  const char* label;
+  std::string text;
+  int32_t dtype;
+  std::string message;
+};
+
+class TextResetValue : public testing::TestWithParam<ResetRefusal> {};
+
+// The second line's value is refused; the first is read.
+TEST_P(TextResetValue, IsRefusedNamingFileLineAndWhatWasExpected) {
+  std::istringstream in(GetParam().text);
+  const ResetInput reader = textReset(in, GetParam().dtype);
+  EXPECT_EQ(reader.source->next(1), 0.0);
   try {
-    reader.next(1);
-    FAIL() << "no error for a boolean 2";
+    reader.source->next(2);
+    FAIL() << "no error for " << GetParam().label;
   } catch (const InputError& error) {
-    EXPECT_STREQ(error.what(), "reset.txt:1: expected a boolean (0 or 1), found '2'");
+    EXPECT_EQ(std::string(error.what()), GetParam().message);
   }
 }
 
-TEST(ResetReader, AnswersAnotherSpellingOfANonFiniteValueWithTheOnesItTakes) {
-  std::istringstream in("0\nInf\n");
-  ResetReader reader(in, "reset.txt", DTYPE_SINGLE);
-  EXPECT_EQ(reader.next(1), 0.0);
+INSTANTIATE_TEST_SUITE_P(
+    ResetReader, TextResetValue,
+    testing::Values(
+        ResetRefusal{"booleanTwo", "0\n2\n", DTYPE_BOOLEAN,
+                     "reset.txt:2: expected a boolean (0 or 1), found '2'"},
+        ResetRefusal{"anotherSpellingOfInfinity", "0\nInf\n", DTYPE_SINGLE,
+                     "reset.txt:2: expected a real number, found 'Inf' (write nan, inf or -inf)"},
+        // A reset that single precision would round to 0 would be lost.
+        ResetRefusal{"singleUnderflow", "0\n1e-46\n", DTYPE_SINGLE,
+                     "reset.txt:2: expected a real number, found '1e-46' (single precision would "
+                     "round it to 0)"},
+        ResetRefusal{"twoValues", "0\n1 2\n", DTYPE_DOUBLE,
+                     "reset.txt:2: expected 1 value, found 2"},
+        // A reset file names no column: a word is a value to refuse.
+        ResetRefusal{"aWordIsNoHeader", "0\nreset\n", DTYPE_DOUBLE,
+                     "reset.txt:2: expected a real number, found 'reset'"}),
+    [](const testing::TestParamInfo<ResetRefusal>& tested) {
+      return std::string(tested.param.label);
+    });
+
+TEST(ResetReader, TakesTheSmallestSingleAndAWordOnItsFirstLineIsNoHeader) {
+  std::istringstream tiny("1e-45\n");
+  EXPECT_EQ(textReset(tiny, DTYPE_SINGLE).source->next(1), 0x1p-149);
+  std::istringstream word("reset\n1\n");
   try {
-    reader.next(2);
-    FAIL() << "no error for Inf";
+    textReset(word, DTYPE_DOUBLE).source->next(1);
+    FAIL() << "a first line of a word was taken";
   } catch (const InputError& error) {
-    EXPECT_STREQ(error.what(),
-                 "reset.txt:2: expected a real number, found 'Inf' (write nan, inf or -inf)");
+    EXPECT_STREQ(error.what(), "reset.txt:1: expected a real number, found 'reset'");
   }
 }
 
