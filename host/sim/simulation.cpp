@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "plenvask/frame_data.h"
 #include "plenvask/host_flags.h"
 #include "sim/codegen_record.h"
 #include "sim/number_text.h"

@@ -83,7 +83,8 @@ std::vector<sim::OptionRow> sharedRows(ValidateOptions& o) {
   which.block = which.resets = which.timing = which.accuracy = false;
   which.stepsHelp = "steps of the random signal (default 32); with --input, the most steps read";
   std::vector<sim::OptionRow> rows = sim::runOptionRows(o.run, which);
-  rephrase(rows, "--input", "a signal file, one step per line, instead of the random signal");
+  rephrase(rows, "--input",
+           "a signal file instead of the random signal: a step per line, or a .npy array");
   rephrase(rows, "--dims",
            "the data input's shape: 1-D of width N, or R rows by C columns (default: 4,3; with "
            "--input, the file's)");
