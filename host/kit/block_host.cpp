@@ -365,10 +365,14 @@ std::vector<ServiceCall> BlockHost::serviceCalls(Service service) const {
   return selected;
 }
 
-void BlockHost::readErrorMessage(CallOutcome& outcome) const {
+void BlockHost::readErrorMessage(CallOutcome& outcome) {
   outcome.errorPointer = record_->errorMessage;
   outcome.hasErrorMessage = outcome.errorPointer != nullptr;
-  if (outcome.hasErrorMessage) outcome.errorMessage = outcome.errorPointer;
+  // Bounded: a block's text need not end where it should.
+  if (outcome.hasErrorMessage)
+    outcome.errorMessage.assign(outcome.errorPointer,
+                                strnlen(outcome.errorPointer, KOB_MAX_ERROR_TEXT));
+  if (clearsErrorMessage_) record_->errorMessage = nullptr;
 }
 
 InitOutcome BlockHost::initialise(int32_t numLeftArgs) {
@@ -384,13 +388,27 @@ InitOutcome BlockHost::initialise(int32_t numLeftArgs) {
   return outcome;
 }
 
-CallOutcome BlockHost::callEntry(double flag) {
-  CallOutcome outcome;
+ArrayHandle BlockHost::flagArray(double flag) {
   if (!flagArray_) flagArray_ = makeScalar(flag);
   qyGetPr(flagArray_.get())[0] = flag;
+  return flagArray_.get();
+}
+
+CallOutcome BlockHost::callEntry(double flag) {
+  CallOutcome outcome;
   ArrayHandle left[2] = {nullptr, reinterpret_cast<ArrayHandle>(record_.get())};
-  const ArrayHandle right[4] = {nullptr, nullptr, nullptr, flagArray_.get()};
+  const ArrayHandle right[4] = {nullptr, nullptr, nullptr, flagArray(flag)};
   kit::callEntry(entry_, -1, left, 4, right, flag, watch_, capture_, outcome);
+  readErrorMessage(outcome);
+  return outcome;
+}
+
+CallOutcome BlockHost::callRepeatedly(double flag, int32_t callArg, long times) {
+  record_->sizes.callArg = callArg;
+  CallOutcome outcome;
+  ArrayHandle left[2] = {nullptr, reinterpret_cast<ArrayHandle>(record_.get())};
+  const ArrayHandle right[4] = {nullptr, nullptr, nullptr, flagArray(flag)};
+  kit::callEntryRepeatedly(entry_, left, right, flag, times, watch_, capture_, outcome);
   readErrorMessage(outcome);
   return outcome;
 }

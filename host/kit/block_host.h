@@ -87,6 +87,9 @@ class BlockHost {
   // its use.
   void setCallWatch(CallWatch* watch) { watch_ = watch; }
   CallWatch* callWatch() const { return watch_; }
+  // Whether each call clears errorMessage once its outcome has read it, as
+  // a host does that goes on after a refusal; off unless set.
+  void setClearsErrorMessage(bool clears) { clearsErrorMessage_ = clears; }
 
   // The attributes word that port records get when the port counts are set
   // (by the services or by setNumInputPorts/setNumOutputPorts); 0 unless given.
@@ -98,6 +101,8 @@ class BlockHost {
   void setOutputDims(int32_t port, const Dims& dims);
   InputPortRecord& input(int32_t port) { return record_->inputPorts[port]; }
   OutputPortRecord& output(int32_t port) { return record_->outputPorts[port]; }
+  const InputPortRecord& input(int32_t port) const { return record_->inputPorts[port]; }
+  const OutputPortRecord& output(int32_t port) const { return record_->outputPorts[port]; }
   Dims inputDims(int32_t port) const;
   Dims outputDims(int32_t port) const;
   void setBlockSampleTime(double sampleTime) { blockSampleTimes_[0] = sampleTime; }
@@ -109,6 +114,10 @@ class BlockHost {
   CallOutcome callWithValue(int32_t flag, int32_t port, int32_t value);
   CallOutcome callWithDims(int32_t flag, int32_t port, const Dims& dims);
   CallOutcome callWithSampleTime(int32_t flag, int32_t port, double sampleTime, double offsetTime);
+  // times calls of one method in one memory scope, the watch told around
+  // each: a tight loop of steps. The outcome tells whether any raised, and
+  // holds errorMessage as the last call left it.
+  CallOutcome callRepeatedly(double flag, int32_t callArg, long times);
 
   const char* errorMessage() const { return record_->errorMessage; }
   void clearErrorMessage() { record_->errorMessage = nullptr; }
@@ -138,10 +147,12 @@ class BlockHost {
 
  private:
   CallOutcome callEntry(double flag);
-  void readErrorMessage(CallOutcome& outcome) const;
+  ArrayHandle flagArray(double flag);
+  void readErrorMessage(CallOutcome& outcome);
 
   KobEntry entry_;
   CallWatch* watch_ = nullptr;
+  bool clearsErrorMessage_ = false;
   WarningCapture capture_;
   std::unique_ptr<BlockRecord> record_;
   std::unique_ptr<State> state_;

@@ -92,6 +92,21 @@ void WarningCapture::take(std::vector<std::string>& warnings) {
   texts_.clear();
 }
 
+namespace {
+
+// One call between the watch's hooks; whether the entry raised an error.
+bool enter(KobEntry entry, int32_t numLeftArgs, ArrayHandle leftArgs[], int32_t numRightArgs,
+           const ArrayHandle rightArgs[], double flag, CallWatch* watch,
+           char (&text)[KOB_MAX_ERROR_TEXT]) {
+  if (watch != nullptr) watch->before(flag);
+  const bool raised =
+      kobCallEntry(entry, numLeftArgs, leftArgs, numRightArgs, rightArgs, text, sizeof text) != 0;
+  if (watch != nullptr) watch->after(flag);
+  return raised;
+}
+
+}  // namespace
+
 void callEntry(KobEntry entry, int32_t numLeftArgs, ArrayHandle leftArgs[], int32_t numRightArgs,
                const ArrayHandle rightArgs[], double flag, CallWatch* watch,
                WarningCapture& capture, CallOutcome& outcome, InitOutcome* sizes) {
@@ -99,14 +114,29 @@ void callEntry(KobEntry entry, int32_t numLeftArgs, ArrayHandle leftArgs[], int3
   {
     MemoryScope scope;
     capture.begin();
-    if (watch != nullptr) watch->before(flag);
     outcome.raised =
-        kobCallEntry(entry, numLeftArgs, leftArgs, numRightArgs, rightArgs, text, sizeof text) != 0;
-    if (watch != nullptr) watch->after(flag);
+        enter(entry, numLeftArgs, leftArgs, numRightArgs, rightArgs, flag, watch, text);
     capture.end();
     if (sizes != nullptr && numLeftArgs >= 0) copySizes(*sizes, leftArgs[0]);
   }
   if (outcome.raised) outcome.raisedText = text;
+  capture.take(outcome.warnings);
+}
+
+void callEntryRepeatedly(KobEntry entry, ArrayHandle leftArgs[], const ArrayHandle rightArgs[],
+                         double flag, long times, CallWatch* watch, WarningCapture& capture,
+                         CallOutcome& outcome) {
+  char text[KOB_MAX_ERROR_TEXT];
+  {
+    MemoryScope scope;
+    capture.begin();
+    for (long i = 0; i < times; ++i) {
+      if (!enter(entry, -1, leftArgs, 4, rightArgs, flag, watch, text)) continue;
+      outcome.raised = true;
+      outcome.raisedText = text;
+    }
+    capture.end();
+  }
   capture.take(outcome.warnings);
 }
 

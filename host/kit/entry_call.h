@@ -16,9 +16,11 @@ namespace plenvask::kit {
 
 // The outcome of one call of the entry.
 struct CallOutcome {
-  bool raised = false;       // the plug-in raised kobErrMsgTxt
-  std::string raisedText;    // its text
-  std::string errorMessage;  // the root record's errorMessage after the call ("" if null)
+  bool raised = false;     // the plug-in raised kobErrMsgTxt
+  std::string raisedText;  // its text
+  // The root record's errorMessage after the call ("" if null), at most
+  // KOB_MAX_ERROR_TEXT bytes of it.
+  std::string errorMessage;
   bool hasErrorMessage = false;
   // The errorMessage pointer as the block left it; the text it points to is
   // the block's, valid as long as the block keeps it.
@@ -69,6 +71,14 @@ class WarningCapture {
 void callEntry(KobEntry entry, int32_t numLeftArgs, ArrayHandle leftArgs[], int32_t numRightArgs,
                const ArrayHandle rightArgs[], double flag, CallWatch* watch,
                WarningCapture& capture, CallOutcome& outcome, InitOutcome* sizes = nullptr);
+
+// times calls of a method (numLeftArgs -1), each between the watch's hooks,
+// in one memory scope and one capture of warnings: what a tight loop of
+// steps costs the block. outcome tells whether any call raised (with the
+// text of the last that did) and holds the warnings of all.
+void callEntryRepeatedly(KobEntry entry, ArrayHandle leftArgs[], const ArrayHandle rightArgs[],
+                         double flag, long times, CallWatch* watch, WarningCapture& capture,
+                         CallOutcome& outcome);
 
 // A call without a host record (the initialisation call of a host that has
 // none, a direct call); rightArgs are padded with nulls to four.

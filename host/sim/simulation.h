@@ -13,6 +13,7 @@
 #include "kit/block_host.h"
 #include "plenvask/kob.h"
 #include "sim/output_writer.h"
+#include "sim/port_proposal.h"
 #include "sim/signal_elements.h"
 
 namespace plenvask::sim {
@@ -33,7 +34,10 @@ struct SimulationSetup {
 using WarningSink = std::function<void(long step, const std::string& text)>;
 
 // Every call that reports a message or raises an error throws
-// SimulationError with the block's text, after passing its warnings on.
+// SimulationError with the block's text, after passing its warnings on. The
+// steps below are composed of primitives, which other hosts compose in
+// orders of their own: those ending in Call() make one call and return its
+// outcome unchecked.
 class Simulation {
  public:
   Simulation(KobEntry entry, std::string sfcnName, SimulationSetup setup, WarningSink warnings);
@@ -48,9 +52,7 @@ class Simulation {
   void writeCodegen(std::ostream& out);
   // Flag 112, then the work widths (flag 111).
   void declareWork();
-  // Allocates work vectors and signals (ResourceError when the memory is not
-  // to be had), sets the block's first sample time,
-  // then mdlStart and mdlInitializeConditions.
+  // The storage (prepareStorage), then mdlStart and mdlInitializeConditions.
   void start();
   // One output call (flag 104, task 0) with the step's data parts (pairs when
   // complex; exactly the port's count, else std::invalid_argument) and reset
@@ -63,6 +65,35 @@ class Simulation {
   OutputShape outputShape() const;
   // mdlFinish, once; after a failure its own outcome is not looked at.
   void finish(bool afterFailure = false);
+
+  // The primitives. The initialisation call with the host's record (the
+  // sizes it returns are kept); the outputs' data types are then open.
+  kit::InitOutcome initialisationCall();
+  // One proposal, by its attribute's flag; dimensions go to the dimension
+  // or the width method, as portFlags says.
+  kit::CallOutcome propose(const PortProposal& proposal);
+  // The host's defaults for what propagation left open: double for an
+  // output data type, real for a complexity still inherited.
+  void settleOpenDataTypes();
+  void settleOpenComplexity();
+  kit::CallOutcome sampleTimeCall();  // flag 101
+  // Throws SimulationError unless the data input settled as proposed,
+  // every further input as a scalar and every output with a width.
+  void checkSettled() const;
+  kit::CallOutcome parameterCheckCall();  // flag 112
+  kit::CallOutcome workWidthsCall();      // flag 111
+  // Throws SimulationError when a work vector's width is still open.
+  void checkWorkWidths() const;
+  // checkWorkWidths, then allocates work vectors and signals (ResourceError
+  // when the memory is not to be had) and sets the block's first sample
+  // time: the data input's.
+  void prepareStorage();
+  kit::CallOutcome startCall();              // flag 117
+  kit::CallOutcome initialConditionsCall();  // flag 102
+  // Flag 104 on what the signals hold; the step count goes on.
+  kit::CallOutcome outputCall();
+  // Flag 107; finish() does nothing after it.
+  kit::CallOutcome finishCall();
 
   // For hosts that move the signals themselves: the storage start() gave the
   // data input, the reset input (null without one) and the output, in the
@@ -82,9 +113,10 @@ class Simulation {
   const std::vector<double>& sizes() const { return sizes_; }
 
  private:
+  static constexpr int32_t DATA_PORT = 0, RESET_PORT = 1, OUTPUT_PORT = 0;
+
   void check(const kit::CallOutcome& outcome, long step = 0);
   void proposeSampleTimes();
-  void checkSettled();
   void allocateStorage();
   size_t storageBytes() const;
 

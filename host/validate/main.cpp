@@ -1,6 +1,8 @@
 // plenvask-validate: checks a plug-in block against what a host relies on.
 #include <iostream>
+#include <new>
 
+#include "sim/help_text.h"
 #include "sim/sim_errors.h"
 #include "validate/exit_status.h"
 #include "validate/report.h"
@@ -21,11 +23,17 @@ int main(int argc, char** argv) {
   }
   try {
     return runValidation(*line.options, std::cout, std::cerr);
+  } catch (const plenvask::sim::UsageError& error) {
+    std::cerr << plenvask::sim::usageErrorText(PROGRAM, error.what());
+    return EXIT_USAGE;
   } catch (const plenvask::sim::InputError& error) {
-    std::cerr << "plenvask-validate: " << error.what() << '\n';
+    std::cerr << PROGRAM << ": " << error.what() << '\n';
+    return EXIT_USAGE;
+  } catch (const std::bad_alloc&) {
+    std::cerr << PROGRAM << ": out of memory\n";
     return EXIT_USAGE;
   } catch (const std::exception& error) {
-    std::cerr << "plenvask-validate: error: " << error.what() << '\n';
+    std::cerr << PROGRAM << ": error: " << error.what() << '\n';
     return EXIT_USAGE;
   }
 }

@@ -1,24 +1,23 @@
-// One block instance driven the way a host drives it: the initialisation
-// call, proposals of port attributes in any order, the work widths, start,
-// output steps and finish. Every call of the entry goes through one place,
-// inside a block window of the allocation counter and between the hooks of
-// an observer.
+// One block instance driven the way a host drives it, on the simulation
+// host's engine: the initialisation call, proposals of port attributes in
+// any order, the work widths, start, output steps and finish. Every call of
+// the entry goes through the host kit, watched by the session's watch.
 #ifndef PLENVASK_VALIDATE_SESSION_H
 #define PLENVASK_VALIDATE_SESSION_H
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "kit/block_host.h"
+#include "sim/signal_elements.h"
+#include "sim/simulation.h"
 #include "validate/block_setup.h"
 #include "validate/propagation_task.h"
+#include "validate/session_watch.h"
 #include "validate/settled_state.h"
 
 namespace plenvask::validate {
-
-class Session;
 
 // Where one output step's elements lie in a run's output bytes.
 struct OutputLayout {
@@ -31,18 +30,8 @@ struct Outcome {
   bool raised = false;
   std::string raisedText;
   const char* message = nullptr;  // errorMessage as the block left it (the host then clears it)
-  std::string messageText;
-  long allocations = 0;  // made inside the call
-  int warnings = 0;
-};
-
-// Sees every call of the entry: before it and after it.
-class CallObserver {
- public:
-  virtual ~CallObserver() = default;
-  virtual void before(Session& session) = 0;
-  // servicesBefore: the number of service calls logged before this call.
-  virtual void after(Session& session, const std::string& call, size_t servicesBefore) = 0;
+  std::string messageText;        // its text, a control character shown as '?'
+  long allocations = 0;           // made inside the call
 };
 
 class Session {
@@ -52,24 +41,26 @@ class Session {
   Session& operator=(const Session&) = delete;
   ~Session();
 
-  void setObserver(CallObserver* observer) { observer_ = observer; }
-  kit::BlockHost& host() { return host_; }
-  BlockRecord* record() { return host_.record(); }
+  void setObserver(CallObserver* observer) { watch_.setObserver(observer); }
+  kit::BlockHost& host() { return simulation_.host(); }
+  const kit::BlockHost& host() const { return simulation_.host(); }
+  BlockRecord* record() { return host().record(); }
   const BlockSetup& setup() const { return setup_; }
   PortCounts ports() const;
 
   // The initialisation call with the host's record; throws BlockFailure when
   // it raises, stores a message or declares no input or output port.
   void initialise();
-  const std::vector<double>& sizes() const { return sizes_; }
+  const std::vector<double>& sizes() const { return simulation_.sizes(); }
 
   // One method call by flag, with callArg; the message, if any, is cleared.
   Outcome call(int32_t flag, int32_t callArg = 0);
   // Whether the block has a method for the task (and port-based sample times
   // for a sample-time task).
   bool canPropose(const Task& task) const;
-  // Proposes the task's attribute: its own value, else the signal's (inputs)
-  // or the reference's (outputs; the data input's rate without reference).
+  // The task's proposal: its own value, else the signal's (inputs) or the
+  // reference's (outputs; the data input's rate without reference).
+  sim::PortProposal proposal(const Task& task, const SettledState* reference) const;
   Outcome propose(const Task& task, const SettledState* reference);
   // The outcome must be a plain return; throws BlockFailure naming what.
   static void require(const Outcome& outcome, const std::string& what);
@@ -86,7 +77,7 @@ class Session {
   const std::vector<Outcome>& probes() const { return probes_; }
   // Flags 112 and 111.
   void declareWork();
-  SettledState settled() const { return captureSettled(host_.record()); }
+  SettledState settled() const { return captureSettled(host().record()); }
   // Allocates the work vectors and signals, sets the block's sample time to
   // the data input's, then mdlStart and mdlInitializeConditions. With
   // mayRefuse, a refusal of mdlStart is returned instead of thrown (and
@@ -110,26 +101,16 @@ class Session {
   std::vector<const void*> hostBlocks() const;
 
  private:
-  Outcome enter(int32_t numLeftArgs, ArrayHandle leftArgs[], const ArrayHandle rightArgs[],
-                const std::string& what);
-  const QyArray* flagArray(int32_t flag);
-  void checkSettled();
+  Outcome outcomeOf(const kit::CallOutcome& call) const;
   void writeInputs(size_t index);
   void unprotect();
 
-  struct Signal {
-    void* data = nullptr;
-    size_t parts = 0;  // elements, twice when complex
-    int32_t dataType = DTYPE_DOUBLE;
-  };
-
   BlockSetup setup_;
-  kit::BlockHost host_;
-  CallObserver* observer_ = nullptr;
-  std::map<int32_t, kit::Array> flags_;
-  std::vector<double> sizes_;
-  std::vector<Signal> inputSignals_;
-  Signal outputSignal_;
+  sim::Simulation simulation_;
+  SessionWatch watch_;
+  // The ports' signals as start() allocated them.
+  std::vector<sim::PortSignal> inputSignals_;
+  sim::PortSignal outputSignal_;
   std::vector<uint8_t> outputs_;
   std::vector<long> stepAllocations_;
   std::vector<Outcome> probes_;

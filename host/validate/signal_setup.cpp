@@ -1,10 +1,8 @@
-// Signals for the checks: random from a seed, or read from a signal file.
+// Signals for the checks: random from a seed, or read from a data input.
 #include "validate/signal_setup.h"
 
 #include <algorithm>
 #include <random>
-
-#include "sim/signal_file.h"
 
 namespace plenvask::validate {
 
@@ -31,16 +29,10 @@ void fillRandomSteps(SignalSetup& setup, uint64_t seed, size_t steps) {
   fillResets(setup);
 }
 
-void readSignalSteps(SignalSetup& setup, std::istream& in, const std::string& name,
-                     size_t maxSteps) {
-  sim::SignalReader reader(in, name, sim::ElementFormat{setup.complex, setup.dataType},
-                           static_cast<size_t>(setup.dims.width));
+void readSignalSteps(SignalSetup& setup, sim::DataSource& source, size_t maxSteps) {
   setup.steps.clear();
-  while (setup.steps.size() < maxSteps) {
-    std::optional<std::vector<double>> parts = reader.next();
-    if (!parts) break;
-    setup.steps.push_back(std::move(*parts));
-  }
+  std::vector<double> parts;
+  while (setup.steps.size() < maxSteps && source.next(parts)) setup.steps.push_back(parts);
   fillResets(setup);
 }
 

@@ -4,11 +4,10 @@
 #define PLENVASK_VALIDATE_SIGNAL_SETUP_H
 
 #include <cstdint>
-#include <istream>
-#include <string>
 #include <vector>
 
 #include "kit/block_host.h"
+#include "sim/data_source.h"
 
 namespace plenvask::validate {
 
@@ -27,10 +26,9 @@ constexpr size_t RESET_PERIOD = 8;
 // steps steps of random values from seed: quarters between -10 and 10, which
 // every floating type holds exactly.
 void fillRandomSteps(SignalSetup& setup, uint64_t seed, size_t steps);
-// The steps of a signal file (one step per line, as plenvask-sim reads
-// them), at most maxSteps. Throws sim::InputError for a malformed line.
-void readSignalSteps(SignalSetup& setup, std::istream& in, const std::string& name,
-                     size_t maxSteps);
+// The steps of a data input opened through the input formats, at most
+// maxSteps. Throws sim::InputError for malformed input.
+void readSignalSteps(SignalSetup& setup, sim::DataSource& source, size_t maxSteps);
 
 // The same signal with its steps in reverse order: a second, different feed.
 SignalSetup reversed(const SignalSetup& setup);

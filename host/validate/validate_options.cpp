@@ -1,208 +1,240 @@
-// The command line of plenvask-validate: read with the option library, then
-// checked and turned into ValidateOptions.
+// The command line of plenvask-validate: the shared rows that fit a check of
+// any block, its own rows, its help, and the checks across them.
 #include "validate/validate_options.h"
 
-#include <CLI/CLI.hpp>
 #include <charconv>
-#include <cstring>
-#include <fstream>
+#include <limits>
 
-#include "sim/number_text.h"
-#include "sim/signal_file.h"
+#include "sim/command_line.h"
+#include "sim/quoted_value.h"
 #include "sim/sim_errors.h"
 #include "validate/checks.h"
 #include "validate/exit_status.h"
+#include "validate/parameter_sets.h"
 
 namespace plenvask::validate {
 
 namespace {
 
-constexpr const char* VERSION = "plenvask-validate 0.1.0";
+constexpr const char* GROUP_CHECKING = "Checking";
+constexpr const char* GROUP_INFORMATION = "Information";
+constexpr uint64_t MAX_STEPS = uint64_t{1} << 20;
 
-struct RawOptions {
-  std::string block, paramsSet, dims, dataType = "double", input, compareBlock;
-  std::vector<std::string> checks, params;
-  bool json = false, list = false, frames = false, complex = false;
-  std::string seed = "1", steps = "32", orders = "8", timeout = "10";
+// What the rows read, before the parameter sets are.
+struct Reading {
+  ValidateOptions options;
+  std::optional<std::string> paramsSet;
 };
 
-void addOptions(CLI::App& app, RawOptions& raw) {
-  app.set_help_flag("--help", "Show the options and exit");
-  app.set_version_flag("--version", VERSION, "Show the version and exit");
-  app.add_option("block", raw.block, "The plug-in library to check")->type_name("BLOCK.so");
-  app.add_flag("--json", raw.json, "Print the results as a JSON document");
-  app.add_option("--check", raw.checks, "Run only the check NAME (repeatable; see --list)")
-      ->type_name("NAME")
-      ->allow_extra_args(false);
-  app.add_flag("--list", raw.list, "List the checks with a line on each and exit");
-  app.add_option("--param", raw.params,
-                 "A dialog parameter, in order (repeatable): a decimal, nan, inf or -inf")
-      ->type_name("V")
-      ->allow_extra_args(false);
-  app.add_option("--params-set", raw.paramsSet,
-                 "Parameter sets, one per line; every check runs for each")
-      ->type_name("FILE");
-  app.add_option("--dims", raw.dims, "The data input's shape: N (1-D) or R,C (default 4,3)")
-      ->type_name("N|R,C");
-  app.add_flag("--frames", raw.frames, "The data input is frame-based");
-  app.add_flag("--complex", raw.complex, "The data input is complex");
-  app.add_option("--data-type", raw.dataType,
-                 "The data input's type: double (default), single, int8, uint8, int16, uint16, "
-                 "int32, uint32 or boolean")
-      ->type_name("T");
-  app.add_option("--seed", raw.seed, "Seed of the random signal and orders (default 1)")
-      ->type_name("N");
-  app.add_option("--input", raw.input,
-                 "A signal file, one step per line, instead of the random signal")
-      ->type_name("FILE");
-  app.add_option("--steps", raw.steps, "Steps of the signal (default 32; at most, with --input)")
-      ->type_name("N");
-  app.add_option("--orders", raw.orders, "Random propagation orders to try (default 8)")
-      ->type_name("N");
-  app.add_option("--compare-block", raw.compareBlock,
-                 "Another build of the same block (e.g. with portable kernels only) whose "
-                 "outputs must be the same bits")
-      ->type_name("PATH");
-  app.add_option("--timeout", raw.timeout,
-                 "Seconds each check may take before it fails and its processes are killed "
-                 "(default 10)")
-      ->type_name("SECONDS");
+std::string checkNames() {
+  std::string names;
+  for (const Check& check : allChecks())
+    names += (names.empty() ? "" : ", ") + std::string(check.name);
+  return names;
 }
 
-uint64_t countOption(const char* name, const std::string& text, uint64_t low, uint64_t high) {
+const sim::ProgramText& programText() {
+  static const sim::ProgramText text = {
+      PROGRAM,
+      {"[OPTION]... BLOCK.so", "--list"},
+      "Loads a Plenvask plug-in block the way a host does, drives it through every order and "
+      "refusal a host may use, and says which promise it breaks.",
+      {sim::GROUP_BLOCK, sim::GROUP_SIGNAL, GROUP_CHECKING, GROUP_INFORMATION},
+      "Values:\n"
+      "  V     a dialog parameter's value: a decimal, nan, inf or -inf; --fcn,\n"
+      "        --running and --reset-port are melquarvent's three (0 when not given);\n"
+      "        without any parameter option the block gets none\n"
+      "  T     data type: double single int8 uint8 int16 uint16 int32 uint32 boolean\n"
+      "  FILE  a file's name; --input - reads standard input\n"
+      "\n" +
+          sim::wrappedText("Checks (--list describes each): " + checkNames() + ".") + "\n" +
+          sim::wrappedText(
+              "Each check prints PASS, FAIL with the reason or SKIP with why, then a summary. "
+              "Each check runs in a process group of its own, which is killed when it overruns "
+              "--timeout; what the block writes to standard output or error is counted in the "
+              "check's line.") +
+          "\n"
+          "Exit status:\n"
+          "  0  no check failed (skipped checks included)\n"
+          "  1  a check failed\n"
+          "  2  a usage error, or a block, signal or parameter file that cannot be read\n"};
+  return text;
+}
+
+uint64_t countOption(const std::string& name, const std::string& text, uint64_t low,
+                     uint64_t high) {
   uint64_t value = 0;
   const char* last = text.data() + text.size();
   const std::from_chars_result result = std::from_chars(text.data(), last, value);
   if (text.empty() || result.ec != std::errc{} || result.ptr != last || value < low || value > high)
-    throw sim::UsageError(std::string(name) + ": expected a whole number from " +
-                          std::to_string(low) + " to " + std::to_string(high) + ", found '" + text +
-                          "'");
+    throw sim::UsageError(name + ": expected a whole number from " + std::to_string(low) + " to " +
+                          std::to_string(high) + ", found " + sim::quotedValue(text));
   return value;
 }
 
-std::vector<double> numbers(const std::vector<std::string_view>& texts, const std::string& where) {
+// The help of a shared row, in the validator's words.
+void rephrase(std::vector<sim::OptionRow>& rows, const std::string& name, std::string help) {
+  for (sim::OptionRow& row : rows)
+    if (row.name == name) row.help = std::move(help);
+}
+
+std::vector<sim::OptionRow> sharedRows(ValidateOptions& o) {
+  sim::SharedRows which;
+  which.block = which.resets = which.timing = which.accuracy = false;
+  which.stepsHelp = "steps of the random signal (default 32); with --input, the most steps read";
+  std::vector<sim::OptionRow> rows = sim::runOptionRows(o.run, which);
+  rephrase(rows, "--input",
+           "a signal file instead of the random signal: a step per line, or a .npy array");
+  rephrase(rows, "--dims",
+           "the data input's shape: 1-D of width N, or R rows by C columns (default: 4,3; with "
+           "--input, the file's)");
+  for (sim::OptionRow& row : rows) {
+    if (row.name != "--steps") continue;
+    row.read = [shared = row.read, &o](const std::string& v) {
+      o.steps = static_cast<size_t>(countOption("--steps", v, 1, MAX_STEPS));
+      shared(v);
+    };
+  }
+  return rows;
+}
+
+void addSignalRows(std::vector<sim::OptionRow>& rows, Reading& r) {
+  ValidateOptions& o = r.options;
+  rows.push_back({.name = "--params-set",
+                  .valueName = "FILE",
+                  .help = "parameter sets, one per line; every check runs for each",
+                  .group = sim::GROUP_BLOCK,
+                  .read = [&r](const std::string& v) { r.paramsSet = v; }});
+  rows.push_back({.name = "--seed",
+                  .valueName = "N",
+                  .help = "seed of the random signal and of the random orders (default 1)",
+                  .group = sim::GROUP_SIGNAL,
+                  .read = [&o](const std::string& v) {
+                    o.seed = countOption("--seed", v, 0, std::numeric_limits<uint64_t>::max());
+                  }});
+}
+
+void addCheckingRows(std::vector<sim::OptionRow>& rows, ValidateOptions& o) {
+  rows.push_back({.name = "--check",
+                  .valueName = "NAME",
+                  .help = "run only the check NAME (repeatable; see --list)",
+                  .group = GROUP_CHECKING,
+                  .repeatable = true,
+                  .read = [&o](const std::string& v) {
+                    if (findCheck(v) == nullptr)
+                      throw sim::UsageError("--check: no check is named " + sim::quotedValue(v) +
+                                            " (see --list)");
+                    o.checks.push_back(v);
+                  }});
+  rows.push_back({.name = "--json",
+                  .help = "print the results as one JSON document",
+                  .group = GROUP_CHECKING,
+                  .read = [&o](const std::string&) { o.json = true; }});
+  rows.push_back({.name = "--orders",
+                  .valueName = "N",
+                  .help = "random propagation orders to try (default 8)",
+                  .group = GROUP_CHECKING,
+                  .read = [&o](const std::string& v) {
+                    o.orders = static_cast<int>(countOption("--orders", v, 0, 10000));
+                  }});
+  rows.push_back({.name = "--compare-block",
+                  .valueName = "PATH",
+                  .help = "another build of the same block (e.g. with portable kernels only) "
+                          "whose outputs must be the same bits",
+                  .group = GROUP_CHECKING,
+                  .read = [&o](const std::string& v) { o.compareBlock = v; }});
+  rows.push_back({.name = "--timeout",
+                  .valueName = "SECONDS",
+                  .help = "seconds each check may take before it fails and its processes are "
+                          "killed (default 10)",
+                  .group = GROUP_CHECKING,
+                  .read = [&o](const std::string& v) {
+                    o.timeoutSeconds = static_cast<unsigned>(countOption("--timeout", v, 1, 86400));
+                  }});
+}
+
+std::vector<sim::OptionRow> validateRows(Reading& r) {
+  ValidateOptions& o = r.options;
+  std::vector<sim::OptionRow> rows = sharedRows(o);
+  addSignalRows(rows, r);
+  addCheckingRows(rows, o);
+  rows.push_back({.name = "--list",
+                  .help = "list the checks with a line on each and exit",
+                  .group = GROUP_INFORMATION,
+                  .read = [&o](const std::string&) { o.list = true; }});
+  rows.push_back(sim::helpRow(GROUP_INFORMATION));
+  rows.push_back(sim::versionRow(GROUP_INFORMATION));
+  return rows;
+}
+
+// The parameters given by option, which --params-set replaces.
+std::optional<std::string> paramOptionGiven(const sim::GivenParams& params) {
+  if (params.list) return "--param";
+  if (!params.named.empty()) return params.named.begin()->second.first;
+  return std::nullopt;
+}
+
+void checkTogether(Reading& r, const std::set<std::string>& given,
+                   const std::vector<std::string>& positionals) {
+  ValidateOptions& o = r.options;
+  if (o.list) return;
+  if (positionals.empty())
+    throw sim::UsageError(std::string("the block to check is required: ") + PROGRAM + " BLOCK.so");
+  o.block = positionals.front();
+  sim::checkRunOptions(o.run, given);
+  const std::optional<std::string> param = paramOptionGiven(o.run.params);
+  if (param && r.paramsSet)
+    throw sim::UsageError(*param + " and --params-set cannot be used together");
+}
+
+// The sets to check the block with: the file's, the options', or one
+// without parameters.
+std::vector<std::vector<double>> parameterSets(const Reading& r) {
+  if (r.paramsSet) return readParameterSets(*r.paramsSet);
+  if (!paramOptionGiven(r.options.run.params)) return {{}};
   std::vector<double> values;
-  for (std::string_view text : texts) {
-    const std::optional<double> value = sim::parseDouble(text);
-    if (!value)
-      throw sim::UsageError(where + "expected a number (a decimal, nan, inf or -inf), found '" +
-                            std::string(text) + "'");
-    values.push_back(*value);
-  }
-  return values;
-}
-
-std::optional<kit::Dims> parseShape(const std::string& text) {
-  const size_t comma = text.find(',');
-  constexpr uint64_t LIMIT = 1u << 24;
-  auto size = [&](std::string_view part) -> std::optional<int32_t> {
-    uint64_t value = 0;
-    const std::from_chars_result result =
-        std::from_chars(part.data(), part.data() + part.size(), value);
-    if (part.empty() || result.ec != std::errc{} || result.ptr != part.data() + part.size() ||
-        value < 1 || value > LIMIT)
-      return std::nullopt;
-    return static_cast<int32_t>(value);
-  };
-  if (comma == std::string::npos) {
-    const std::optional<int32_t> width = size(text);
-    if (!width) return std::nullopt;
-    return kit::Dims::vector(*width);
-  }
-  const std::optional<int32_t> rows = size(std::string_view(text).substr(0, comma));
-  const std::optional<int32_t> cols = size(std::string_view(text).substr(comma + 1));
-  if (!rows || !cols || static_cast<uint64_t>(*rows) * static_cast<uint64_t>(*cols) > LIMIT)
-    return std::nullopt;
-  return kit::Dims::matrix(*rows, *cols);
-}
-
-ValidateOptions checkOptions(const CLI::App& app, const RawOptions& raw) {
-  ValidateOptions options;
-  options.list = raw.list;
-  options.json = raw.json;
-  if (options.list) return options;
-  if (raw.block.empty())
-    throw sim::UsageError("the block to check is required: plenvask-validate BLOCK.so");
-  options.block = raw.block;
-  for (const std::string& name : raw.checks)
-    if (findCheck(name) == nullptr)
-      throw sim::UsageError("--check: no check is named '" + name + "' (see --list)");
-  options.checks = raw.checks;
-  if (app.count("--param") > 0 && app.count("--params-set") > 0)
-    throw sim::UsageError("--param and --params-set cannot be used together");
-  std::vector<std::string_view> params(raw.params.begin(), raw.params.end());
-  options.parameterSets = {numbers(params, "--param: ")};
-  if (app.count("--params-set") > 0) options.parameterSets = readParameterSets(raw.paramsSet);
-  if (app.count("--dims") > 0) {
-    const std::optional<kit::Dims> dims = parseShape(raw.dims);
-    if (!dims)
-      throw sim::UsageError("--dims: expected N or R,C with sizes of at least 1, found '" +
-                            raw.dims + "'");
-    options.dims = *dims;
-  }
-  options.frames = raw.frames;
-  options.complex = raw.complex;
-  const std::optional<int32_t> dtype = sim::dataTypeFromName(raw.dataType);
-  if (!dtype) throw sim::UsageError("--data-type: unknown data type '" + raw.dataType + "'");
-  options.dataType = *dtype;
-  if (options.complex && *dtype != DTYPE_DOUBLE && *dtype != DTYPE_SINGLE)
-    throw sim::UsageError("--complex needs a double or single data input");
-  options.seed = countOption("--seed", raw.seed, 0, UINT64_MAX);
-  options.steps = countOption("--steps", raw.steps, 1, 1u << 20);
-  options.orders = static_cast<int>(countOption("--orders", raw.orders, 0, 10000));
-  options.timeoutSeconds = static_cast<unsigned>(countOption("--timeout", raw.timeout, 1, 86400));
-  if (app.count("--input") > 0) options.input = raw.input;
-  options.compareBlock = raw.compareBlock;
-  return options;
+  for (const sim::ParamValue& param : sim::paramValues(r.options.run.params, sim::defaultProfile()))
+    values.push_back(param.value);
+  return {values};
 }
 
 }  // namespace
 
-std::vector<std::vector<double>> readParameterSets(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw sim::InputError("cannot read '" + path + "': " + std::strerror(errno));
-  sim::LineSource source(in, path);
-  std::vector<std::vector<double>> sets;
-  std::string line;
-  while (source.next(line))
-    sets.push_back(numbers(sim::splitValues(line, source), source.where("")));
-  if (sets.empty()) throw sim::InputError(path + ": no parameter set in the file");
-  return sets;
-}
-
 ValidateCommandLine parseValidateCommandLine(int argc, const char* const* argv) {
+  Reading reading;
+  const std::vector<sim::OptionRow> rows = validateRows(reading);
+  sim::CommandLineRules rules;
+  rules.scan.positionals = 1;
+  rules.scan.strayHint = "(one block is checked at a time)";
+  rules.argumentsRequired = true;
+  rules.check = [&reading](const std::set<std::string>& given,
+                           const std::vector<std::string>& positionals) {
+    checkTogether(reading, given, positionals);
+  };
+  const sim::ReadCommandLine read =
+      sim::readCommandLine(programText(), rows, rules, {argv + 1, argv + argc});
   ValidateCommandLine commandLine;
-  CLI::App app(
-      "Loads a Plenvask plug-in block the way a host does, drives it through every order and "
-      "refusal a host may use, and says which promise it breaks.",
-      "plenvask-validate");
-  std::string checks;
-  for (const Check& check : allChecks())
-    checks += (checks.empty() ? "" : ", ") + std::string(check.name);
-  app.footer("Checks (--list describes each): " + checks +
-             ".\n\nEach check prints PASS, FAIL with the reason or SKIP with why, then a "
-             "summary. Each check runs in a process group of its own, which is killed when it "
-             "overruns --timeout; what the block writes to standard output or error is counted "
-             "in the check's line. Exit status: 0 when no check failed, 1 when one did, 2 for a "
-             "usage error.");
-  RawOptions raw;
-  addOptions(app, raw);
+  commandLine.exitStatus = read.status();
+  switch (read.action) {
+    case sim::ReadCommandLine::Action::Help:
+    case sim::ReadCommandLine::Action::Version:
+      commandLine.out = read.text;
+      return commandLine;
+    case sim::ReadCommandLine::Action::UsageError:
+      commandLine.err = read.text;
+      return commandLine;
+    case sim::ReadCommandLine::Action::Run:
+      break;
+  }
   try {
-    app.parse(argc, argv);
-    commandLine.options = checkOptions(app, raw);
-  } catch (const CLI::CallForHelp&) {
-    commandLine.out = app.help();
-  } catch (const CLI::CallForVersion&) {
-    commandLine.out = std::string(VERSION) + "\n";
-  } catch (const CLI::ParseError& error) {
-    commandLine.exitStatus = EXIT_USAGE;
-    commandLine.err = std::string("plenvask-validate: usage error: ") + error.what() + "\n";
+    if (!reading.options.list) reading.options.parameterSets = parameterSets(reading);
+    commandLine.options = std::move(reading.options);
   } catch (const sim::UsageError& error) {
     commandLine.exitStatus = EXIT_USAGE;
-    commandLine.err = std::string("plenvask-validate: usage error: ") + error.what() + "\n";
+    commandLine.err = sim::usageErrorText(PROGRAM, error.what());
   } catch (const sim::InputError& error) {
     commandLine.exitStatus = EXIT_USAGE;
-    commandLine.err = std::string("plenvask-validate: ") + error.what() + "\n";
+    commandLine.err = std::string(PROGRAM) + ": " + error.what() + "\n";
   }
   return commandLine;
 }

@@ -1,31 +1,35 @@
-// The command line of plenvask-validate.
+// The command line of plenvask-validate: the shared rows of the parameters
+// and the signal, and the validator's own.
 #ifndef PLENVASK_VALIDATE_VALIDATE_OPTIONS_H
 #define PLENVASK_VALIDATE_VALIDATE_OPTIONS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "kit/block_host.h"
+#include "sim/run_options.h"
 
 namespace plenvask::validate {
+
+inline constexpr const char* PROGRAM = "plenvask-validate";
 
 struct ValidateOptions {
   std::string block;  // the library to check
   bool json = false;
   bool list = false;
   std::vector<std::string> checks;  // empty: every check
-  std::vector<std::vector<double>>
-      parameterSets;  // from --param or --params-set; one empty set without either
-  kit::Dims dims = kit::Dims::matrix(4, 3);
-  bool frames = false, complex = false;
-  int32_t dataType = DTYPE_DOUBLE;
+  // From --param, the named parameters or --params-set; one empty set
+  // without any of them.
+  std::vector<std::vector<double>> parameterSets;
+  // The shared rows as read: the parameters, and the signal (--input, its
+  // shape, type and layout); without --input the signal is random.
+  sim::RunOptions run;
+  size_t steps = 32;  // of the random signal; at most, of --input
   uint64_t seed = 1;
-  std::optional<std::string> input;  // a signal file instead of random steps
-  size_t steps = 32;
   int orders = 8;
-  std::string compareBlock;  // another build of the block to compare with; empty: none
+  std::string compareBlock;      // another build of the block to compare with; empty: none
   unsigned timeoutSeconds = 10;  // each check's deadline
 };
 
@@ -38,11 +42,6 @@ struct ValidateCommandLine {
 };
 
 ValidateCommandLine parseValidateCommandLine(int argc, const char* const* argv);
-
-// The parameter sets of a file: one set per line, values separated by commas
-// and/or spaces, blank lines and '#' comments skipped. Throws sim::UsageError
-// or sim::InputError naming the file and line.
-std::vector<std::vector<double>> readParameterSets(const std::string& path);
 
 }  // namespace plenvask::validate
 

@@ -1,13 +1,13 @@
 // The checks for each parameter set, isolated in child processes.
 #include "validate/validation.h"
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
+#include "sim/input_formats.h"
 #include "sim/plugin_library.h"
+#include "sim/run_files.h"
 #include "sim/sim_errors.h"
 #include "validate/exit_status.h"
 #include "validate/isolated_run.h"
@@ -18,20 +18,34 @@ namespace plenvask::validate {
 
 namespace {
 
+// The random signal, or the steps of --input, which gives its shape and
+// type unless the options do.
 SignalSetup signalOf(const ValidateOptions& options) {
+  const sim::RunOptions& run = options.run;
   SignalSetup signal;
-  signal.dims = options.dims;
-  signal.frames = options.frames;
-  signal.complex = options.complex;
-  signal.dataType = options.dataType;
-  if (!options.input) {
+  signal.frames = run.frames;
+  if (!run.input) {
+    signal.dims = run.dims.value_or(signal.dims);
+    signal.complex = run.complex;
+    signal.dataType = run.dataType.value_or(DTYPE_DOUBLE);
     fillRandomSteps(signal, options.seed, options.steps);
     return signal;
   }
-  std::ifstream in(*options.input);
-  if (!in) throw sim::InputError("cannot read '" + *options.input + "': " + std::strerror(errno));
-  readSignalSteps(signal, in, *options.input, options.steps);
-  if (signal.steps.empty()) throw sim::InputError(*options.input + ": no data line in the file");
+  sim::InputFile file(*run.input);
+  sim::DataRequest request;
+  request.in = &file.stream();
+  request.path = *run.input;
+  request.name = file.name();
+  request.dims = run.dims;
+  request.complex = run.complex;
+  request.dataType = run.dataType;
+  request.layout = run.layout;
+  const sim::DataInput input = sim::openDataInput(request, run.inputFormat);
+  signal.dims = input.dims;
+  signal.complex = input.complex;
+  signal.dataType = input.dataType;
+  readSignalSteps(signal, *input.source, options.steps);
+  if (signal.steps.empty()) throw sim::InputError(file.name() + ": no data line in the file");
   return signal;
 }
 

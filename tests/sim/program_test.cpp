@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/version.h"
 #include "program_run.h"
+#include "sim/version.h"
 
 namespace {
 
@@ -356,11 +356,11 @@ TEST(ProgramFiles, HelpAndVersionGoToStandardOutput) {
   const std::string plugin = std::filesystem::canonical(MELQUARVENT_MODULE_PATH).string();
   const ProgramRun version = plenvask::test::runProgram(PLENVASK_SIM_PATH, {"-V"}, dir);
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out,
-            std::string("plenvask-sim ") + plenvask::cli::VERSION + "\nplug-in: " + plugin + "\n");
+  EXPECT_EQ(version.out, std::string("plenvask-sim ") + plenvask::sim::PROJECT_VERSION +
+                             "\nplug-in: " + plugin + "\n");
   const ProgramRun noPlugin =
       plenvask::test::runProgram(PLENVASK_SIM_PATH, {"--version", "--block", "none.so"}, dir);
-  EXPECT_EQ(noPlugin.out, std::string("plenvask-sim ") + plenvask::cli::VERSION + "\n");
+  EXPECT_EQ(noPlugin.out, std::string("plenvask-sim ") + plenvask::sim::PROJECT_VERSION + "\n");
 }
 
 }  // namespace

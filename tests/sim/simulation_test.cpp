@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "kit/call_watch.h"
 #include "plenvask/block_record.h"
+#include "plenvask/frame_data.h"
 #include "plenvask/kob.h"
 #include "plenvask/qy.h"
 #include "sim/sim_errors.h"
@@ -203,6 +205,78 @@ TEST_F(SimulationHost, TakesAStepOfExactlyThePortsParts) {
   EXPECT_THROW(simulation.compute({1.0}, 0.0), std::invalid_argument);
   EXPECT_THROW(simulation.compute({1.0, 2.0, 3.0}, 0.0), std::invalid_argument);
   EXPECT_EQ(simulation.compute({1.0, 2.0}, 0.5), (std::vector<double>{2.5, 4.5}));
+}
+
+// What the engine's primitives settle in an order of another host's: the
+// rates first, the frame attributes last.
+TEST_F(SimulationHost, PrimitivesSettleInAnotherOrderWhatPropagationSettles) {
+  using enum plenvask::sim::PortAttribute;
+  plenvask::sim::Simulation forward = make();
+  forward.initialise();
+  forward.propagate();
+  plenvask::sim::Simulation backward = make();
+  backward.initialise();
+  for (const plenvask::sim::PortProposal& proposal : std::vector<plenvask::sim::PortProposal>{
+           {.attribute = SampleTime, .output = true, .sampleTime = 0.5},
+           {.attribute = SampleTime, .port = 1, .sampleTime = 0.5},
+           {.attribute = SampleTime, .sampleTime = 0.5},
+           {.attribute = Complexity, .value = CPLX_NO},
+           {.attribute = DataType, .port = 1, .value = DTYPE_DOUBLE},
+           {.attribute = DataType, .value = DTYPE_DOUBLE},
+           {.attribute = Dims, .port = 1, .dims = plenvask::kit::Dims::vector(1)},
+           {.attribute = Dims, .dims = plenvask::kit::Dims::matrix(1, 2)},
+           {.attribute = FrameData, .port = 1, .value = FRAMES_NO},
+           {.attribute = FrameData, .value = FRAMES_NO}})
+    ASSERT_FALSE(backward.propose(proposal).hasErrorMessage);
+  backward.settleOpenDataTypes();
+  backward.settleOpenComplexity();
+  ASSERT_FALSE(backward.sampleTimeCall().hasErrorMessage);
+  backward.checkSettled();
+  for (const plenvask::sim::Simulation* settled : {&forward, &backward}) {
+    const BlockRecord* S = settled->host().record();
+    EXPECT_EQ(settled->host().outputDims(0), plenvask::kit::Dims::matrix(1, 2));
+    EXPECT_EQ(S->outputPorts[0].dataType, DTYPE_DOUBLE);
+    EXPECT_EQ(S->outputPorts[0].complexSignal, CPLX_NO);
+    EXPECT_EQ(S->outputPorts[0].sampleTime, 0.5);
+    EXPECT_EQ(S->inputPorts[1].width, 1);
+  }
+}
+
+// Counts the calls it is told of.
+struct CountingWatch : plenvask::kit::CallWatch {
+  int calls = 0, returns = 0;
+  void before(double) noexcept override { ++calls; }
+  void after(double) noexcept override { ++returns; }
+};
+
+TEST_F(SimulationHost, APrimitiveHandsARefusalBackAndAHostThatGoesOnClearsIt) {
+  fake.refuseAtFlag = 113;
+  plenvask::sim::Simulation simulation = make();
+  simulation.host().setClearsErrorMessage(true);
+  simulation.initialise();
+  const plenvask::kit::CallOutcome refused =
+      simulation.propose({.attribute = plenvask::sim::PortAttribute::DataType, .value = 9});
+  EXPECT_EQ(refused.errorMessage, "refused at flag 113");
+  EXPECT_EQ(simulation.host().record()->errorMessage, nullptr);
+  EXPECT_FALSE(simulation.sampleTimeCall().hasErrorMessage);
+}
+
+TEST_F(SimulationHost, ATightLoopOfStepsTellsTheWatchOfEachCall) {
+  plenvask::sim::Simulation simulation = make();
+  simulation.initialise();
+  simulation.propagate();
+  simulation.declareWork();
+  simulation.start();
+  CountingWatch watch;
+  simulation.host().setCallWatch(&watch);
+  fake.warnAtStep = 3;
+  const plenvask::kit::CallOutcome outcome = simulation.host().callRepeatedly(104, 0, 5);
+  EXPECT_EQ(fake.step, 5);
+  EXPECT_EQ(watch.calls, 5);
+  EXPECT_EQ(watch.returns, 5);
+  EXPECT_FALSE(outcome.raised);
+  EXPECT_EQ(outcome.warnings, std::vector<std::string>{"half way"});
+  simulation.host().setCallWatch(nullptr);
 }
 
 TEST_F(SimulationHost, RefusesABlockWithMoreInputsThanItCanFeed) {
