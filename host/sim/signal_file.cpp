@@ -22,9 +22,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-std::string countOf(size_t count, const char* noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
 
 }  // namespace
 
@@ -122,78 +119,6 @@ std::vector<std::string_view> splitValues(std::string_view line, const LineSourc
   }
   if (sawComma && commaPending) throw InputError(source.where("expected a value after ','"));
   return values;
-}
-
-SignalReader::SignalReader(std::istream& in, std::string name, ElementFormat format, size_t width)
-    : source_(in, std::move(name)), format_(format), width_(width) {}
-
-std::optional<size_t> SignalReader::width() {
-  if (width_ == 0 && !pending_) pending_ = readStep();
-  if (width_ == 0) return std::nullopt;
-  return width_;
-}
-
-void SignalReader::readAhead() {
-  if (!pending_) pending_ = readStep();
-}
-
-std::optional<std::vector<double>> SignalReader::next() {
-  if (pending_) {
-    std::optional<std::vector<double>> step = std::move(pending_);
-    pending_.reset();
-    return step;
-  }
-  return readStep();
-}
-
-std::optional<std::vector<double>> SignalReader::readStep() {
-  std::string line;
-  if (!source_.next(line)) return std::nullopt;
-  const std::vector<std::string_view> values = splitValues(line, source_);
-  if (width_ == 0) width_ = values.size();
-  if (values.size() != width_)
-    throw InputError(source_.where("expected " + countOf(width_, "value") + ", found " +
-                                   std::to_string(values.size())));
-  std::vector<double> parts;
-  parts.reserve(format_.complex ? 2 * width_ : width_);
-  for (size_t i = 0; i < values.size(); ++i) {
-    const std::string position = "value " + std::to_string(i + 1) + ": ";
-    if (format_.complex) {
-      const std::optional<ComplexValue> value =
-          parseComplex(values[i], format_.dataType == DTYPE_SINGLE);
-      if (!value)
-        throw InputError(source_.where(
-            position + "expected a complex number (A, Bi, A+Bi or A-Bi), found " +
-            quotedValue(values[i]) + std::string(nonFiniteHint(values[i], format_.dataType))));
-      parts.push_back(value->re);
-      parts.push_back(value->im);
-    } else {
-      const std::optional<double> value = parseInType(values[i], format_.dataType);
-      if (!value)
-        throw InputError(source_.where(position + "expected " + expectedValue(format_.dataType) +
-                                       ", found " + quotedValue(values[i]) +
-                                       std::string(nonFiniteHint(values[i], format_.dataType))));
-      parts.push_back(*value);
-    }
-  }
-  return parts;
-}
-
-double ResetReader::next(long step) {
-  std::string line;
-  if (!source_.next(line))
-    throw InputError(source_.name() + ":" + std::to_string(source_.lineNumber() + 1) +
-                     ": expected a reset value for step " + std::to_string(step) +
-                     ", found the end of the file");
-  const std::vector<std::string_view> values = splitValues(line, source_);
-  if (values.size() != 1)
-    throw InputError(source_.where("expected 1 value, found " + std::to_string(values.size())));
-  const std::optional<double> value = parseInType(values[0], dtype_);
-  if (!value)
-    throw InputError(source_.where(std::string("expected ") + expectedValue(dtype_) + ", found " +
-                                   quotedValue(values[0]) +
-                                   std::string(nonFiniteHint(values[0], dtype_))));
-  return *value;
 }
 
 }  // namespace plenvask::sim

@@ -49,45 +49,6 @@ struct ElementFormat {
                          // rounded to it, integers range checked
 };
 
-// The data input, step by step.
-class SignalReader {
- public:
-  // width 0: the first data line sets it.
-  SignalReader(std::istream& in, std::string name, ElementFormat format, size_t width);
-  // Reads the first data line ahead when the width is still open; nullopt
-  // when the file has no data line.
-  std::optional<size_t> width();
-  // Reads the next step ahead, so that a malformed line is reported before
-  // the run commits to anything; next() then returns it.
-  void readAhead();
-  // The parts of the next step (pairs when complex), each exactly
-  // representable in the format's data type; nullopt at the end of the file.
-  // Throws InputError for a malformed line.
-  std::optional<std::vector<double>> next();
-
- private:
-  std::optional<std::vector<double>> readStep();
-
-  LineSource source_;
-  ElementFormat format_;
-  size_t width_;
-  std::optional<std::vector<double>> pending_;
-};
-
-// The reset input: one value per line and step, in a host data type.
-class ResetReader {
- public:
-  ResetReader(std::istream& in, std::string name, int32_t dtype)
-      : source_(in, std::move(name)), dtype_(dtype) {}
-  // The value for the given step (1-based), exactly held in a double. Throws
-  // InputError for a malformed line or a file that ends too soon.
-  double next(long step);
-
- private:
-  LineSource source_;
-  int32_t dtype_;
-};
-
 }  // namespace plenvask::sim
 
 #endif  // PLENVASK_SIM_SIGNAL_FILE_H

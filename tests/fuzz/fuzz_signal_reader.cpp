@@ -29,6 +29,7 @@
 #include "cli/program.h"
 #include "cli/program_options.h"
 #include "fuzz_support.h"
+#include "plain_reader.h"
 #include "plenvask/host_constants.h"
 #include "sim/number_text.h"
 #include "sim/signal_file.h"
@@ -177,7 +178,7 @@ struct Format {
 
 Reading readSignal(const std::string& text, const Format& format, bool check) {
   std::istringstream stream(text);
-  plenvask::sim::SignalReader reader(stream, FILE_NAME, {format.complex, format.dtype},
+  plainreader::SignalReader reader(stream, FILE_NAME, {format.complex, format.dtype},
                                      format.width);
   const std::vector<std::string> lines = splitLines(text);
   Reading reading;
@@ -202,7 +203,7 @@ Reading readSignal(const std::string& text, const Format& format, bool check) {
 
 Reading readReset(const std::string& text, const Format& format, bool check) {
   std::istringstream stream(text);
-  plenvask::sim::ResetReader reader(stream, FILE_NAME, format.dtype);
+  plainreader::ResetReader reader(stream, FILE_NAME, format.dtype);
   const std::vector<std::string> lines = splitLines(text);
   Reading reading;
   size_t next = 0;

@@ -43,7 +43,7 @@ std::string caseName(const testing::TestParamInfo<LineEndCase>& tested) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SignalReader, LineEnds,
+    PlainText, LineEnds,
     testing::Values(
         LineEndCase{"loneCarriageReturns", "1 2 3\r4 5 6\r", {{1, 2, 3}, {4, 5, 6}}},
         LineEndCase{"mixedEnds", "1 2\r\n3 4\r5 6\n7 8", {{1, 2}, {3, 4}, {5, 6}, {7, 8}}},

@@ -30,13 +30,13 @@ ResetInput textReset(std::istringstream& in, int32_t dtype) {
   return openResetInput({&in, "reset.txt", "reset.txt", dtype});
 }
 
-TEST(SignalReader, SkipsBlankAndCommentLinesAndSplitsOnCommasAndSpaces) {
+TEST(PlainText, SkipsBlankAndCommentLinesAndSplitsOnCommasAndSpaces) {
   const std::string text = "# data\n\n1, 2 3\n   \n  # more\n4,5,6\r\n-7 \t 8 ,9\n";
   EXPECT_EQ(readAll(text, {}),
             (std::vector<std::vector<double>>{{1, 2, 3}, {4, 5, 6}, {-7, 8, 9}}));
 }
 
-TEST(SignalReader, FirstDataLineGivesTheWidthWithoutConsumingTheStep) {
+TEST(PlainText, FirstDataLineGivesTheWidthWithoutConsumingTheStep) {
   std::istringstream in("# header\n1 2\n3 4\n");
   TableReader reader(in, "in.txt", {}, 0, TextLayout{});
   EXPECT_EQ(reader.width(), 2u);
@@ -48,12 +48,12 @@ TEST(SignalReader, FirstDataLineGivesTheWidthWithoutConsumingTheStep) {
   EXPECT_FALSE(reader.next(step));
 }
 
-TEST(SignalReader, ComplexValuesBecomeRealImaginaryPairs) {
+TEST(PlainText, ComplexValuesBecomeRealImaginaryPairs) {
   EXPECT_EQ(readAll("1+2i, -3j 4\n", {.complex = true}),
             (std::vector<std::vector<double>>{{1, 2, 0, -3, 4, 0}}));
 }
 
-TEST(SignalReader, SingleValuesAreRoundedToSingle) {
+TEST(PlainText, SingleValuesAreRoundedToSingle) {
   EXPECT_EQ(readAll("0.1\n", {.dataType = DTYPE_SINGLE}),
             (std::vector<std::vector<double>>{{static_cast<double>(0.1f)}}));
 }
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(tested.param.label);
     });
 
-TEST(ResetReader, ReadsOneValuePerStepInItsType) {
+TEST(TextReset, ReadsOneValuePerStepInItsType) {
   std::istringstream in("0\n# reset here\n1\n-3\n");
   const ResetInput reader = textReset(in, DTYPE_INT8);
   EXPECT_EQ(reader.resetType, DTYPE_INT8);
@@ -175,7 +175,7 @@ TEST_P(TextResetValue, IsRefusedNamingFileLineAndWhatWasExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ResetReader, TextResetValue,
+    TextReset, TextResetValue,
     testing::Values(
         ResetRefusal{"booleanTwo", "0\n2\n", DTYPE_BOOLEAN,
                      "reset.txt:2: expected a boolean (0 or 1), found '2'"},
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(tested.param.label);
     });
 
-TEST(ResetReader, TakesTheSmallestSingleAndAWordOnItsFirstLineIsNoHeader) {
+TEST(TextReset, TakesTheSmallestSingleAndAWordOnItsFirstLineIsNoHeader) {
   std::istringstream tiny("1e-45\n");
   EXPECT_EQ(textReset(tiny, DTYPE_SINGLE).source->next(1), 0x1p-149);
   std::istringstream word("reset\n1\n");
