@@ -94,13 +94,8 @@ Session& FileRun::setUp(bool simulating) {
   SessionSetup setup;
   setup.blockPath = blockPath_;
   setup.params = paramValues(options_.params, defaultProfile());
-  setup.dims = data_.dims;
-  setup.frames = options_.frames;
-  setup.complex = data_.complex;
-  setup.dataType = data_.dataType;
-  setup.resetType = reset_.resetType;
-  setup.sampleTime = options_.sampleTime;
-  setup.offsetTime = options_.offsetTime;
+  setup.feed = {data_.dims,       options_.frames,     data_.complex,      data_.dataType,
+                reset_.resetType, options_.sampleTime, options_.offsetTime};
   setup.accuracyCheck = options_.accuracyCheck;
   setup.spelling = &spelling_;
   session_ = std::make_unique<Session>(std::move(setup), warnings_);

@@ -26,14 +26,8 @@ const Spelling& commandLineSpelling() {
 
 SimulationSetup Session::simulationSetup(const SessionSetup& setup) {
   SimulationSetup simulation;
+  static_cast<FeedSetup&>(simulation) = setup.feed;
   for (const ParamValue& param : setup.params) simulation.params.push_back(param.value);
-  simulation.dataDims = setup.dims;
-  simulation.frames = setup.frames;
-  simulation.complex = setup.complex;
-  simulation.dataType = setup.dataType;
-  simulation.resetType = setup.resetType;
-  simulation.sampleTime = setup.sampleTime;
-  simulation.offsetTime = setup.offsetTime;
   return simulation;
 }
 
@@ -84,10 +78,10 @@ std::string Session::describe() const {
 ProfileFacts Session::facts() const {
   ProfileFacts facts;
   for (const ParamValue& param : setup_.params) facts.params.push_back(param.value);
-  facts.dims = setup_.dims;
-  facts.frames = setup_.frames;
-  facts.complex = setup_.complex;
-  facts.single = setup_.dataType == DTYPE_SINGLE;
+  facts.dims = setup_.feed.dataDims;
+  facts.frames = setup_.feed.frames;
+  facts.complex = setup_.feed.complex;
+  facts.single = setup_.feed.dataType == DTYPE_SINGLE;
   return facts;
 }
 

@@ -32,12 +32,8 @@ struct ParamValue {
 struct SessionSetup {
   std::string blockPath;  // the plug-in library
   std::vector<ParamValue> params;
-  kit::Dims dims = kit::Dims::vector(1);  // the data input's
-  bool frames = false, complex = false;
-  int32_t dataType = DTYPE_DOUBLE;  // proposed for the data input
-  int32_t resetType = DTYPE_DOUBLE;
-  double sampleTime = 1.0, offsetTime = 0.0;  // the data input's, and the reset input's
-  bool accuracyCheck = true;                  // the profile's, where the block has a profile
+  FeedSetup feed;                      // the inputs as proposed to the block
+  bool accuracyCheck = true;           // the profile's, where the block has a profile
   const Spelling* spelling = nullptr;  // how messages write settings; null: the command line's
 };
 

@@ -22,7 +22,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-
 }  // namespace
 
 const char* expectedValue(int32_t dtype) {

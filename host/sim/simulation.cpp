@@ -147,9 +147,9 @@ const std::vector<double>& Simulation::compute(const std::vector<double>& data, 
   // parts: a source that gives another count is a fault of the host's.
   const size_t parts = dataInput_.elements * (dataInput_.complex ? 2 : 1);
   if (data.size() != parts)
-    throw std::invalid_argument("step " + std::to_string(stepCount_ + 1) + ": the data input takes " +
-                                std::to_string(parts) + " parts, the step has " +
-                                std::to_string(data.size()));
+    throw std::invalid_argument("step " + std::to_string(stepCount_ + 1) +
+                                ": the data input takes " + std::to_string(parts) +
+                                " parts, the step has " + std::to_string(data.size()));
   if (dataInput_.dataType == DTYPE_DOUBLE)
     std::memcpy(dataInput_.data, data.data(), parts * sizeof(double));
   else

@@ -18,9 +18,9 @@
 
 namespace plenvask::sim {
 
-// What the host feeds the block with.
-struct SimulationSetup {
-  std::vector<double> params;  // each passed as a 1 x 1 real double
+// The inputs as the host proposes them to the block: the data input's
+// shape and type, the reset input's type, and both inputs' sample time.
+struct FeedSetup {
   kit::Dims dataDims = kit::Dims::vector(1);
   bool frames = false;
   bool complex = false;
@@ -28,6 +28,11 @@ struct SimulationSetup {
   int32_t resetType = DTYPE_DOUBLE;
   double sampleTime = 1.0;  // data input's, and the reset input's
   double offsetTime = 0.0;
+};
+
+// What the host feeds the block with.
+struct SimulationSetup : FeedSetup {
+  std::vector<double> params;  // each passed as a 1 x 1 real double
 };
 
 // Receives each warning with the step (1-based) it came at; 0 outside steps.

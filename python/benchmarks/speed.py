@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Times the running variance of 10^7 samples three ways: plenvask.simulate
-on an array in memory, the text round trip (numpy.savetxt, plenvask-sim,
+on an array in memory (with the host's accuracy check, as by default, and
+without it), the text round trip (numpy.savetxt, plenvask-sim,
 numpy.loadtxt), and a numpy.cumsum-based running variance; as one channel
 of 10^7 steps and as 10^3 steps of 10^4 channels. Prints one line per case
 with the median seconds of the repetitions and the ratios.
@@ -14,6 +15,7 @@ import os
 import subprocess
 import tempfile
 import time
+import warnings
 
 import numpy as np
 
@@ -58,16 +60,23 @@ def main():
     parser.add_argument("--no-text", action="store_true", help="leave the text round trip out")
     options = parser.parse_args()
     rng = np.random.default_rng(1)
-    print(f"{'case':<16}{'simulate s':>12}{'cumsum s':>10}{'text s':>9}"
+    print(f"{'case':<16}{'simulate s':>12}{'no check s':>12}{'cumsum s':>10}{'text s':>9}"
           f"{'x cumsum':>10}{'x text':>8}")
     for name, shape in (("1 x 10^7 steps", (SAMPLES, )), ("10^4 x 10^3", (1000, 10000))):
         x = rng.normal(5.0, 2.0, shape)
-        block = median_seconds(lambda: plenvask.simulate(x, running=True), options.repetitions)
+        with warnings.catch_warnings():
+            # The accuracy check's findings on random data are not the subject here.
+            warnings.simplefilter("ignore", plenvask.BlockWarning)
+            block = median_seconds(lambda: plenvask.simulate(x, running=True),
+                                   options.repetitions)
+            unchecked = median_seconds(
+                lambda: plenvask.simulate(x, running=True, accuracy_check=False),
+                options.repetitions)
         peer = median_seconds(lambda: cumsum_running_variance(x), options.repetitions)
         text = float("nan")
         if not options.no_text:
             text = median_seconds(lambda: text_round_trip(x, options.sim), 1)
-        print(f"{name:<16}{block:>12.3f}{peer:>10.3f}{text:>9.1f}"
+        print(f"{name:<16}{block:>12.3f}{unchecked:>12.3f}{peer:>10.3f}{text:>9.1f}"
               f"{block / peer:>10.2f}{text / block:>8.0f}")
 
 

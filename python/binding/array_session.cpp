@@ -57,15 +57,10 @@ std::unique_ptr<sim::Session> ArraySession::open(const SessionArguments& argumen
   sim::SessionSetup setup;
   setup.blockPath = arguments.blockPath;
   for (double value : arguments.params) setup.params.push_back({value, ""});
-  setup.dims = sim::checkedDims(arguments.dims, "dims", arguments.dimsText);
-  sim::checkSampleTime(arguments.sampleTime, arguments.sampleTimeText, arguments.offsetTime,
+  setup.feed = arguments.feed;
+  setup.feed.dataDims = sim::checkedDims(arguments.dims, "dims", arguments.dimsText);
+  sim::checkSampleTime(setup.feed.sampleTime, arguments.sampleTimeText, setup.feed.offsetTime,
                        arguments.offsetText, "sample_time", "offset");
-  setup.frames = arguments.frames;
-  setup.complex = arguments.complex;
-  setup.dataType = arguments.dataType;
-  setup.resetType = arguments.resetType;
-  setup.sampleTime = arguments.sampleTime;
-  setup.offsetTime = arguments.offsetTime;
   setup.accuracyCheck = arguments.accuracyCheck;
   setup.spelling = &sim::keywordSpelling();
   try {

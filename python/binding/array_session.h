@@ -36,9 +36,7 @@ struct SessionArguments {
   std::vector<double> params;  // the block's dialog parameters, in order
   std::vector<int64_t> dims;   // a width, or rows and columns
   std::string dimsText;        // as the caller wrote it, for messages
-  bool frames = false, complex = false;
-  int32_t dataType = 0, resetType = 0;  // host data type ids
-  double sampleTime = 1.0, offsetTime = 0.0;
+  sim::FeedSetup feed;         // the rest of the inputs: their type, complexity and times
   std::string sampleTimeText, offsetText;  // as the caller wrote them
   bool accuracyCheck = true;
   // Whether the caller gives a reset signal, to check that the block has a

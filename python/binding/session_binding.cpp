@@ -110,9 +110,12 @@ void defineSession(py::module_& module) {
                        int32_t resetType, double sampleTime, std::string sampleTimeText,
                        double offsetTime, std::string offsetText, bool accuracyCheck,
                        std::optional<bool> wantReset) {
+             sim::FeedSetup feed;
+             feed.frames = frames, feed.complex = complex;
+             feed.dataType = dataType, feed.resetType = resetType;
+             feed.sampleTime = sampleTime, feed.offsetTime = offsetTime;
              return openSession({std::move(blockPath), std::move(params), std::move(dims),
-                                 std::move(dimsText), frames, complex, dataType, resetType,
-                                 sampleTime, offsetTime, std::move(sampleTimeText),
+                                 std::move(dimsText), feed, std::move(sampleTimeText),
                                  std::move(offsetText), accuracyCheck, wantReset});
            }),
            py::arg("block"), py::arg("params"), py::arg("dims"), py::arg("dims_text"),

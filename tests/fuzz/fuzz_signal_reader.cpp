@@ -517,9 +517,9 @@ void requireProgramAgrees(const std::string& text, const Format& format, const R
   const ProgramResult result = runOn(text, format, reading);
   const std::string where =
       "program: status " + std::to_string(result.status) + ", stderr \"" + result.messages + "\"";
-  // Quoted fields and the byte-order mark are the data reader's own.
-  if (!format.reset && (text.find('"') != std::string::npos || text.rfind("\xEF\xBB\xBF", 0) == 0))
-    return;
+  // Quoted fields and the byte-order mark are the table reader's own, which
+  // reads the data and the reset files alike.
+  if (text.find('"') != std::string::npos || text.rfind("\xEF\xBB\xBF", 0) == 0) return;
   const long first = format.reset ? 0 : firstDataLine(text);
   require(result.messages.find("took the first line") == std::string::npos || first > 0,
           "no header is told without a first line", where);
