@@ -145,26 +145,45 @@ template <class T>
 void AccuracyCheck::sampleRows(const T* data, const T* output, double inverse, double inverseLess,
                                std::vector<AccuracyFinding>& findings) {
   // One sample per channel: the channels' updates are independent, so they
-  // run as one loop the compiler can vectorise, and the comparisons as another.
-  const size_t stride = setup_.complex ? 2 : 1;
-  for (size_t j = 0; j < columns_; ++j) {
-    const double re = static_cast<double>(data[j * stride]);
-    const double deltaRe = re - meanRe_[j];
-    meanRe_[j] += deltaRe * inverse;
-    squares_[j] += deltaRe * (re - meanRe_[j]);
-  }
-  if (setup_.complex)
-    for (size_t j = 0; j < columns_; ++j) {
-      const double im = static_cast<double>(data[j * stride + 1]);
-      const double deltaIm = im - meanIm_[j];
-      meanIm_[j] += deltaIm * inverse;
-      squares_[j] += deltaIm * (im - meanIm_[j]);
+  // run as loops the compiler can vectorise (over arrays it knows apart),
+  // and the comparisons as another.
+  const size_t stride = setup_.complex ? 2 : 1, count = columns_;
+  double* __restrict meanRe = meanRe_.data();
+  double* __restrict meanIm = meanIm_.data();
+  double* __restrict squares = squares_.data();
+  if (stride == 1) {
+    for (size_t j = 0; j < count; ++j) {
+      const double re = static_cast<double>(data[j]);
+      const double deltaRe = re - meanRe[j];
+      meanRe[j] += deltaRe * inverse;
+      squares[j] += deltaRe * (re - meanRe[j]);
     }
-  for (size_t j = 0; j < columns_; ++j) {
-    if (found_[j] != 0) continue;
-    const double variance = squares_[j] * inverseLess;
+  } else {
+    for (size_t j = 0; j < count; ++j) {
+      const double re = static_cast<double>(data[2 * j]);
+      const double im = static_cast<double>(data[2 * j + 1]);
+      const double deltaRe = re - meanRe[j], deltaIm = im - meanIm[j];
+      meanRe[j] += deltaRe * inverse;
+      meanIm[j] += deltaIm * inverse;
+      squares[j] += deltaRe * (re - meanRe[j]) + deltaIm * (im - meanIm[j]);
+    }
+  }
+  // Most steps agree everywhere with references that are not 0: a pass
+  // without branches tells; only a step where one may not looks closer.
+  const bool root = setup_.standardDeviation;
+  bool closer = false;
+  for (size_t j = 0; j < count; ++j) {
+    const double variance = squares[j] * inverseLess;
+    const double reference = root ? std::sqrt(variance) : variance;
     const double block = static_cast<double>(output[j]);
-    if (lost(block, variance, meanRe_[j] * meanRe_[j] + meanIm_[j] * meanIm_[j]))
+    closer |= !(std::fabs(block - reference) <= tolerance_ * std::fabs(reference));
+  }
+  if (!closer) return;
+  for (size_t j = 0; j < count; ++j) {
+    if (found_[j] != 0) continue;
+    const double variance = squares[j] * inverseLess;
+    const double block = static_cast<double>(output[j]);
+    if (lost(block, variance, meanRe[j] * meanRe[j] + meanIm[j] * meanIm[j]))
       find(j, j, block, variance, findings);
   }
 }
