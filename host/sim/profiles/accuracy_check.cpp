@@ -34,9 +34,12 @@ AccuracyCheck::AccuracyCheck(const AccuracySetup& setup)
   } else {
     rows_ = width, columns_ = 1;
   }
-  meanRe_.assign(columns_, 0.0);
-  meanIm_.assign(columns_, 0.0);
-  squares_.assign(columns_, 0.0);
+  // Running sums where the mode keeps them; an imaginary mean for complex input.
+  if (setup.running) {
+    meanRe_.assign(columns_, 0.0);
+    if (setup.complex) meanIm_.assign(columns_, 0.0);
+    squares_.assign(columns_, 0.0);
+  }
   found_.assign(columns_, 0);
 }
 
@@ -111,7 +114,7 @@ void AccuracyCheck::frameColumn(const T* data, const T* output, size_t j, size_t
                                 uint64_t before, std::vector<AccuracyFinding>& findings) {
   const bool complex = setup_.complex;
   const size_t stride = complex ? 2 : 1;
-  double meanRe = meanRe_[j], meanIm = meanIm_[j], squares = squares_[j];
+  double meanRe = meanRe_[j], meanIm = complex ? meanIm_[j] : 0.0, squares = squares_[j];
   // A row's 1 / (n - 1) is the row before's 1 / n: one division per row,
   // which no row waits for.
   double inverseLess = before > 0 ? 1.0 / static_cast<double>(before) : 0.0;
@@ -138,7 +141,8 @@ void AccuracyCheck::frameColumn(const T* data, const T* output, size_t j, size_t
     if (lost(block, variance, meanRe * meanRe + meanIm * meanIm))
       find(j, element, block, variance, findings);
   }
-  meanRe_[j] = meanRe, meanIm_[j] = meanIm, squares_[j] = squares;
+  meanRe_[j] = meanRe, squares_[j] = squares;
+  if (complex) meanIm_[j] = meanIm;
 }
 
 template <class T>
@@ -183,7 +187,8 @@ void AccuracyCheck::sampleRows(const T* data, const T* output, double inverse, d
     if (found_[j] != 0) continue;
     const double variance = squares[j] * inverseLess;
     const double block = static_cast<double>(output[j]);
-    if (lost(block, variance, meanRe[j] * meanRe[j] + meanIm[j] * meanIm[j]))
+    const double im = stride == 2 ? meanIm[j] : 0.0;
+    if (lost(block, variance, meanRe[j] * meanRe[j] + im * im))
       find(j, j, block, variance, findings);
   }
 }

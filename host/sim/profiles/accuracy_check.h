@@ -75,8 +75,8 @@ class AccuracyCheck {
   size_t rows_ = 1, columns_ = 1;  // samples per channel and step, channels
   double tolerance_;
   uint64_t count_ = 0;  // the samples every channel holds: all hold the same
-  // Each channel's mean (both parts) and sum of squared deviations
-  // (Welford's update), and whether its loss was found already.
+  // Each channel's mean (both parts; the imaginary one for complex input) and sum of squared
+  // deviations (Welford's update), and whether its loss was found already.
   std::vector<double> meanRe_, meanIm_, squares_;
   std::vector<uint8_t> found_;
 };
