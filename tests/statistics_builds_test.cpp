@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kit/block_host.h"
+#include "mixed_values.h"
 #include "plenvask/host_constants.h"
 #include "sim/plugin_library.h"
 #include "sim/simulation.h"
@@ -84,35 +85,9 @@ std::vector<Shape> shapesOf(Mode mode) {
 
 using Random = std::mt19937;
 
-// One kind of values a step: ordinary, on a large offset (cancellation,
-// slightly negative variances), signed zeros, wide magnitudes, and ordinary
-// values with now and then an infinity or a NaN.
+// A step's values, of one of the kinds of mixed_values.h; beyond 9.8 non-finite.
 std::vector<double> stepValues(Random& random, size_t count) {
-  std::uniform_real_distribution<double> uniform(-10.0, 10.0);
-  const int kind = std::uniform_int_distribution<int>(0, 4)(random);
-  std::vector<double> values(count);
-  for (double& v : values) {
-    const double u = uniform(random);
-    switch (kind) {
-      case 0:
-        v = u;
-        break;
-      case 1:
-        v = 1e8 + 0.1 + (u > 5.0 ? 1e-7 * u : 0.0);
-        break;
-      case 2:
-        v = u > 0.0 ? 0.0 : -0.0;
-        break;
-      case 3:
-        v = std::ldexp(u, std::uniform_int_distribution<int>(-60, 60)(random));
-        break;
-      default:
-        v = u > 9.8    ? std::numeric_limits<double>::infinity()
-            : u < -9.8 ? std::numeric_limits<double>::quiet_NaN()
-                       : u;
-    }
-  }
-  return values;
+  return plenvask::test::mixedValues(random, count, 9.8);
 }
 
 // Every step's output of one build, as the bits of the doubles the host

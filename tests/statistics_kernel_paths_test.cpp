@@ -17,6 +17,7 @@
 
 #include "block/params.h"
 #include "block/stats_kernels.h"
+#include "mixed_values.h"
 #include "stats_block.h"
 #include "stats_reference.h"
 
@@ -76,34 +77,9 @@ const int32_t SIZES[] = {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 15, 16, 17, 23};
 
 using Random = std::mt19937;
 
-// Ordinary values, values on a large offset (cancellation, slightly negative
-// variances), signed zeros, wide magnitudes and a few non-finite values.
+// Values of one of the kinds of mixed_values.h; beyond 9.5 non-finite.
 std::vector<double> randomValues(Random& random, size_t count) {
-  std::uniform_real_distribution<double> uniform(-10.0, 10.0);
-  const int kind = std::uniform_int_distribution<int>(0, 4)(random);
-  std::vector<double> values(count);
-  for (double& v : values) {
-    const double u = uniform(random);
-    switch (kind) {
-      case 0:
-        v = u;
-        break;
-      case 1:
-        v = 1e8 + 0.1 + (u > 5.0 ? 1e-7 * u : 0.0);
-        break;
-      case 2:
-        v = u > 0.0 ? 0.0 : -0.0;
-        break;
-      case 3:
-        v = std::ldexp(u, std::uniform_int_distribution<int>(-60, 60)(random));
-        break;
-      default:
-        v = u > 9.5    ? std::numeric_limits<double>::infinity()
-            : u < -9.5 ? std::numeric_limits<double>::quiet_NaN()
-                       : u;
-    }
-  }
-  return values;
+  return plenvask::test::mixedValues(random, count, 9.5);
 }
 
 // Running sums a channel could hold: sums over a few earlier samples.

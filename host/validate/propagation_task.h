@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "kit/block_host.h"
+#include "sim/port_proposal.h"
 
 namespace plenvask::validate {
 
-enum class Attribute { FrameData, Dims, DataType, Complexity, SampleTime };
+// The attributes are the engine's: a task resolves into one of its proposals.
+using Attribute = sim::PortAttribute;
 
 struct Task {
   Attribute attribute = Attribute::Dims;

@@ -138,28 +138,24 @@ kit::Dims dimsOf(const PortAttributes& port) {
 sim::PortProposal Session::proposal(const Task& task, const SettledState* reference) const {
   const SignalSetup& signal = setup_.signal;
   const bool data = !task.output && task.port == DATA_INPUT;
-  sim::PortProposal proposal{.output = task.output, .port = task.port};
+  sim::PortProposal proposal{.attribute = task.attribute, .output = task.output, .port = task.port};
   switch (task.attribute) {
     case Attribute::FrameData:
-      proposal.attribute = sim::PortAttribute::FrameData;
       proposal.value = task.value.value_or(data && signal.frames ? FRAMES_YES : FRAMES_NO);
       break;
     case Attribute::Dims:
-      proposal.attribute = sim::PortAttribute::Dims;
       proposal.dims = task.dims     ? *task.dims
                       : task.output ? dimsOf(referencePort(reference, task))
                       : data        ? signal.dims
                                     : kit::Dims::vector(1);
       break;
     case Attribute::DataType:
-      proposal.attribute = sim::PortAttribute::DataType;
       proposal.value = task.value    ? *task.value
                        : task.output ? referencePort(reference, task).dataType
                        : data        ? signal.dataType
                                      : DTYPE_DOUBLE;
       break;
     case Attribute::Complexity:
-      proposal.attribute = sim::PortAttribute::Complexity;
       proposal.value = task.value               ? *task.value
                        : task.output            ? referencePort(reference, task).complexSignal
                        : data && signal.complex ? CPLX_YES
@@ -167,7 +163,6 @@ sim::PortProposal Session::proposal(const Task& task, const SettledState* refere
       break;
     case Attribute::SampleTime: {
       const bool fromReference = task.output && reference != nullptr && !task.sampleTime;
-      proposal.attribute = sim::PortAttribute::SampleTime;
       proposal.sampleTime =
           task.sampleTime.value_or(fromReference ? referencePort(reference, task).sampleTime : 1.0);
       proposal.offsetTime = fromReference ? referencePort(reference, task).offsetTime : 0.0;
