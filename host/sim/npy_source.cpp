@@ -13,6 +13,7 @@
 
 #include "plenvask/host_constants.h"
 #include "sim/number_text.h"
+#include "sim/reset_value.h"
 #include "sim/sim_errors.h"
 
 namespace plenvask::sim {
@@ -122,54 +123,6 @@ bool isResetType(const NpyHeader& header) {
          (size == 1 || size == 2 || size == 4 || size == 8);
 }
 
-// An integer rounded once to single precision. From 2^53 on a double would
-// round it first, so its 24 leading bits are rounded by hand (half to even)
-// and then converted exactly; the processor's own conversion is not relied
-// on, as an emulator may make it through double.
-template <class Integer>
-float singleOf(Integer value) {
-  const bool negative = value < 0;
-  const uint64_t magnitude =
-      negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  if (magnitude < (uint64_t{1} << 53)) return static_cast<float>(static_cast<double>(value));
-  const int shift = static_cast<int>(std::bit_width(magnitude)) - 24;
-  const uint64_t kept = magnitude >> shift, rest = magnitude & ((uint64_t{1} << shift) - 1);
-  const uint64_t half = uint64_t{1} << (shift - 1);
-  const uint64_t rounded = kept + ((rest > half || (rest == half && (kept & 1) != 0)) ? 1 : 0);
-  const float single = std::ldexp(static_cast<float>(rounded), shift);
-  return negative ? -single : single;
-}
-
-// An integer element in dtype: rounded once to a floating type, or range
-// checked for an integer type; nullopt when dtype cannot hold it.
-template <class Integer>
-std::optional<double> integerInType(Integer value, int32_t dtype) {
-  if (dtype == DTYPE_DOUBLE) return static_cast<double>(value);
-  if (dtype == DTYPE_SINGLE) return static_cast<double>(singleOf(value));
-  const std::optional<IntegerRange> range = integerRange(dtype);
-  if (!range || std::cmp_less(value, range->low) || std::cmp_greater(value, range->high))
-    return std::nullopt;
-  return static_cast<double>(value);
-}
-
-// A floating element in dtype: rounded to single (where that does not make
-// a non-zero value 0), or for an integer type a whole number in its range;
-// nullopt when dtype cannot hold it.
-std::optional<double> floatingInType(double value, int32_t dtype) {
-  if (dtype == DTYPE_DOUBLE) return value;
-  if (dtype == DTYPE_SINGLE) {
-    // A reset that single precision rounds to 0 would be lost.
-    const float held = static_cast<float>(value);
-    if (value != 0.0 && held == 0.0f) return std::nullopt;
-    return static_cast<double>(held);
-  }
-  const std::optional<IntegerRange> range = integerRange(dtype);
-  if (!range || value != std::trunc(value) || value < static_cast<double>(range->low) ||
-      value > static_cast<double>(range->high))
-    return std::nullopt;
-  return value + 0.0;  // an integer type has no negative zero
-}
-
 }  // namespace
 
 NpyDataSource::NpyDataSource(std::istream& in, std::string name, ElementFormat format)
@@ -263,15 +216,15 @@ double NpyResetSource::next(long step) {
   std::string text;  // the element exactly, for a refusal
   if (header_.kind == 'i') {
     const int64_t value = npySigned(data_.data(), index, header_);
-    held = integerInType(value, dtype_);
+    held = resetValueInType(value, dtype_);
     text = std::to_string(value);
   } else if (header_.kind == 'f') {
     const double value = npyPart(data_.data(), index, header_);
-    held = floatingInType(value, dtype_);
+    held = resetValueInType(value, dtype_);
     text = formatDouble(value);
   } else {
     const uint64_t value = npyUnsigned(data_.data(), index, header_);
-    held = integerInType(value, dtype_);
+    held = resetValueInType(value, dtype_);
     text = std::to_string(value);
   }
   if (!held)

@@ -9,6 +9,7 @@
 #include "binding/session_binding.h"
 #include "sim/number_text.h"
 #include "sim/profiles/block_profile.h"
+#include "sim/reset_value.h"
 #include "sim/version.h"
 
 namespace py = pybind11;
@@ -31,6 +32,24 @@ py::list namedParams() {
   return params;
 }
 
+// A reset value as the reset input's type holds it, by the host's one rule;
+// None when the type cannot hold it. Integers are taken exactly.
+std::optional<double> resetValue(const py::handle& value, int32_t dataType) {
+  if (PyFloat_Check(value.ptr()))
+    return plenvask::sim::resetValueInType(PyFloat_AsDouble(value.ptr()), dataType);
+  const py::int_ integer(py::reinterpret_borrow<py::object>(value));
+  int overflow = 0;
+  const long long held = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
+  if (overflow == 0) return plenvask::sim::resetValueInType(static_cast<int64_t>(held), dataType);
+  if (overflow < 0) return std::nullopt;
+  const unsigned long long large = PyLong_AsUnsignedLongLong(integer.ptr());
+  if (PyErr_Occurred() != nullptr) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return plenvask::sim::resetValueInType(static_cast<uint64_t>(large), dataType);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_plenvask, module) {
@@ -46,6 +65,9 @@ PYBIND11_MODULE(_plenvask, module) {
   module.def(
       "default_params", [] { return plenvask::sim::defaultProfile().defaultParams(); },
       "The block's dialog parameters when none is given.");
+  module.def("reset_value", &resetValue, py::arg("value"), py::arg("data_type"),
+             "A reset value (an int or a float) as the reset input's type holds it, or None "
+             "when the type cannot hold it.");
   module.def("data_type_from_name", &dataTypeFromName, py::arg("name"),
              "The host data type id of a type name (double, single, int8, ...), or None.");
 }

@@ -54,24 +54,17 @@ def _article(name):
 
 
 def reset_value(value, numpy_type):
-    """value as a reset input of numpy_type holds it. A value the type
-    cannot hold (out of range, not a whole number for an integer type, a
-    non-zero value that would round to zero) is a ValueError naming both."""
-    dtype = np.dtype(numpy_type)
-    name = reset_type_name(dtype)
+    """value as a reset input of numpy_type holds it, by the host's rule: a
+    value the type cannot hold (out of range, not a whole number for an
+    integer type, a non-zero value that single precision rounds to 0) is a
+    ValueError naming both."""
+    name = reset_type_name(np.dtype(numpy_type))
     if isinstance(value, (str, bytes)) or not isinstance(value, (numbers.Number, np.generic)):
         raise TypeError(f"reset must be a number; got {value!r}")
     if isinstance(value, (complex, np.complexfloating)):
         raise TypeError(f"reset must be a real number; got {value!r}")
-    number = float(value)
-    refused = ValueError(f"reset: {value!r} is not {_article(name)} {name} value")
-    if dtype.kind == "b":
-        if number not in (0.0, 1.0):
-            raise refused
-    elif dtype.kind in "iu":
-        limits = np.iinfo(dtype)
-        if not number.is_integer() or not limits.min <= int(value) <= limits.max:
-            raise refused
-    elif number != 0.0 and dtype.type(number) == 0:
-        raise refused
-    return value
+    exact = int(value) if isinstance(value, (numbers.Integral, np.integer)) else float(value)
+    held = _plenvask.reset_value(exact, TYPE_IDS[name])
+    if held is None:
+        raise ValueError(f"reset: {value!r} is not {_article(name)} {name} value")
+    return held
