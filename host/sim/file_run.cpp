@@ -26,11 +26,7 @@ class SourceFeed : public StepFeed {
   bool fill(long step, const PortSignal& data, const PortSignal& reset) override {
     if (step == 1 ? !hasFirst_ : !data_.next(parts_)) return false;
     if (interruptSignal() != 0) return false;
-    if (parts_.size() != data.parts())
-      throw SimulationError("the input gave " + std::to_string(parts_.size()) +
-                            " values for step " + std::to_string(step) + " of a port of " +
-                            std::to_string(data.parts()));
-    for (size_t i = 0; i < parts_.size(); ++i) storeElement(data.data, i, data.dataType, parts_[i]);
+    storeStep(data, parts_, step);
     if (reset_ != nullptr && reset.data != nullptr)
       storeElement(reset.data, 0, reset.dataType, reset_->next(step));
     return true;

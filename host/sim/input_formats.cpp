@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "plenvask/host_constants.h"
+#include "sim/format_table.h"
 #include "sim/npy_source.h"
 #include "sim/prefetch_source.h"
 #include "sim/signal_file.h"
@@ -117,11 +118,6 @@ ResetInput openNpyReset(const ResetRequest& request) {
   return {std::move(source), dtype};
 }
 
-bool endsWith(const std::string& text, const char* suffix) {
-  const std::string end(suffix);
-  return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 const std::vector<InputFormat>& inputFormats() {
@@ -133,17 +129,11 @@ const std::vector<InputFormat>& inputFormats() {
 }
 
 std::string inputFormatNames() {
-  std::string names;
-  const std::vector<InputFormat>& formats = inputFormats();
-  for (size_t i = 0; i < formats.size(); ++i)
-    names += std::string(i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + formats[i].name;
-  return names;
+  return formatNames(inputFormats());
 }
 
 const InputFormat* inputFormatNamed(const std::string& name) {
-  for (const InputFormat& format : inputFormats())
-    if (name == format.name) return &format;
-  return nullptr;
+  return formatNamed(inputFormats(), name);
 }
 
 const InputFormat& inputFormatOf(const std::string& path) {
@@ -151,7 +141,7 @@ const InputFormat& inputFormatOf(const std::string& path) {
   for (const InputFormat& format : inputFormats()) {
     if (format.extension == nullptr)
       fallback = &format;
-    else if (endsWith(path, format.extension))
+    else if (hasExtension(path, format.extension))
       return format;
   }
   return *fallback;

@@ -1,6 +1,7 @@
 // The output formats and the writer a request gets.
 #include "sim/output_formats.h"
 
+#include "sim/format_table.h"
 #include "sim/threaded_writer.h"
 
 namespace plenvask::sim {
@@ -22,11 +23,6 @@ std::unique_ptr<OutputWriter> makeNpy(std::ostream&, OutputFile* file, const Out
   return makeNpyWriter(*file, shape);
 }
 
-bool endsWith(const std::string& text, const char* suffix) {
-  const std::string end(suffix);
-  return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 const std::vector<OutputFormat>& outputFormats() {
@@ -39,17 +35,11 @@ const std::vector<OutputFormat>& outputFormats() {
 }
 
 std::string outputFormatNames() {
-  std::string names;
-  const std::vector<OutputFormat>& formats = outputFormats();
-  for (size_t i = 0; i < formats.size(); ++i)
-    names += std::string(i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + formats[i].name;
-  return names;
+  return formatNames(outputFormats());
 }
 
 const OutputFormat* outputFormatNamed(const std::string& name) {
-  for (const OutputFormat& format : outputFormats())
-    if (name == format.name) return &format;
-  return nullptr;
+  return formatNamed(outputFormats(), name);
 }
 
 const OutputFormat& outputFormatOf(const OutputRequest& request) {
@@ -59,7 +49,8 @@ const OutputFormat& outputFormatOf(const OutputRequest& request) {
   }
   if (request.path)
     for (const OutputFormat& format : outputFormats())
-      if (format.extension != nullptr && endsWith(*request.path, format.extension)) return format;
+      if (format.extension != nullptr && hasExtension(*request.path, format.extension))
+        return format;
   return outputFormats().front();
 }
 

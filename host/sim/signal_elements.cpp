@@ -2,6 +2,8 @@
 #include "sim/signal_elements.h"
 
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "plenvask/host_constants.h"
 
@@ -66,6 +68,17 @@ double loadElement(const void* data, size_t index, int32_t dtype) {
     default:
       return load<double>(data, index);
   }
+}
+
+void storeStep(const PortSignal& port, const std::vector<double>& parts, long step) {
+  if (parts.size() != port.parts())
+    throw std::invalid_argument("step " + std::to_string(step) + ": the data input takes " +
+                                std::to_string(port.parts()) + " parts, the step has " +
+                                std::to_string(parts.size()));
+  if (port.dataType == DTYPE_DOUBLE)
+    std::memcpy(port.data, parts.data(), parts.size() * sizeof(double));
+  else
+    for (size_t i = 0; i < parts.size(); ++i) storeElement(port.data, i, port.dataType, parts[i]);
 }
 
 }  // namespace plenvask::sim

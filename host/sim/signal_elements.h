@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace plenvask::sim {
 
@@ -25,6 +26,10 @@ struct PortSignal {
   // Part index (re, im, re, ... when complex) as a double.
   double part(size_t index) const { return loadElement(data, index, dataType); }
 };
+
+// Writes one step's parts into the port, every part of it; a step of
+// another count of parts is a fault of the host's (std::invalid_argument).
+void storeStep(const PortSignal& port, const std::vector<double>& parts, long step);
 
 }  // namespace plenvask::sim
 

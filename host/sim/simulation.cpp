@@ -143,18 +143,7 @@ void Simulation::allocateStorage() {
 }
 
 const std::vector<double>& Simulation::compute(const std::vector<double>& data, double reset) {
-  // Every part of the port is written at every step, from exactly as many
-  // parts: a source that gives another count is a fault of the host's.
-  const size_t parts = dataInput_.elements * (dataInput_.complex ? 2 : 1);
-  if (data.size() != parts)
-    throw std::invalid_argument("step " + std::to_string(stepCount_ + 1) +
-                                ": the data input takes " + std::to_string(parts) +
-                                " parts, the step has " + std::to_string(data.size()));
-  if (dataInput_.dataType == DTYPE_DOUBLE)
-    std::memcpy(dataInput_.data, data.data(), parts * sizeof(double));
-  else
-    for (size_t i = 0; i < parts; ++i)
-      storeElement(dataInput_.data, i, dataInput_.dataType, data[i]);
+  storeStep(dataInput_, data, stepCount_ + 1);
   if (resetInput_.data != nullptr) storeElement(resetInput_.data, 0, resetInput_.dataType, reset);
 
   const kit::CallOutcome outcome = outputCall();
