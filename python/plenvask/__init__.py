@@ -8,7 +8,9 @@ the same signal; Block drives one step by step; plot draws a run.
 from ._errors import BlockError, BlockWarning
 from ._plenvask import __version__
 from ._block import Block
+from ._result import Result, RunSettings
 from ._simulate import simulate
 from ._plot import plot
 
-__all__ = ["Block", "BlockError", "BlockWarning", "simulate", "plot", "__version__"]
+__all__ = ["Block", "BlockError", "BlockWarning", "Result", "RunSettings", "simulate", "plot",
+           "__version__"]

@@ -28,14 +28,29 @@ class BlockWarning(UserWarning):
     step: Optional[int]
     def __init__(self, text: str, step: Optional[int] = ...) -> None: ...
 
+class RunSettings:
+    """How a run's output was made; None where the block's parameters have
+    no names here."""
+    statistic: Optional[_Statistic]
+    running: Optional[bool]
+    frames: bool
+    def __init__(self, statistic: Optional[_Statistic], running: Optional[bool],
+                 frames: bool = ...) -> None: ...
+
+class Result(npt.NDArray[Any]):
+    """simulate's output: an ndarray that carries its settings."""
+    settings: Optional[RunSettings]
+    def __new__(cls, values: npt.ArrayLike, settings: Optional[RunSettings]) -> "Result": ...
+
 def simulate(x: npt.ArrayLike, statistic: Optional[_Statistic] = ...,
              running: Optional[bool] = ..., reset: Optional[npt.ArrayLike] = ...,
              frames: bool = ..., single: Optional[bool] = ..., block: Optional[_Path] = ...,
              *, params: Optional[Sequence[float]] = ..., sample_time: float = ...,
              offset: float = ..., accuracy_check: bool = ...,
-             **parameters: Any) -> npt.NDArray[np.floating[Any]]:
+             **parameters: Any) -> Result:
     """Runs the block over a whole signal (steps along the first axis) and
-    returns its output at every step, shape (S,) + the output's dimensions."""
+    returns its output at every step, shape (S,) + the output's dimensions,
+    with the settings it was made with."""
     ...
 
 class Block:
@@ -70,10 +85,11 @@ class Block:
 
 def plot(x: npt.ArrayLike, y: Optional[npt.ArrayLike] = ..., reset: Optional[npt.ArrayLike] = ...,
          ax: Optional[Tuple[Axes, Axes]] = ..., *, statistic: Optional[_Statistic] = ...,
-         running: Optional[bool] = ..., frames: bool = ..., single: Optional[bool] = ...,
-         block: Optional[_Path] = ..., params: Optional[Sequence[float]] = ...,
-         sample_time: Optional[float] = ..., offset: Optional[float] = ...,
-         title: Optional[str] = ..., figsize: Tuple[float, float] = ...,
-         accuracy_check: bool = ..., **parameters: Any) -> Figure:
+         running: Optional[bool] = ..., frames: Optional[bool] = ...,
+         single: Optional[bool] = ..., block: Optional[_Path] = ...,
+         params: Optional[Sequence[float]] = ..., sample_time: Optional[float] = ...,
+         offset: Optional[float] = ..., title: Optional[str] = ...,
+         figsize: Tuple[float, float] = ..., accuracy_check: bool = ...,
+         reset_steps: Optional[Sequence[int]] = ..., **parameters: Any) -> Figure:
     """Draws the input channels and the statistic against the step (or time)."""
     ...

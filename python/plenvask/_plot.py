@@ -4,6 +4,8 @@ import warnings
 
 import numpy as np
 
+from ._params import flag
+from ._result import Result, RunSettings, run_settings
 from ._simulate import input_array, simulate
 
 # Channels beyond this many are drawn without a legend.
@@ -103,45 +105,62 @@ def _checked_output(y, steps):
     return values
 
 
-def _samples(values, frames):
-    """values (S, ...) as (positions, columns, labels): the positions of the
+def _channel_names(values, spread, name):
+    """The channels' names as the command line gives them, counted from 1:
+    x1, x2, ... for a 1-D port, x(k,j) for a matrix, "x column j" for a
+    frame's column spread over its step; just the name for one channel."""
+    if spread:
+        count = values.shape[2] if values.ndim == 3 else 1
+        names = [f"{name} column {j + 1}" for j in range(count)]
+    elif values.ndim == 3:
+        names = [f"{name}({k + 1},{j + 1})" for k in range(values.shape[1])
+                 for j in range(values.shape[2])]
+    else:
+        names = [f"{name}{k + 1}" for k in range(1 if values.ndim == 1 else values.shape[1])]
+    return [name] if len(names) == 1 else names
+
+
+def _samples(values, frames, name):
+    """values (S, ...) as (positions, columns, names): the positions of the
     rows counted in steps from 0, a frame's rows spread evenly over its step."""
     steps = values.shape[0]
-    if frames and values.ndim >= 2 and values.shape[1] > 1:
+    spread = bool(frames) and values.ndim >= 2 and values.shape[1] > 1
+    names = _channel_names(values, spread, name)
+    if spread:
         rows = values.shape[1]
-        columns = values.reshape(steps * rows, -1)
-        positions = np.arange(steps * rows) / rows
-        labels = [f"[:, {j}]" for j in range(columns.shape[1])]
-        return positions, columns, labels
-    columns = values.reshape(steps, -1)
-    if values.ndim == 3:
-        labels = [f"[{k}, {j}]" for k in range(values.shape[1]) for j in range(values.shape[2])]
-    else:
-        labels = [f"[{k}]" for k in range(columns.shape[1])]
-    return np.arange(steps, dtype=float), columns, labels
+        return np.arange(steps * rows) / rows, values.reshape(steps * rows, -1), names
+    return np.arange(steps, dtype=float), values.reshape(steps, -1), names
 
 
-def _draw(axes, positions, columns, labels, name):
-    """Lines of every column, real and imaginary parts apart for complex values;
-    infinite and NaN values are gaps, which the legend counts."""
+def _draw(axes, positions, columns, names, what):
+    """Lines of every column, real (solid) and imaginary (dotted) parts
+    apart for complex values, in a legend up to _LEGEND_LIMIT channels (past
+    it the legend only tells the parts' lines apart); infinite and NaN values
+    are gaps, which the legend counts."""
     columns, gaps = _finite(columns)
     scale = _scale_of(columns)
     if scale != 1.0:
         columns = columns / scale
+    complex_values = np.iscomplexobj(columns)
     many = columns.shape[1] > _LEGEND_LIMIT
+    named = not many and (complex_values or columns.shape[1] > 1)
     marker = "." if columns.shape[0] <= 200 else None
     for index in range(columns.shape[1]):
         column = columns[:, index]
-        label = None if many or columns.shape[1] == 1 else f"{name}{labels[index]}"
-        if np.iscomplexobj(column):
+        label = names[index] if named else None
+        if complex_values:
             line, = axes.plot(*_drawn(positions, column.real), marker=marker,
-                              label=None if label is None else f"re {label}")
+                              label=None if label is None else f"{label} real")
             axes.plot(*_drawn(positions, column.imag), linestyle=":", color=line.get_color(),
-                      label=None if label is None else f"im {label}")
+                      marker=marker, fillstyle="none",
+                      label=None if label is None else f"{label} imaginary")
         else:
             axes.plot(*_drawn(positions, column), marker=marker, label=label)
+    if complex_values and many:
+        axes.plot([], [], color="0.2", label="real parts")
+        axes.plot([], [], color="0.2", linestyle=":", label="imaginary parts")
     if gaps:
-        axes.plot([], [], " ", label=f"{gaps} {name} value{'s' if gaps > 1 else ''} not finite "
+        axes.plot([], [], " ", label=f"{gaps} {what} value{'s' if gaps > 1 else ''} not finite "
                   "(gaps)")
     if axes.get_legend_handles_labels()[0]:
         axes.legend(loc="best", fontsize="small")
@@ -163,20 +182,84 @@ def _axes_pair(ax, figsize):
     return top.figure, top, bottom
 
 
-def plot(x, y=None, reset=None, ax=None, *, statistic=None, running=None, frames=False,
+def _given_settings(statistic, running, frames, params, block):
+    """The settings plot was given, by name (those not given left out)."""
+    given = {}
+    if params is not None:
+        read = run_settings(params=params, block=block)
+        given.update(statistic=read.statistic, running=read.running)
+    if statistic is not None:
+        given["statistic"] = run_settings(statistic=statistic).statistic
+    if running is not None:
+        given["running"] = flag("running", running)
+    if frames is not None:
+        given["frames"] = flag("frames", frames)
+    return given
+
+
+def _output_settings(y, given):
+    """How y was made: the settings it carries, which those given must
+    match, else those given, which must say at least the statistic and the
+    mode."""
+    carried = y.settings if isinstance(y, Result) else None
+    if carried is not None:
+        for name, value in given.items():
+            if value != getattr(carried, name):
+                raise ValueError(f"{name}={value!r} does not match y, which simulate made with "
+                                 f"{name}={getattr(carried, name)!r}; leave {name} out to draw y "
+                                 "as it was made")
+        return carried
+    missing = [name for name in ("statistic", "running") if name not in given]
+    if missing:
+        raise ValueError("y does not say how it was made (it is not simulate's result as "
+                         "returned); pass the settings it was made with: statistic='var' or "
+                         "'std', running=True or False, and frames=True for frame-based input "
+                         f"({' and '.join(missing)} missing here)")
+    return RunSettings(given["statistic"], given["running"], given.get("frames", False))
+
+
+def _reset_marks(reset, reset_steps, steps):
+    """The 0-based steps at which the block was reset, from a mask (reset)
+    or from step numbers counted from 1 (reset_steps)."""
+    if reset_steps is None:
+        return None if reset is None else np.flatnonzero(np.asarray(reset) != 0)
+    if reset is not None:
+        raise TypeError("give reset (a value per step) or reset_steps (step numbers), not both")
+    try:
+        numbers = np.asarray(reset_steps)
+    except (TypeError, ValueError):
+        numbers = None
+    if numbers is None or numbers.ndim != 1 or (numbers.size and numbers.dtype.kind not in "iu"):
+        raise TypeError("reset_steps must be a list of whole step numbers counted from 1; got "
+                        f"{reset_steps!r:.60}")
+    outside = numbers[(numbers < 1) | (numbers > steps)]
+    if outside.size:
+        raise ValueError(f"reset_steps: step {int(outside[0])} is not a step of x, which has "
+                         f"steps 1 to {steps}")
+    return np.unique(numbers.astype(np.int64) - 1)
+
+
+def plot(x, y=None, reset=None, ax=None, *, statistic=None, running=None, frames=None,
          single=None, block=None, params=None, sample_time=None, offset=None, title=None,
-         figsize=(8.0, 5.0), accuracy_check=True, **parameters):
+         figsize=(8.0, 5.0), accuracy_check=True, reset_steps=None, **parameters):
     """Draws the input channels and the block's statistic against the step.
 
     x, reset, statistic, running, frames, single, block, params,
     accuracy_check and the block's other named parameters are as for
-    simulate; when y (the block's output, as simulate returns it) is not
-    given, plot runs the simulation itself. The upper axes show every
-    channel of x (real and imaginary parts of complex input apart), the
-    lower ones the statistic, against the step counted from 1, or against
-    the time offset + step * sample_time when sample_time or offset is
-    given (they also go to the block). A frame's rows are spread over its
-    step. Steps at which reset is not zero are marked on both axes.
+    simulate; when y (the block's output) is not given, plot runs the
+    simulation itself. y as simulate returns it carries its settings, which
+    label the figure: statistic, running and frames need not be given
+    again, and are refused when they differ. Any other y needs statistic
+    and running (and frames=True for frames).
+
+    The upper axes show every channel of x (real and imaginary parts of
+    complex values apart), the lower ones the statistic, against the step
+    counted from 1, or against the time offset + step * sample_time when
+    sample_time or offset is given (they also go to the block). Channels
+    are named as plenvask-sim's output names them, from 1 (y1, y2, ...,
+    y(k,j) for a matrix). A frame's rows are spread over its step. Steps at
+    which reset is not zero are marked on both axes; reset_steps gives them
+    as step numbers from 1 instead (reset_steps=[21, 40]).
 
     ax: a pair of matplotlib Axes to draw in; by default a new Figure (not
     shown on any display) of figsize inches. title: the figure's title.
@@ -190,36 +273,52 @@ def plot(x, y=None, reset=None, ax=None, *, statistic=None, running=None, frames
     x = input_array(x, None if single is None else bool(single))
     if x.ndim == 0 or x.shape[0] == 0:
         raise ValueError("x holds no steps: there is nothing to draw")
+    resets = _reset_marks(reset, reset_steps, x.shape[0])
+    if reset_steps is not None:
+        reset = np.zeros(x.shape[0])
+        reset[resets] = 1.0
     if y is None:
-        y = simulate(x, statistic, running, reset, frames, single, block, params=params,
+        y = simulate(x, statistic, running, reset, bool(frames), single, block, params=params,
                      sample_time=period, offset=start, accuracy_check=accuracy_check,
                      **parameters)
-    running = bool(running)
+    settings = _output_settings(y, _given_settings(statistic, running, frames, params, block))
+    running = bool(settings.running)
     y = _checked_output(y, x.shape[0])
 
     def place(positions):
         return start + positions * period if timed else positions + 1.0
 
     figure, top, bottom = _axes_pair(ax, figsize)
-    x_positions, x_columns, x_labels = _samples(x, frames)
-    x_scale = _draw(top, place(x_positions), x_columns, x_labels, "x")
-    y_positions, y_columns, y_labels = _samples(y, frames and running)
-    y_scale = _draw(bottom, place(y_positions), y_columns, y_labels, "y")
-    if reset is not None:
-        marks = place(np.flatnonzero(np.asarray(reset) != 0).astype(float))
+    x_scale = _draw(top, *_placed(place, _samples(x, settings.frames, "x")), "x")
+    y_scale = _draw(bottom, *_placed(place, _samples(y, settings.frames and running, "y")), "y")
+    if resets is not None:
+        marks = place(resets.astype(float))
         for axes in (top, bottom):
             for index, mark in enumerate(marks):
                 axes.axvline(mark, color="0.5", linestyle="--", linewidth=1.0,
                              label="reset" if index == 0 and axes is top else None)
         if len(marks):
             top.legend(loc="best", fontsize="small")
-    name = _STATISTIC_NAMES.get(statistic if statistic is not None else "var" if params is None
-                                else None, "output")
+    name = _STATISTIC_NAMES.get(settings.statistic, "output")
     top.set_ylabel("input" + _scale_text(x_scale))
     bottom.set_ylabel((f"running {name}" if running else name) + _scale_text(y_scale))
     bottom.set_xlabel("time" if timed else "step")
     for axes in (top, bottom):
         axes.grid(True, alpha=0.3)
+        if not timed:
+            axes.xaxis.set_major_locator(_step_locator())
     if title is not None:
         figure.suptitle(title)
     return figure
+
+
+def _placed(place, samples):
+    positions, columns, names = samples
+    return place(positions), columns, names
+
+
+def _step_locator():
+    """Ticks at whole steps only, however few steps there are."""
+    from matplotlib.ticker import MaxNLocator
+
+    return MaxNLocator(integer=True)

@@ -8,18 +8,25 @@ import sys
 from . import _plenvask
 from ._plot import plot
 from ._plot_options import OWN_ROWS, UsageError, figure_options
+from ._result import Result, RunSettings, statistic_name
 from ._session import default_block
 
 EXIT_OK, EXIT_ERROR, EXIT_USAGE = 0, 1, 2
 
 
+def _settings(command, named):
+    """How the run's output was made, from the block's named parameters as
+    run; a block without named parameters gives an unnamed statistic."""
+    fcn, running = named.get("statistic"), named.get("running")
+    return RunSettings(statistic=None if fcn is None else statistic_name(fcn),
+                       running=None if running is None else running != 0.0,
+                       frames=command.frames)
+
+
 def _draw(command, result, output, title, size):
-    """The figure of a run, written to output; the exit status."""
-    named = result["named"]
-    fcn = named.get("statistic", 0.0)
-    statistic = "std" if fcn == 1.0 else "var" if fcn == 0.0 else None
-    figure = plot(result["x"], result["y"], result["reset"], statistic=statistic,
-                  running=named.get("running", 0.0) != 0.0, frames=command.frames,
+    """The figure of a run, written to output."""
+    y = Result(result["y"], _settings(command, result["named"]))
+    figure = plot(result["x"], y, result["reset"],
                   sample_time=command.sample_time if command.timed else None,
                   offset=command.offset if command.timed else None, title=title,
                   figsize=(size[0] / 100, size[1] / 100))

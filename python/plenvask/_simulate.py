@@ -3,6 +3,7 @@
 import numpy as np
 
 from ._params import flag, param_values
+from ._result import Result, run_settings
 from ._session import finish_session, open_session, reset_array, run_steps
 
 # Array types the data input takes as they are: type -> (host type, complex).
@@ -151,4 +152,4 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
     finish_session(session)
     if output.shape[1:] == (1, ) and len(session.output_shape) == 1:
         output = output.reshape(steps)
-    return output
+    return Result(output, run_settings(statistic, running, frames, params, block))
