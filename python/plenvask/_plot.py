@@ -321,4 +321,4 @@ def _step_locator():
     """Ticks at whole steps only, however few steps there are."""
     from matplotlib.ticker import MaxNLocator
 
-    return MaxNLocator(integer=True)
+    return MaxNLocator(integer=True, min_n_ticks=1)
