@@ -29,7 +29,11 @@ const sim::ProgramText& programText() {
       {"[OPTION]... --input FILE --output FILE"},
       "Runs a Plenvask plug-in block through a simulation fed from a signal file, as "
       "plenvask-sim does with the same options, and draws its input and output on two axes: "
-      "PNG, SVG or PDF.",
+      "PNG, SVG or PDF. The output is labelled with the statistic and mode the block's "
+      "parameters select (the output of a block without named parameters as \"output\"); "
+      "channels are named from 1 as plenvask-sim's output names them (x1, x2, ... and y1, "
+      "y2, ..., or x(k,j) and y(k,j) for a matrix), complex values' real parts solid and "
+      "imaginary parts dotted; the reset steps are dashed lines.",
       {sim::GROUP_SIGNAL, sim::GROUP_BLOCK, sim::GROUP_OUTPUT, GROUP_FIGURE},
       "Values:\n"
       "  V     a dialog parameter's value: a decimal, nan, inf or -inf (here 0 or 1)\n"
