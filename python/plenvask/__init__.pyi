@@ -37,7 +37,7 @@ class RunSettings:
     def __init__(self, statistic: Optional[_Statistic], running: Optional[bool],
                  frames: bool = ...) -> None: ...
 
-class Result(npt.NDArray[Any]):
+class Result(np.ndarray[Any, np.dtype[Any]]):
     """simulate's output: an ndarray that carries its settings."""
     settings: Optional[RunSettings]
     def __new__(cls, values: npt.ArrayLike, settings: Optional[RunSettings]) -> "Result": ...
