@@ -41,7 +41,10 @@ static int sameDims(const PortDimsDesc* desc, int32_t width, int32_t numDims, co
 /* ---- Propagation: the host proposes, the block takes or refuses. ---- */
 
 static void setInputFrames(BlockRecord* S, int32_t port, int32_t frame) {
-  if (port != 0) return refuse(S, "running_mean has one input.");
+  if (port != 0) {
+    refuse(S, "running_mean has one input.");
+    return;
+  }
   setInputFrameData(&S->inputPorts[0], frame);
   if (outputFrameData(&S->outputPorts[0]) == FRAMES_INHERITED)
     setOutputFrameData(&S->outputPorts[0], frame);
@@ -51,10 +54,15 @@ static void setInputFrames(BlockRecord* S, int32_t port, int32_t frame) {
  * once one side is sized, the other must match it. A refusal comes before
  * anything is stored. */
 static void setInputDims(BlockRecord* S, int32_t port, const PortDimsDesc* desc) {
-  if (port != 0) return refuse(S, "running_mean has one input.");
+  if (port != 0) {
+    refuse(S, "running_mean has one input.");
+    return;
+  }
   const OutputPortRecord* out = &S->outputPorts[0];
-  if (out->width != DYN_SIZED && !sameDims(desc, out->width, out->numDims, out->dims))
-    return refuse(S, "The input's shape differs from the output's.");
+  if (out->width != DYN_SIZED && !sameDims(desc, out->width, out->numDims, out->dims)) {
+    refuse(S, "The input's shape differs from the output's.");
+    return;
+  }
   HostServiceTable* services = S->services;
   if (services->hostSetInputDims != NULL && services->hostSetInputDims(S, 0, desc) == 0) return;
   if (out->width == DYN_SIZED && services->hostSetOutputDims != NULL)
@@ -62,12 +70,19 @@ static void setInputDims(BlockRecord* S, int32_t port, const PortDimsDesc* desc)
 }
 
 static void setOutputDims(BlockRecord* S, int32_t port, const PortDimsDesc* desc) {
-  if (port != 0) return refuse(S, "running_mean has one output.");
+  if (port != 0) {
+    refuse(S, "running_mean has one output.");
+    return;
+  }
   const InputPortRecord* in = &S->inputPorts[0];
-  if (inputFrameData(in) == FRAMES_INHERITED)
-    return refuse(S, "The input's frame attribute must come before the output's shape.");
-  if (in->width != DYN_SIZED && !sameDims(desc, in->width, in->numDims, in->dims))
-    return refuse(S, "The output's shape differs from the input's.");
+  if (inputFrameData(in) == FRAMES_INHERITED) {
+    refuse(S, "The input's frame attribute must come before the output's shape.");
+    return;
+  }
+  if (in->width != DYN_SIZED && !sameDims(desc, in->width, in->numDims, in->dims)) {
+    refuse(S, "The output's shape differs from the input's.");
+    return;
+  }
   HostServiceTable* services = S->services;
   if (services->hostSetOutputDims != NULL && services->hostSetOutputDims(S, 0, desc) == 0) return;
   if (in->width == DYN_SIZED && services->hostSetInputDims != NULL)
@@ -75,21 +90,36 @@ static void setOutputDims(BlockRecord* S, int32_t port, const PortDimsDesc* desc
 }
 
 static void setDataType(BlockRecord* S, int32_t port, int32_t dtype) {
-  if (port != 0) return refuse(S, "running_mean has one input and one output.");
-  if (dtype != DTYPE_DOUBLE) return refuse(S, "running_mean takes double-precision signals only.");
+  if (port != 0) {
+    refuse(S, "running_mean has one input and one output.");
+    return;
+  }
+  if (dtype != DTYPE_DOUBLE) {
+    refuse(S, "running_mean takes double-precision signals only.");
+    return;
+  }
   S->inputPorts[0].dataType = DTYPE_DOUBLE;
   S->outputPorts[0].dataType = DTYPE_DOUBLE;
 }
 
 static void setInputComplexity(BlockRecord* S, int32_t port, int32_t complexity) {
-  if (port != 0) return refuse(S, "running_mean has one input.");
-  if (complexity == CPLX_YES) return refuse(S, "running_mean takes real signals only.");
+  if (port != 0) {
+    refuse(S, "running_mean has one input.");
+    return;
+  }
+  if (complexity == CPLX_YES) {
+    refuse(S, "running_mean takes real signals only.");
+    return;
+  }
   S->inputPorts[0].complexSignal = complexity;
 }
 
 /* A rate proposed to one port goes to the other while that one inherits. */
 static void setInputRate(BlockRecord* S, int32_t port, double sampleTime, double offsetTime) {
-  if (port != 0) return refuse(S, "running_mean has one input.");
+  if (port != 0) {
+    refuse(S, "running_mean has one input.");
+    return;
+  }
   S->inputPorts[0].sampleTime = sampleTime;
   S->inputPorts[0].offsetTime = offsetTime;
   if (S->outputPorts[0].sampleTime == INHERITED_ST) {
@@ -99,7 +129,10 @@ static void setInputRate(BlockRecord* S, int32_t port, double sampleTime, double
 }
 
 static void setOutputRate(BlockRecord* S, int32_t port, double sampleTime, double offsetTime) {
-  if (port != 0) return refuse(S, "running_mean has one output.");
+  if (port != 0) {
+    refuse(S, "running_mean has one output.");
+    return;
+  }
   S->outputPorts[0].sampleTime = sampleTime;
   S->outputPorts[0].offsetTime = offsetTime;
   if (S->inputPorts[0].sampleTime == INHERITED_ST) {
@@ -223,66 +256,91 @@ static void initialise(ArrayHandle leftArgs[], int32_t numRightArgs,
 }
 
 static void callSlot(BlockRecord* S, BlockMethodFn slot) {
-  if (slot == NULL) return refuse(S, "running_mean: unexpected call.");
-  slot(S);
+  if (slot != NULL)
+    slot(S);
+  else
+    refuse(S, "running_mean: unexpected call.");
 }
 
 static void callValueSlot(BlockRecord* S, PortValueMethodFn slot) {
-  if (slot == NULL) return refuse(S, "running_mean: unexpected call.");
-  slot(S, S->sizes.callArg, S->services->portValueArg);
+  if (slot != NULL)
+    slot(S, S->sizes.callArg, S->services->portValueArg);
+  else
+    refuse(S, "running_mean: unexpected call.");
 }
 
 static void callRateSlot(BlockRecord* S, PortSampleTimeMethodFn slot) {
-  if (slot == NULL) return refuse(S, "running_mean: unexpected call.");
-  slot(S, S->sizes.callArg, S->services->portSampleTimeArg, S->services->portOffsetTimeArg);
+  if (slot != NULL)
+    slot(S, S->sizes.callArg, S->services->portSampleTimeArg, S->services->portOffsetTimeArg);
+  else
+    refuse(S, "running_mean: unexpected call.");
 }
 
 static void callDimsSlot(BlockRecord* S, PortDimsMethodFn slot) {
-  if (slot == NULL) return refuse(S, "running_mean: unexpected call.");
-  slot(S, S->sizes.callArg, S->services->portDimsArg);
+  if (slot != NULL)
+    slot(S, S->sizes.callArg, S->services->portDimsArg);
+  else
+    refuse(S, "running_mean: unexpected call.");
 }
 
 static void dispatch(BlockRecord* S, int32_t flag) {
   switch (flag) {
     case FLAG_INPUT_FRAME_DATA:
-      return callValueSlot(S, S->auxMethods->mdlSetInputPortFrameData);
+      callValueSlot(S, S->auxMethods->mdlSetInputPortFrameData);
+      break;
     case FLAG_INPUT_DIMS:
-      return callDimsSlot(S, S->mdlSetInputPortDimensionInfo.dims);
+      callDimsSlot(S, S->mdlSetInputPortDimensionInfo.dims);
+      break;
     case FLAG_OUTPUT_DIMS:
-      return callDimsSlot(S, S->mdlSetOutputPortDimensionInfo.dims);
+      callDimsSlot(S, S->mdlSetOutputPortDimensionInfo.dims);
+      break;
     case FLAG_INPUT_DATA_TYPE:
-      return callValueSlot(S, S->mdlSetInputPortDataType);
+      callValueSlot(S, S->mdlSetInputPortDataType);
+      break;
     case FLAG_OUTPUT_DATA_TYPE:
-      return callValueSlot(S, S->mdlSetOutputPortDataType);
+      callValueSlot(S, S->mdlSetOutputPortDataType);
+      break;
     case FLAG_INPUT_COMPLEXITY:
-      return callValueSlot(S, S->mdlSetInputPortComplexSignal);
+      callValueSlot(S, S->mdlSetInputPortComplexSignal);
+      break;
     case FLAG_INPUT_SAMPLE_TIME:
-      return callRateSlot(S, S->mdlSetInputPortSampleTime);
+      callRateSlot(S, S->mdlSetInputPortSampleTime);
+      break;
     case FLAG_OUTPUT_SAMPLE_TIME:
-      return callRateSlot(S, S->mdlSetOutputPortSampleTime);
+      callRateSlot(S, S->mdlSetOutputPortSampleTime);
+      break;
     case FLAG_CHECK_SAMPLE_TIMES:
-      return callSlot(S, S->mdlSetUpSampleTimes);
+      callSlot(S, S->mdlSetUpSampleTimes);
+      break;
     case FLAG_CHECK_PARAMETERS:
-      return callSlot(S, S->mdlCheckParameters);
+      callSlot(S, S->mdlCheckParameters);
+      break;
     case FLAG_WORK_WIDTHS:
-      return callSlot(S, S->mdlSetWorkWidths);
+      callSlot(S, S->mdlSetWorkWidths);
+      break;
     case FLAG_INITIALIZE_CONDITIONS:
-      return callSlot(S, S->mdlInitializeConditions);
+      callSlot(S, S->mdlInitializeConditions);
+      break;
     case FLAG_OUTPUTS:
-      return outputs(S, S->sizes.callArg);
+      outputs(S, S->sizes.callArg);
+      break;
     /* The host sends these too; this block has nothing to do for them. */
     case FLAG_START:   /* nothing to check before the first step */
     case FLAG_CODEGEN: /* no settings to write (plenvask-sim --codegen) */
     case FLAG_FINISH:  /* nothing to release: the host owns the work vectors */
-      return;
+      break;
     default:
-      return refuse(S, "running_mean: invalid flag.");
+      refuse(S, "running_mean: invalid flag.");
+      break;
   }
 }
 
 void kobFunction(int32_t numLeftArgs, ArrayHandle leftArgs[], int32_t numRightArgs,
                  const ArrayHandle rightArgs[]) {
-  if (numLeftArgs >= 0) return initialise(leftArgs, numRightArgs, rightArgs);
-  const double* flag = qyGetPr(rightArgs[3]);
-  dispatch((BlockRecord*)leftArgs[1], flag != NULL ? (int32_t)flag[0] : 0);
+  if (numLeftArgs >= 0) {
+    initialise(leftArgs, numRightArgs, rightArgs);
+  } else {
+    const double* flag = qyGetPr(rightArgs[3]);
+    dispatch((BlockRecord*)leftArgs[1], flag != NULL ? (int32_t)flag[0] : 0);
+  }
 }
