@@ -10,9 +10,10 @@ function(plenvask_add_block name)
   if(NOT ARGN)
     message(FATAL_ERROR "plenvask_add_block(${name} ...): give the block's source files")
   endif()
-  if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
-    message(FATAL_ERROR "plenvask_add_block(${name} ...): a block's name is a C identifier, "
-                        "which its initialisation call compares with the name of its file")
+  # The name becomes a file name and a C string: nothing that needs quoting.
+  if(NOT name MATCHES "^[A-Za-z0-9_.+-]+$")
+    message(FATAL_ERROR "plenvask_add_block(${name} ...): a block's name holds letters, "
+                        "digits and _ . + - only")
   endif()
   set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/plenvask-block-exports.map)
   add_library(${name} MODULE ${ARGN})
