@@ -11,8 +11,19 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/plenvaskConfigVersion.cma
                                  COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/plenvaskConfig.cmake
               ${PROJECT_BINARY_DIR}/plenvaskConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/plenvaskBlock.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/plenvask-block-exports.map
         DESTINATION ${PLENVASK_INSTALL_CMAKEDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The signal files the README's examples read, and the example block's
+# sources, where a package keeps its examples.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/noisy-sine.txt
+              ${PROJECT_SOURCE_DIR}/examples/noisy-sine-reset.txt
+              ${PROJECT_SOURCE_DIR}/examples/noisy-sine-running-std.expected
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/running-mean/CMakeLists.txt
+              ${PROJECT_SOURCE_DIR}/examples/running-mean/running_mean.c
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/running-mean)

@@ -383,6 +383,7 @@ InitOutcome BlockHost::initialise(int32_t numLeftArgs) {
   ArrayHandle left[2] = {nullptr, nullptr};
   const ArrayHandle right[4] = {nullptr, address.get(), nullptr, flag.get()};
   InitOutcome outcome;
+  lastFlag_ = 0.0;
   kit::callEntry(entry_, numLeftArgs, left, 4, right, 0.0, watch_, capture_, outcome, &outcome);
   readErrorMessage(outcome);
   return outcome;
@@ -398,6 +399,7 @@ CallOutcome BlockHost::callEntry(double flag) {
   CallOutcome outcome;
   ArrayHandle left[2] = {nullptr, reinterpret_cast<ArrayHandle>(record_.get())};
   const ArrayHandle right[4] = {nullptr, nullptr, nullptr, flagArray(flag)};
+  lastFlag_ = flag;
   kit::callEntry(entry_, -1, left, 4, right, flag, watch_, capture_, outcome);
   readErrorMessage(outcome);
   return outcome;
@@ -408,6 +410,7 @@ CallOutcome BlockHost::callRepeatedly(double flag, int32_t callArg, long times) 
   CallOutcome outcome;
   ArrayHandle left[2] = {nullptr, reinterpret_cast<ArrayHandle>(record_.get())};
   const ArrayHandle right[4] = {nullptr, nullptr, nullptr, flagArray(flag)};
+  lastFlag_ = flag;
   kit::callEntryRepeatedly(entry_, left, right, flag, times, watch_, capture_, outcome);
   readErrorMessage(outcome);
   return outcome;

@@ -118,6 +118,8 @@ class BlockHost {
   // each: a tight loop of steps. The outcome tells whether any raised, and
   // holds errorMessage as the last call left it.
   CallOutcome callRepeatedly(double flag, int32_t callArg, long times);
+  // The FLAG of the last call of the entry (0 for an initialisation call).
+  double lastFlag() const { return lastFlag_; }
 
   const char* errorMessage() const { return record_->errorMessage; }
   void clearErrorMessage() { record_->errorMessage = nullptr; }
@@ -159,6 +161,7 @@ class BlockHost {
   std::vector<ServiceCall> calls_;
   double blockSampleTimes_[1] = {1.0};
   Array flagArray_;  // the flag argument, made once and set at each call
+  double lastFlag_ = 0.0;
 };
 
 // Bytes of one element (one part) of a host data type id; 8 for unknown ids.

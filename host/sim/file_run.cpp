@@ -6,6 +6,8 @@
 #include "sim/exit_status.h"
 #include "sim/help_text.h"
 #include "sim/interrupt.h"
+#include "sim/plugin_library.h"
+#include "sim/profiles/block_profile.h"
 #include "sim/signal_elements.h"
 
 namespace plenvask::sim {
@@ -89,7 +91,11 @@ void FileRun::openInputs(const std::vector<FileUse>& outputs) {
 Session& FileRun::setUp(bool simulating) {
   SessionSetup setup;
   setup.blockPath = blockPath_;
-  setup.params = paramValues(options_.params, defaultProfile());
+  // The named parameters and their defaults are melquarvent's: a block the
+  // host has no profile of gets only the parameters given.
+  const bool given = options_.params.list || !options_.params.named.empty();
+  if (given || profileNamed(pluginNameOf(blockPath_)) != nullptr)
+    setup.params = paramValues(options_.params, defaultProfile());
   setup.feed = {data_.dims,       options_.frames,     data_.complex,      data_.dataType,
                 reset_.resetType, options_.sampleTime, options_.offsetTime};
   setup.accuracyCheck = options_.accuracyCheck;

@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "kit/flag_methods.h"
 #include "plenvask/host_flags.h"
 #include "sim/codegen_record.h"
 #include "sim/number_text.h"
@@ -22,10 +23,23 @@ Simulation::Simulation(KobEntry entry, std::string sfcnName, SimulationSetup set
   host_.setParams(std::move(params));
 }
 
+namespace {
+
+// A block's answer to a flag whose method slot it left empty is its
+// dispatch's word for a call it does not serve: the host names the call.
+std::string refusalText(const kit::BlockHost& host, const std::string& message) {
+  const auto flag = static_cast<int32_t>(host.lastFlag());
+  if (!kit::flagSlotEmpty(*host.record(), flag)) return message;
+  return "the block refused flag " + std::to_string(flag) + " (" + kit::flagMethod(flag) +
+         "), whose slot it left empty: " + message;
+}
+
+}  // namespace
+
 void Simulation::check(const kit::CallOutcome& outcome, long step) {
   for (const std::string& warning : outcome.warnings) warnings_(step, warning);
   if (outcome.raised) throw SimulationError(outcome.raisedText);
-  if (outcome.hasErrorMessage) throw SimulationError(outcome.errorMessage);
+  if (outcome.hasErrorMessage) throw SimulationError(refusalText(host_, outcome.errorMessage));
 }
 
 kit::InitOutcome Simulation::initialisationCall() {

@@ -15,6 +15,9 @@ constexpr std::array CHECKS{
           "38-element sizes vector with the record version; slots agree with portFlags; direct "
           "call",
           checkInitialisation},
+    Check{"host-order",
+          "runs as plenvask-sim runs it: every flag the host sends, in its order, --codegen's too",
+          checkHostOrder},
     Check{"host-fields", "leaves every host field, host slot and context pointer as it was",
           checkHostFields},
     Check{"messages",

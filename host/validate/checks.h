@@ -12,6 +12,7 @@ namespace plenvask::validate {
 
 CheckResult checkLoading(const CheckContext& context);
 CheckResult checkInitialisation(const CheckContext& context);
+CheckResult checkHostOrder(const CheckContext& context);
 CheckResult checkHostFields(const CheckContext& context);
 CheckResult checkMessages(const CheckContext& context);
 CheckResult checkPropagationOrders(const CheckContext& context);

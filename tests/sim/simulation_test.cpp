@@ -172,28 +172,73 @@ TEST_F(SimulationHost, InitialisationErrorEndsTheRunWithItsText) {
   }
 }
 
-class SimulationRefusal : public SimulationHost, public testing::WithParamInterface<int32_t> {};
+// A flag the block refuses, and the host's text: the block's own, with the
+// flag and its method named where the block left the method's slot empty
+// (this stand-in block fills none; flags 101, 104 and 107 have no slot).
+struct RefusalCase {
+  int32_t flag;
+  const char* text;
+};
 
-TEST_P(SimulationRefusal, EndsAtTheFirstMessageWithItsExactText) {
-  fake.refuseAtFlag = GetParam();
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << c.flag;
+}
+
+class SimulationRefusal : public SimulationHost, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(SimulationRefusal, EndsAtTheFirstMessageWithItsText) {
+  const int32_t flag = GetParam().flag;
+  fake.refuseAtFlag = flag;
   plenvask::sim::Simulation simulation = make();
   try {
     runAll(simulation);
-    FAIL() << "no error at flag " << GetParam();
+    FAIL() << "no error at flag " << flag;
   } catch (const SimulationError& error) {
-    EXPECT_EQ(std::string(error.what()), "refused at flag " + std::to_string(GetParam()));
+    EXPECT_EQ(std::string(error.what()), GetParam().text);
   }
   ASSERT_FALSE(fake.calls.empty());
-  EXPECT_EQ(fake.calls.back().substr(0, 3), std::to_string(GetParam()))
-      << "a call followed the refusal at flag " << GetParam();
+  EXPECT_EQ(fake.calls.back().substr(0, 3), std::to_string(flag))
+      << "a call followed the refusal at flag " << flag;
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, SimulationRefusal,
-                         testing::Values(128, 126, 113, 120, 122, 123, 101, 112, 111, 117, 102, 104,
-                                         107),
-                         [](const testing::TestParamInfo<int32_t>& tested) {
-                           return "flag" + std::to_string(tested.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Flags, SimulationRefusal,
+    testing::Values(
+        RefusalCase{128,
+                    "the block refused flag 128 (mdlSetInputPortFrameData), whose slot it left "
+                    "empty: refused at flag 128"},
+        RefusalCase{126,
+                    "the block refused flag 126 (mdlSetInputPortDimensionInfo), whose slot it "
+                    "left empty: refused at flag 126"},
+        RefusalCase{113,
+                    "the block refused flag 113 (mdlSetInputPortDataType), whose slot it left "
+                    "empty: refused at flag 113"},
+        RefusalCase{120,
+                    "the block refused flag 120 (mdlSetInputPortComplexSignal), whose slot it "
+                    "left empty: refused at flag 120"},
+        RefusalCase{122,
+                    "the block refused flag 122 (mdlSetInputPortSampleTime), whose slot it left "
+                    "empty: refused at flag 122"},
+        RefusalCase{123,
+                    "the block refused flag 123 (mdlSetOutputPortSampleTime), whose slot it left "
+                    "empty: refused at flag 123"},
+        RefusalCase{101, "refused at flag 101"},
+        RefusalCase{112,
+                    "the block refused flag 112 (mdlCheckParameters), whose slot it left empty: "
+                    "refused at flag 112"},
+        RefusalCase{111,
+                    "the block refused flag 111 (mdlSetWorkWidths), whose slot it left empty: "
+                    "refused at flag 111"},
+        RefusalCase{117,
+                    "the block refused flag 117 (mdlStart), whose slot it left empty: refused at "
+                    "flag 117"},
+        RefusalCase{102,
+                    "the block refused flag 102 (mdlInitializeConditions), whose slot it left "
+                    "empty: refused at flag 102"},
+        RefusalCase{104, "refused at flag 104"}, RefusalCase{107, "refused at flag 107"}),
+    [](const testing::TestParamInfo<RefusalCase>& tested) {
+      return "flag" + std::to_string(tested.param.flag);
+    });
 
 TEST_F(SimulationHost, TakesAStepOfExactlyThePortsParts) {
   plenvask::sim::Simulation simulation = make();

@@ -50,8 +50,8 @@ TEST_P(MelquarventParameterSets, PassEveryCheck) {
           "PASS determinism: the same bits twice and from " MELQUARVENT_PORTABLE_MODULE_PATH "\n"),
       std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find(VALIDATE_COUNTS_ALLOCATIONS ? "88 passed, 0 failed, 0 skipped\n"
-                                                     : "80 passed, 0 failed, 8 skipped\n"),
+  EXPECT_NE(run.out.find(VALIDATE_COUNTS_ALLOCATIONS ? "96 passed, 0 failed, 0 skipped\n"
+                                                     : "88 passed, 0 failed, 8 skipped\n"),
             std::string::npos)
       << run.out;
 }
@@ -111,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "besides kobFunction: kobHelperVersion"},
         FaultCase{"no_name_check", "loading", "is accepted by the initialisation call",
                   "is accepted by the initialisation call"},
+        FaultCase{"no_parameter_check", "host-order",
+                  "plenvask-sim stops: the block refused flag 112 (mdlCheckParameters), whose "
+                  "slot it left empty: Invalid flag.",
+                  "the block refused flag 112 (mdlCheckParameters), whose slot it left empty"},
         FaultCase{"bad_sizes", "initialisation", "returned 37 sizes elements instead of 38",
                   "returned 37 sizes elements instead of 38"},
         FaultCase{"host_field", "host-fields", "flag 104 changed the host field hostStepCount",
@@ -142,6 +146,44 @@ INSTANTIATE_TEST_SUITE_P(
                   "finishing after mdlStart, the block freed 1 of the host's blocks",
                   "the check's process"}),
     [](const testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.fault); });
+
+// What the validator passes runs in plenvask-sim; a block that leaves the
+// slot of a flag the host sends empty fails host-order, and plenvask-sim
+// names the flag and the call it stops at.
+struct HostRunCase {
+  const char* label;
+  const char* fault;
+  int status;
+  const char* out;
+  const char* err;
+};
+
+void PrintTo(const HostRunCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class HostRun : public testing::TestWithParam<HostRunCase> {};
+
+TEST_P(HostRun, AgreesWithTheValidator) {
+  const HostRunCase& c = GetParam();
+  const ScratchDir dir;
+  dir.write("in.txt", "1\n2\n4\n");
+  const ProgramRun run =
+      runProgram(PLENVASK_SIM_PATH, {"--block", testBlock(c.fault), "--input", "in.txt"}, dir);
+  EXPECT_EQ(run.status, c.status) << run.out << run.err;
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  const ProgramRun validated = validate({testBlock(c.fault), "--check", "host-order"});
+  EXPECT_EQ(validated.status, c.status) << validated.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostRun,
+    testing::Values(HostRunCase{"blockThatAnswersEveryFlag", "none", 0, "1\n3\n7\n", ""},
+                    HostRunCase{"blockWithoutParameterCheck", "no_parameter_check", 1, "",
+                                "plenvask-sim: error: the block refused flag 112 "
+                                "(mdlCheckParameters), whose slot it left empty: Invalid flag.\n"}),
+    [](const testing::TestParamInfo<HostRunCase>& p) { return std::string(p.param.label); });
 
 // The determinism check beside other builds: without one it compares two
 // runs only, so the block whose other build differs passes; a build that
@@ -223,7 +265,7 @@ TEST(Validate, ALibraryThatDoesNotLoadFailsLoadingAndSkipsTheRest) {
   const ProgramRun run = runProgram(PLENVASK_VALIDATE_PATH, {notALibrary}, dir);
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_NE(run.out.find("FAIL loading: dlopen with RTLD_NOW fails"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("0 passed, 1 failed, 10 skipped"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("0 passed, 1 failed, 11 skipped"), std::string::npos) << run.out;
 }
 
 #ifdef VALIDATE_MAN_PAGE

@@ -30,6 +30,7 @@ constexpr const char* MSG_RATES = "Input and output rates differ.";
 constexpr const char* MSG_DISCRETE = "A discrete sample time is needed.";
 constexpr const char* MSG_FLAG = "Invalid flag.";
 constexpr const char* MSG_UNEXPECTED = "Unexpected call.";
+constexpr const char* MSG_PARAMS = "The block takes no parameters.";
 
 // Option bits of the block's own (options word of the sizes group).
 constexpr uint32_t OPTION_INPUT_TYPE_SEEN = 0x100;
@@ -220,6 +221,12 @@ void checkRates(BlockRecord* S) {
   if (in.sampleTime != out.sampleTime || in.offsetTime != out.offsetTime) fail(S, MSG_RATES);
 }
 
+#if !FAULT_NO_PARAMETER_CHECK
+void checkParameters(BlockRecord* S) {
+  if (S->numParamsGiven != 0) fail(S, MSG_PARAMS);
+}
+#endif
+
 void setWorkWidths(BlockRecord* S) {
   if (S->hostSetNumWorkVectors == nullptr || S->hostSetNumWorkVectors(S, 1) == 0) return;
   WorkVectorRecord& work = S->workVectors[0];
@@ -302,6 +309,9 @@ void fillSlots(BlockRecord* S) {
   S->mdlSetInputPortSampleTime = setInputRate;
   S->mdlSetOutputPortSampleTime = setOutputRate;
   S->mdlSetWorkWidths = setWorkWidths;
+#if !FAULT_NO_PARAMETER_CHECK
+  S->mdlCheckParameters = checkParameters;
+#endif
   S->mdlInitializeConditions = initializeConditions;
   S->mdlStart = start;
   S->mdlComputeOutputs = outputs;
@@ -388,6 +398,12 @@ void dispatch(BlockRecord* S, int32_t flag) {
       return finish(S);
     case FLAG_WORK_WIDTHS:
       return callSlot(S, S->mdlSetWorkWidths);
+#if !FAULT_NO_PARAMETER_CHECK
+    case FLAG_CHECK_PARAMETERS:
+      return callSlot(S, S->mdlCheckParameters);
+#endif
+    case FLAG_CODEGEN:
+      return;  // no settings to write
     case FLAG_START:
       return callSlot(S, S->mdlStart);
     case FLAG_INPUT_DATA_TYPE:
