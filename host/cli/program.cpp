@@ -162,7 +162,9 @@ void runSteps(const Options& options, sim::FileRun& run, sim::StepOutput& output
 int simulate(const Options& options, std::ostream& out, std::ostream& err,
              std::unique_ptr<sim::FileRun>& run) {
   std::unique_ptr<sim::ProgressLine> progressLine;
-  const auto warn = [&err, &progressLine](long step, const std::string& text) {
+  bool warned = false;
+  const auto warn = [&err, &progressLine, &warned](long step, const std::string& text) {
+    warned = true;
     if (progressLine) progressLine->clear();
     err << PROGRAM << ": warning: ";
     if (step > 0) err << "step " << step << ": ";
@@ -190,8 +192,8 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err,
     return sim::EXIT_OK;
   }
   runSteps(options, *run, output, err, progressLine);
-  return sim::interruptSignal() != 0 ? sim::reportInterrupt(PROGRAM, run->steps(), err)
-                                     : sim::EXIT_OK;
+  if (sim::interruptSignal() != 0) return sim::reportInterrupt(PROGRAM, run->steps(), err);
+  return warned && options.warningsAsErrors ? sim::EXIT_WARNED : sim::EXIT_OK;
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ class FieldCursor {
   bool next(std::string_view& field);
   // Fields given so far.
   size_t count() const { return count_; }
+  // Whether the last field given stood between quotes.
+  bool quoted() const { return quoted_; }
 
  private:
   bool nextDelimited(std::string_view& field);
@@ -52,15 +54,20 @@ class FieldCursor {
   bool done_ = false;
   bool commaPending_ = true;  // the start of the line acts like a comma before the first value
   bool sawComma_ = false;
+  bool quoted_ = false;
 };
 
 // The text of a field as a number in C notation: decimal commas become
 // points. Returns field itself when nothing changes.
 std::string_view numberText(std::string_view field, const TextLayout& layout, std::string& store);
+// The same for a field that stood between quotes, where a single comma
+// among digits can only be a decimal comma ("19,60") whatever the layout.
+std::string_view quotedNumberText(std::string_view field, const TextLayout& layout,
+                                  std::string& store);
 
 // The 0-based indices of the listed columns among names (the header's, or
 // empty without a header) of a table count columns wide. Throws UsageError
-// for a column that is not there.
+// for a column that is not there, naming the columns there are.
 std::vector<size_t> resolveColumns(const std::vector<std::string>& columns,
                                    const std::vector<std::string>& names, size_t count);
 
@@ -69,6 +76,8 @@ std::vector<std::string> splitColumnList(const std::string& text);
 
 // The delimiter an option names: , ; | tab space.
 std::optional<char> delimiterFromName(std::string_view name);
+// How --delimiter names it: "';'", "tab".
+std::string delimiterName(char delimiter);
 
 }  // namespace plenvask::sim
 

@@ -28,7 +28,7 @@ std::unique_ptr<OutputWriter> makeNpy(std::ostream&, OutputFile* file, const Out
 const std::vector<OutputFormat>& outputFormats() {
   static const std::vector<OutputFormat> formats = {
       {"text", nullptr, true, makeText},
-      {"csv", nullptr, true, makeCsv},
+      {"csv", ".csv", true, makeCsv},
       {"npy", ".npy", false, makeNpy},
   };
   return formats;

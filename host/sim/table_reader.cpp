@@ -91,7 +91,11 @@ void TableReader::resolveWidth(size_t columns) {
     lineFields_ = width_;
     return;
   }
-  indices_ = resolveColumns(layout_.columns, names_, columns);
+  try {
+    indices_ = resolveColumns(layout_.columns, names_, columns);
+  } catch (const UsageError& error) {
+    throw UsageError(error.what() + delimiterHint());
+  }
   if (width_ != 0 && width_ != indices_.size())
     throw UsageError("--dims gives " + std::to_string(width_) + " elements, --columns takes " +
                      std::to_string(indices_.size()) + " columns");
@@ -173,13 +177,14 @@ void TableReader::parseFields(std::vector<double>& parts) {
   for (std::string_view field; cursor.next(field);) {
     const size_t column = cursor.count() - 1;
     if (indices_.empty()) {
-      if (column < width_ && !bad && !parseValue(field, &parts[column * stride]))
+      if (column < width_ && !bad && !parseValue(field, cursor.quoted(), &parts[column * stride]))
         bad = BadValue{column, column, field};
       continue;
     }
     for (; target < targets_.size() && targets_[target].first == column; ++target) {
       const size_t position = targets_[target].second;
-      if ((!bad || position < bad->position) && !parseValue(field, &parts[position * stride]))
+      if ((!bad || position < bad->position) &&
+          !parseValue(field, cursor.quoted(), &parts[position * stride]))
         bad = BadValue{position, column, field};
     }
   }
@@ -191,10 +196,12 @@ void TableReader::parseFields(std::vector<double>& parts) {
   if (bad) throw InputError(source_.where(valueError(*bad)));
 }
 
-bool TableReader::parseValue(std::string_view field, double* into) {
-  const std::string_view text = numberText(field, layout_, numberStore_);
+bool TableReader::parseValue(std::string_view field, bool quoted, double* into) {
+  const std::string_view text = quoted ? quotedNumberText(field, layout_, numberStore_)
+                                       : numberText(field, layout_, numberStore_);
   if (format_.complex) {
-    const std::optional<ComplexValue> value = parseComplex(text, format_.dataType == DTYPE_SINGLE);
+    const std::optional<ComplexValue> value =
+        parseComplex(withoutParentheses(text), format_.dataType == DTYPE_SINGLE);
     if (!value) return false;
     into[0] = value->re;
     into[1] = value->im;
@@ -214,12 +221,87 @@ bool TableReader::roundsToZero(std::string_view text, double value) const {
   return exact && *exact != 0.0;
 }
 
+// " (the line holds ';': with --delimiter ';' its fields are 'a' and 'b')"
+// for a line without a delimiter given that holds another separator.
+std::string TableReader::delimiterHint() const {
+  if (layout_.delimiter) return "";
+  for (const char delimiter : {';', '\t', '|'}) {
+    if (line_.find(delimiter) == std::string::npos) continue;
+    TextLayout split = layout_;
+    split.delimiter = delimiter;
+    std::string fields;
+    size_t count = 0;
+    try {
+      FieldCursor cursor(line_, split, source_);
+      for (std::string_view field; cursor.next(field); ++count)
+        fields += (count == 0 ? "" : ", ") + quotedValue(field);
+    } catch (const InputError&) {
+      fields.clear();
+    }
+    const std::string name = delimiterName(delimiter);
+    return " (the line holds " + (delimiter == '\t' ? std::string("tabs") : name) +
+           ": give --delimiter " + name +
+           (fields.empty() ? "" : ", which splits it into " + fields) + ")";
+  }
+  return "";
+}
+
+// " (the first column holds time stamps: take the others with --columns
+// 2,3)", with the delimiter that keeps a time stamp's blank in its field.
+std::string TableReader::timeStampHint() {
+  const auto fields = [this](const TextLayout& layout) {
+    size_t count = 0;
+    FieldCursor cursor(line_, layout, source_);
+    for (std::string_view field; cursor.next(field);) ++count;
+    return count;
+  };
+  TextLayout split = layout_;
+  std::string delimiter;
+  size_t count = 0;
+  try {
+    count = fields(split);
+    // A time stamp with a blank in it is one field only between commas.
+    if (!split.delimiter && line_.find(',') != std::string::npos) {
+      split.delimiter = ',';
+      const size_t commaFields = fields(split);
+      if (commaFields != count) delimiter = "--delimiter ',' ", count = commaFields;
+    }
+  } catch (const InputError&) {
+    return "";
+  }
+  if (count < 2) return "";
+  std::string columns = "2";
+  for (size_t column = 3; column <= count && column <= 8; ++column) {
+    columns += ',';
+    columns += std::to_string(column);
+  }
+  if (count > 8) columns.append(",... up to ").append(std::to_string(count));
+  return " (the first column holds time stamps: take the others with " + delimiter + "--columns " +
+         columns + ")";
+}
+
+// What the field's shape tells of the way out: complex values without
+// --complex, or written with blanks, time stamps, another separator.
+std::string TableReader::shapeHint(const BadValue& bad) {
+  const std::string_view field = bad.field;
+  if (!format_.complex && parseComplex(withoutParentheses(field), false))
+    return " (for complex input give --complex)";
+  if (field == "+" || field == "-")
+    return std::string(" (a complex value is written without blanks, as 1+2i") +
+           (format_.complex ? "" : ", with --complex") + ")";
+  if (bad.column == 0 && !values_ && looksLikeATimeStamp(field)) return timeStampHint();
+  if (field.find_first_of(";\t|") != std::string_view::npos) return delimiterHint();
+  return "";
+}
+
 // What was expected and found, with the likeliest way out: a spelling of a
-// non-finite value, a decimal comma, or a first line that names the columns.
+// non-finite value, the field's shape, a decimal comma, or a first line that
+// names the columns.
 std::string TableReader::valueError(const BadValue& bad) {
   const std::string_view field = bad.field;
   std::string hint(nonFiniteHint(field, format_.dataType));
   if (values_ && roundsToZero(field, 0.0)) hint = " (single precision would round it to 0)";
+  if (hint.empty()) hint = shapeHint(bad);
   if (hint.empty() && !layout_.decimalComma && field.find(',') != std::string_view::npos)
     hint = " (for a decimal comma give --decimal-comma)";
   if (hint.empty() && !values_ && source_.lineNumber() == firstLine_ && !layout_.header &&

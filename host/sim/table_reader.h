@@ -62,8 +62,11 @@ class TableReader : public DataSource {
   void parseLine(std::vector<double>& parts);
   bool parsePlainLine(std::vector<double>& parts);
   void parseFields(std::vector<double>& parts);
-  bool parseValue(std::string_view field, double* into);
+  bool parseValue(std::string_view field, bool quoted, double* into);
   std::string valueError(const BadValue& bad);
+  std::string shapeHint(const BadValue& bad);
+  std::string timeStampHint();
+  std::string delimiterHint() const;
   bool roundsToZero(std::string_view text, double value) const;
   bool lineHoldsANumber();
   std::string countHint(size_t found, size_t expected) const;
