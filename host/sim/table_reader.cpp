@@ -20,6 +20,8 @@ namespace plenvask::sim {
 namespace {
 
 constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+// The fields a hint lists of a line split at another separator.
+constexpr size_t FIELDS_LISTED = 4;
 
 // Skips a UTF-8 byte-order mark at the start of the stream.
 void skipByteOrderMark(std::istream& in) {
@@ -233,8 +235,13 @@ std::string TableReader::delimiterHint() const {
     size_t count = 0;
     try {
       FieldCursor cursor(line_, split, source_);
-      for (std::string_view field; cursor.next(field); ++count)
+      for (std::string_view field; cursor.next(field); ++count) {
+        if (count == FIELDS_LISTED) {
+          fields += ", ...";
+          break;
+        }
         fields += (count == 0 ? "" : ", ") + quotedValue(field);
+      }
     } catch (const InputError&) {
       fields.clear();
     }
@@ -284,13 +291,16 @@ std::string TableReader::timeStampHint() {
 // --complex, or written with blanks, time stamps, another separator.
 std::string TableReader::shapeHint(const BadValue& bad) {
   const std::string_view field = bad.field;
-  if (!format_.complex && parseComplex(withoutParentheses(field), false))
+  const std::string_view bare = withoutParentheses(field);
+  if (!format_.complex && !values_ && parseComplex(bare, false) && !parseDouble(bare))
     return " (for complex input give --complex)";
   if (field == "+" || field == "-")
     return std::string(" (a complex value is written without blanks, as 1+2i") +
            (format_.complex ? "" : ", with --complex") + ")";
   if (bad.column == 0 && !values_ && looksLikeATimeStamp(field)) return timeStampHint();
-  if (field.find_first_of(";\t|") != std::string_view::npos) return delimiterHint();
+  // A file of another separator fails at its first line.
+  if (source_.lineNumber() == firstLine_ && field.find_first_of(";\t|") != std::string_view::npos)
+    return delimiterHint();
   return "";
 }
 

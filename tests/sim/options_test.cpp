@@ -209,7 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "--frames takes no value, found '--frames=1'"},
         UsageCase{"notANumber",
                   {"--input", "a", "--fcn", "one"},
-                  "--fcn: expected a number (a decimal, nan, inf or -inf), found 'one'"},
+                  "--fcn: expected 0 (variance) or 1 (standard deviation), or var or std, found "
+                  "'one'"},
+        UsageCase{"notANumberForAFlagParameter",
+                  {"--input", "a", "--running", "yes"},
+                  "--running: expected 0 (non-running) or 1 (running), found 'yes'"},
         UsageCase{"badDims",
                   {"--input", "a", "--dims", "3x2"},
                   "--dims: expected N or R,C with sizes of at least 1, found '3x2'"},

@@ -168,6 +168,11 @@ TEST_P(NpyInputs, PrintTheExpectedTextAndStatus) {
 // lines.
 const std::string FOUR_BY_TWO = bytesOf<double>({1, 2, 3, 5, 5, 11, 7, 1});
 
+// The note of a non-running run on steps of two values.
+const std::string ROW_NOTE_2 =
+    "plenvask-sim: warning: non-running mode gave the variance of each step's 2 values, one row "
+    "of the input each; for each column's variance over all rows, give --running 1 --last\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Arrays, NpyInputs,
     testing::Values(
@@ -353,10 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"parenthesisedComplexIsData",
                    {"--input", "in.txt", "--complex", "--running", "1"},
                    "(1+2j)\n(3+4j)\n",
-                   "",
-                   "plenvask-sim: in.txt:1: value 1: expected a complex number (A, Bi, A+Bi or "
-                   "A-Bi), found '(1+2j)' (if the line names the columns, give --header)\n",
-                   2},
+                   "0\n4\n",
+                   ""},
         FormatCase{"damagedNumberAmongNumbersIsData",
                    {"--input", "in.txt"},
                    "1 +-3\n",
@@ -403,13 +406,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--input", "in.txt", "--columns", "2,3"},
                    "0 1 3\n1 5 9\n",
                    "2\n8\n",
-                   ""},
+                   ROW_NOTE_2},
         FormatCase{"semicolonsWithDecimalCommas",
                    {"--input", "in.txt", "--header", "--delimiter", ";", "--decimal-comma",
                     "--columns", "u,v"},
                    "t;u;v\n0;1,5;2,5\n",
                    "0.5\n",
-                   ""},
+                   ROW_NOTE_2},
         FormatCase{"quotedFieldsWithTabs",
                    {"--input", "in.txt", "--header", "--delimiter", "tab"},
                    "\"x\"\t\"y\"\n\"1\"\t3\n",

@@ -152,7 +152,7 @@ void AccuracyCheck::frameColumn(const T* data, const T* output, size_t j, size_t
     if (found_[j] != 0) continue;
     const double block = static_cast<double>(output[element]);
     const double meanSquare = meanRe * meanRe + meanIm * meanIm;
-    if (varied_[j] != 0 ? lost(block, variance, meanSquare) : lostConstant(block))
+    if (varied_[j] != 0 ? lost(block, variance, meanSquare) : lostConstant(block, meanSquare))
       find(j, element, block, variance, meanSquare, before + (k - first) + 1, findings);
   }
   meanRe_[j] = meanRe, squares_[j] = squares;
@@ -205,7 +205,7 @@ void AccuracyCheck::sampleRows(const T* data, const T* output, double inverse, d
     const double block = static_cast<double>(output[j]);
     const double im = stride == 2 ? meanIm[j] : 0.0;
     const double meanSquare = meanRe[j] * meanRe[j] + im * im;
-    if (varied[j] != 0 ? lost(block, variance, meanSquare) : lostConstant(block))
+    if (varied[j] != 0 ? lost(block, variance, meanSquare) : lostConstant(block, meanSquare))
       find(j, j, block, variance, meanSquare, count_, findings);
   }
 }
@@ -256,7 +256,7 @@ void AccuracyCheck::columnStep(const T* data, const T* output,
     const double variance = rows_ > 1 && varied ? squares / (n - 1.0) : 0.0;
     const double block = static_cast<double>(output[j]);
     const double meanSquare = meanRe * meanRe + meanIm * meanIm;
-    if (varied ? lost(block, variance, meanSquare) : lostConstant(block)) {
+    if (varied ? lost(block, variance, meanSquare) : lostConstant(block, meanSquare)) {
       find(j, j, block, variance, meanSquare, rows_, findings);
       findings.back().constant = !varied;
     }

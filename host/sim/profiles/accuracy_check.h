@@ -39,9 +39,9 @@ class AccuracyCheck {
   // channel not yet found: more than a relative 1e-8 (2^-12 in single) of
   // the reference, or of the squared mean (the mean's magnitude for the
   // standard deviation) where the reference is 0, or NaN where the
-  // reference is not; for a channel whose samples are all the same, any
-  // value but 0. Throws std::invalid_argument for ports of another
-  // shape than the set-up's.
+  // reference is not; for a channel whose samples are all the same (whose
+  // reference is exactly 0), also any negative value. Throws std::invalid_argument for ports of
+  // another shape than the set-up's.
   void step(const PortSignal& data, bool reset, const PortSignal& output,
             std::vector<AccuracyFinding>& findings);
 
@@ -75,8 +75,11 @@ class AccuracyCheck {
   // Whether the block's value has lost the reference statistic of variance;
   // meanSquare: the channel's squared mean, the scale where the reference is 0.
   bool lost(double block, double variance, double meanSquare) const;
-  // The same for a channel whose samples are all the same.
-  bool lostConstant(double block) const { return block != 0.0; }
+  // The same for a channel whose samples are all the same, whose exact
+  // statistic is 0: a negative or NaN value is lost whatever its size.
+  bool lostConstant(double block, double meanSquare) const {
+    return !(block >= 0.0) || lost(block, 0.0, meanSquare);
+  }
   void find(size_t channel, size_t element, double block, double variance, double meanSquare,
             uint64_t samples, std::vector<AccuracyFinding>& findings);
 

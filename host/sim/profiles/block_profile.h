@@ -83,6 +83,11 @@ class BlockProfile {
   // before the run.
   virtual std::vector<std::string> setupWarnings(const ProfileFacts& facts,
                                                  const Spelling& spelling) const = 0;
+  // What to tell once a run has completed: how its results may differ
+  // from what the user meant.
+  virtual std::vector<std::string> closingNotes(const ProfileFacts&, const Spelling&) const {
+    return {};
+  }
   // The check of the block's arithmetic against an accurate reference.
   virtual std::unique_ptr<StepCheck> accuracyCheck(const ProfileFacts& facts,
                                                    const Spelling& spelling,

@@ -48,15 +48,20 @@ class MelquarventProfile : public BlockProfile {
           "every step has one sample per column, so its variance is 0; the statistic across "
           "steps is " +
           runningSetting);
-    if (!running && rowReduced(facts))
-      warnings.push_back("non-running mode gives the " + statistic + " of each step's " +
-                         std::to_string(dims.width) + " values, one row of the input each; for " +
-                         "each column's " + statistic + " over all rows, give " +
-                         spelling.overAllSteps(runningSetting));
     if (param(facts, RESET_PORT) == 1.0 && !running)
       warnings.push_back(spelling.setting("--reset-port", "1") + " without " + runningSetting +
                          ": the block then has no reset input");
     return warnings;
+  }
+
+  std::vector<std::string> closingNotes(const ProfileFacts& facts,
+                                        const Spelling& spelling) const override {
+    if (param(facts, RUNNING) != 0.0 || !rowReduced(facts)) return {};
+    const std::string statistic = param(facts, FCN) != 0.0 ? "standard deviation" : "variance";
+    return {"non-running mode gave the " + statistic + " of each step's " +
+            std::to_string(facts.dims.width) + " values, one row of the input each; for each " +
+            "column's " + statistic + " over all rows, give " +
+            spelling.overAllSteps(spelling.setting("--running", "1"))};
   }
 
   std::unique_ptr<StepCheck> accuracyCheck(const ProfileFacts& facts, const Spelling& spelling,
