@@ -4,6 +4,7 @@
 #define PLENVASK_SIM_CSV_LAYOUT_H
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 namespace plenvask::sim {
 
 class LineSource;
+class TimeStamps;
 
 struct TextLayout {
   // The only separator (',', ';', '|', '\t' or ' '); none: commas and/or
@@ -20,8 +22,12 @@ struct TextLayout {
   bool decimalComma = false;  // "1,5" is 1.5; needs a delimiter other than ','
   bool header = false;        // the first data line names the columns
   // The columns that make the data input, in order: 1-based numbers or header
-  // names. Empty: every column.
+  // names. Empty: every column (but a time column).
   std::vector<std::string> columns;
+  // The first column holds each line's time stamp, which is no data: it goes
+  // to timeStamps, for the CSV output (null: it is dropped).
+  bool timeColumn = false;
+  std::shared_ptr<TimeStamps> timeStamps;
 };
 
 // The fields of a line one by one, each referring into the line, so that a

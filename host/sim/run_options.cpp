@@ -188,6 +188,11 @@ void addLayoutRows(std::vector<OptionRow>& rows, RunOptions& o) {
                             "found '" +
                             v + "'");
                   }});
+  rows.push_back({.name = "--time-column",
+                  .help = "the input's first column holds each line's time stamp, which is no "
+                          "data; a CSV output writes it as the step's time",
+                  .group = GROUP_SIGNAL,
+                  .read = [&o](const std::string&) { o.layout.timeColumn = true; }});
   rows.push_back({.name = "--delimiter",
                   .valueName = "C",
                   .help = "the only separator of the input's values: , ; | tab or space",

@@ -13,6 +13,7 @@
 #include "sim/plain_numbers.h"
 #include "sim/quoted_value.h"
 #include "sim/sim_errors.h"
+#include "sim/time_stamps.h"
 #include "sim/value_words.h"
 
 namespace plenvask::sim {
@@ -63,6 +64,8 @@ TableReader::FirstLine TableReader::scanFirstLine() {
   FirstLine first;
   FieldCursor cursor(line_, layout_, source_);
   for (std::string_view field; cursor.next(field);) {
+    // A time stamp is neither name nor number.
+    if (layout_.timeColumn && cursor.count() == 1) continue;
     if (mayNameAColumn(field))
       ++first.names;
     else if (!field.empty())
@@ -78,7 +81,7 @@ bool TableReader::takeAsHeader(const FirstLine& first) const {
     throw InputError(source_.where(
         "the first line holds both names and numbers; give --header if it names the columns, "
         "or start it with '#' to skip it"));
-  return first.names == first.fields;
+  return first.names > 0 && first.names + (layout_.timeColumn ? 1 : 0) == first.fields;
 }
 
 size_t TableReader::readNames() {
@@ -88,15 +91,26 @@ size_t TableReader::readNames() {
 }
 
 void TableReader::resolveWidth(size_t columns) {
-  if (layout_.columns.empty()) {
+  if (layout_.columns.empty() && !layout_.timeColumn) {
     if (width_ == 0) width_ = columns;
     lineFields_ = width_;
     return;
   }
-  try {
-    indices_ = resolveColumns(layout_.columns, names_, columns);
-  } catch (const UsageError& error) {
-    throw UsageError(error.what() + delimiterHint());
+  if (layout_.timeColumn && columns < 2)
+    throw InputError(at(firstLine_,
+                        "--time-column: the line has no column beside its time "
+                        "stamp" +
+                            delimiterHint()));
+  if (layout_.columns.empty()) {
+    for (size_t column = 1; column < columns; ++column) indices_.push_back(column);
+  } else {
+    try {
+      indices_ = resolveColumns(layout_.columns, names_, columns);
+    } catch (const UsageError& error) {
+      throw UsageError(error.what() + delimiterHint());
+    }
+    if (layout_.timeColumn && std::find(indices_.begin(), indices_.end(), 0) != indices_.end())
+      throw UsageError("--columns: column 1 holds the time stamps of --time-column");
   }
   if (width_ != 0 && width_ != indices_.size())
     throw UsageError("--dims gives " + std::to_string(width_) + " elements, --columns takes " +
@@ -113,6 +127,9 @@ void TableReader::prepare() {
   prepared_ = true;
   if (!source_.next(line_)) return;
   firstLine_ = source_.lineNumber();
+  // A time stamp may hold a blank: between commas it stays one field.
+  if (layout_.timeColumn && !layout_.delimiter && line_.find(',') != std::string::npos)
+    layout_.delimiter = ',';
   const FirstLine first = layout_.header || values_ ? FirstLine{} : scanFirstLine();
   const bool header = !values_ && takeAsHeader(first);
   resolveWidth(header ? readNames() : first.fields);
@@ -123,6 +140,18 @@ void TableReader::prepare() {
     if (!source_.next(line_)) throw InputError(at(firstLine_, "no data line after the header"));
   }
   pending_ = true;
+}
+
+std::vector<std::string> TableReader::dataNames() const {
+  if (names_.empty()) return {};
+  if (indices_.empty()) return names_;
+  std::vector<std::string> names;
+  for (size_t index : indices_) names.push_back(index < names_.size() ? names_[index] : "");
+  return names;
+}
+
+std::string TableReader::timeName() const {
+  return layout_.timeColumn && !names_.empty() ? names_.front() : "";
 }
 
 std::optional<size_t> TableReader::width() {
@@ -156,7 +185,13 @@ bool TableReader::parsePlainLine(std::vector<double>& parts) {
   return false;
 }
 
-std::string TableReader::countHint(size_t found, size_t expected) const {
+std::string TableReader::countHint(size_t found, size_t expected) {
+  // A time stamp with a blank in it splits into two fields.
+  if (!layout_.timeColumn && !values_) {
+    FieldCursor cursor(line_, layout_, source_);
+    std::string_view first;
+    if (cursor.next(first) && looksLikeATimeStamp(first)) return timeStampHint();
+  }
   // A decimal comma stands between two digits, as in 1,5.
   bool digitComma = false;
   for (size_t i = 1; i + 1 < line_.size() && !digitComma; ++i)
@@ -178,6 +213,7 @@ void TableReader::parseFields(std::vector<double>& parts) {
   size_t target = 0;
   for (std::string_view field; cursor.next(field);) {
     const size_t column = cursor.count() - 1;
+    if (column == 0 && layout_.timeStamps) layout_.timeStamps->push(field);
     if (indices_.empty()) {
       if (column < width_ && !bad && !parseValue(field, cursor.quoted(), &parts[column * stride]))
         bad = BadValue{column, column, field};
@@ -283,8 +319,9 @@ std::string TableReader::timeStampHint() {
     columns += std::to_string(column);
   }
   if (count > 8) columns.append(",... up to ").append(std::to_string(count));
-  return " (the first column holds time stamps: take the others with " + delimiter + "--columns " +
-         columns + ")";
+  return " (the first column holds time stamps: give --time-column, or take the other columns "
+         "with " +
+         delimiter + "--columns " + columns + ")";
 }
 
 // What the field's shape tells of the way out: complex values without

@@ -32,6 +32,10 @@ class TableReader : public DataSource {
   std::optional<size_t> width();
   // The names of the header line; empty without one.
   const std::vector<std::string>& names() const { return names_; }
+  // The names of the data input's columns, in its order, and of the time
+  // column; empty without a header.
+  std::vector<std::string> dataNames() const;
+  std::string timeName() const;
   // What to tell the user once width() has read the first lines: that the
   // first line was taken as the column names without layout.header.
   const std::vector<std::string>& warnings() const { return warnings_; }
@@ -69,7 +73,7 @@ class TableReader : public DataSource {
   std::string delimiterHint() const;
   bool roundsToZero(std::string_view text, double value) const;
   bool lineHoldsANumber();
-  std::string countHint(size_t found, size_t expected) const;
+  std::string countHint(size_t found, size_t expected);
   std::string at(long line, const std::string& text) const;
 
   std::istream& in_;
