@@ -263,8 +263,10 @@ bool TableReader::roundsToZero(std::string_view text, double value) const {
 // for a line without a delimiter given that holds another separator.
 std::string TableReader::delimiterHint() const {
   if (layout_.delimiter) return "";
-  for (const char delimiter : {';', '\t', '|'}) {
+  for (const char delimiter : {';', '|', '\t'}) {
     if (line_.find(delimiter) == std::string::npos) continue;
+    // Blanks separate already; tabs alone, only where a field holds a space.
+    if (delimiter == '\t' && line_.find(' ') == std::string::npos) continue;
     TextLayout split = layout_;
     split.delimiter = delimiter;
     std::string fields;

@@ -248,3 +248,18 @@ def test_the_accuracy_check_warns_as_plenvask_sim_does_and_can_be_turned_off():
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         assert plenvask.simulate(x, frames=True, accuracy_check=False) == -2.0
+
+
+def test_rows_reduced_in_non_running_mode_get_a_note_with_the_way_to_each_column():
+    x = np.array([[1.0, 2.0], [3.0, 4.0], [5.0, 9.0]])
+    with pytest.warns(plenvask.BlockWarning) as caught:
+        y = plenvask.simulate(x)
+    assert [(w.message.step, w.message.text) for w in caught] == [(
+        None, "non-running mode gave the variance of each step's 2 values, one row of the input "
+        "each; for each column's variance over all rows, give running=True and take the last row "
+        "of the result, or pass the whole array as one frame (x[None] with frames=True)")]
+    np.testing.assert_array_equal(y, [0.5, 0.5, 8.0])
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        np.testing.assert_array_equal(plenvask.simulate(x, running=True)[-1], [4.0, 13.0])
+        np.testing.assert_array_equal(plenvask.simulate(x[None], frames=True)[0], [[4.0, 13.0]])
