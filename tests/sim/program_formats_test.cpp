@@ -403,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--input", "in.txt", "--header", "--columns", "b,a", "--running", "1",
                     "--output-format", "csv"},
                    "time,a,b\n0,1,10\n1,3,20\n",
-                   "step,time,y1,y2\n1,0,0,0\n2,1,50,2\n",
+                   "step,time,b,a\n1,0,0,0\n2,1,50,2\n",
                    ""},
         FormatCase{"columnsByNumber",
                    {"--input", "in.txt", "--columns", "2,3"},
