@@ -23,10 +23,6 @@ const sim::ProgramText& programText() {
       "  FILE  a file's name; - reads standard input, or writes standard output\n"
       "\n"
       "Examples:\n"
-      "  plenvask-sim --input data.csv --running 1 --last\n"
-      "      the variance of each column of a file (over all its rows)\n"
-      "  plenvask-sim --input data.csv --columns voltage --running 1 --fcn std\n"
-      "      the running standard deviation of one CSV column, at every row\n"
       "  printf '1 2 3 4\\n2 4 4 4\\n' | plenvask-sim --input -\n"
       "      the variance of each of two steps (rows) of four values\n"
       "  plenvask-sim --input in.txt --running 1 --reset-port 1 --reset reset.txt\n"
@@ -45,7 +41,13 @@ const sim::ProgramText& programText() {
       "  0  the run completed (with warnings, if any)\n"
       "  1  the block refused its parameters or its input, or raised an error\n"
       "  2  a usage error, a file that cannot be read or written, a malformed line\n"
-      "  3  the run completed with warnings, and --warnings-as-errors was given\n"};
+      "  3  the run completed with warnings, and --warnings-as-errors was given\n",
+      "The two common jobs:\n"
+      "  plenvask-sim --input data.csv --header --running 1 --last\n"
+      "      the variance of each column of a file, over all its rows\n"
+      "  plenvask-sim --input data.csv --header --columns 2 --running 1 --fcn std\n"
+      "      the running standard deviation of one CSV column (the 2nd), at every row\n"
+      "  (without --running 1 each row, one step, is reduced to one value)\n"};
   return text;
 }
 
