@@ -198,6 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UsageCase{"unknownOption", {"--input", "a", "--bogus"}, "unknown option '--bogus'"},
         UsageCase{"unknownShortOption", {"-i", "a"}, "unknown option '-i'"},
+        UsageCase{"swappedLettersNameTheOption",
+                  {"--input", "a", "--frmaes"},
+                  "unknown option '--frmaes' (did you mean --frames?)"},
+        UsageCase{"theStartOfAnOptionNamesIt",
+                  {"--input", "a", "--desc"},
+                  "unknown option '--desc' (did you mean --describe?)"},
         UsageCase{"unknownOptionWithValue", {"--bogus=1"}, "unknown option '--bogus'"},
         UsageCase{"argumentWithoutOption",
                   {"--input", "a", "in.txt"},
