@@ -220,13 +220,19 @@ void AccuracyCheck::noteSamples(const T* data, bool first) {
     for (size_t j = 0; j < count; ++j) varied[j] = 0;
     if (stride == 2)
       for (size_t j = 0; j < count; ++j) firstIm_[j] = static_cast<double>(data[2 * j + 1]);
+    unvaried_ = count;
     return;
   }
+  // Once every channel has varied, there is nothing left to note.
+  if (unvaried_ == 0) return;
   for (size_t j = 0; j < count; ++j)
     varied[j] |= static_cast<uint8_t>(static_cast<double>(data[j * stride]) != firstRe[j]);
   if (stride == 2)
     for (size_t j = 0; j < count; ++j)
       varied[j] |= static_cast<uint8_t>(static_cast<double>(data[2 * j + 1]) != firstIm_[j]);
+  size_t unvaried = 0;
+  for (size_t j = 0; j < count; ++j) unvaried += varied[j] == 0 ? 1 : 0;
+  unvaried_ = unvaried;
 }
 
 template <class T>

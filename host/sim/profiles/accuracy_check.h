@@ -94,6 +94,7 @@ class AccuracyCheck {
   // later one differed from it: running mode only.
   std::vector<double> firstRe_, firstIm_;
   std::vector<uint8_t> varied_;
+  size_t unvaried_ = 0;  // channels of one sample-based step that have not varied yet
   std::vector<uint8_t> found_;
 };
 
