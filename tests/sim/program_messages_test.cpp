@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "npy_files.h"
 #include "program_run.h"
 
 namespace {
@@ -83,6 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{"data.csv", TABLE}},
                                 "0.9899494936611662\n1.5556349186104046\n3.040559159102154\n",
                                 rowNote("2", "standard deviation")},
+                    MessageCase{"rowsOfA2dArrayReducedGetANote",
+                                {"--input", "x.npy"},
+                                {{"x.npy", plenvask::test::npyFile(1, "<f8", false, "(2, 3)",
+                                                                   plenvask::test::bytesOf<double>(
+                                                                       {1, 2, 4, 3, 4, 8}))}},
+                                "2.333333333333334\n7\n",
+                                rowNote("3")},
                     MessageCase{"theNotesWayToEachColumnGivesIt",
                                 {"--input", "data.csv", "--header", "--running", "1", "--last"},
                                 {{"data.csv", TABLE}},
