@@ -113,8 +113,10 @@ void TableReader::resolveWidth(size_t columns) {
       throw UsageError("--columns: column 1 holds the time stamps of --time-column");
   }
   if (width_ != 0 && width_ != indices_.size())
-    throw UsageError("--dims gives " + std::to_string(width_) + " elements, --columns takes " +
-                     std::to_string(indices_.size()) + " columns");
+    throw UsageError("--dims gives " + std::to_string(width_) + " elements, " +
+                     (layout_.columns.empty() ? "the file has " : "--columns takes ") +
+                     std::to_string(indices_.size()) + " columns" +
+                     (layout_.columns.empty() ? " beside the time column" : ""));
   width_ = indices_.size();
   lineFields_ = columns;
   for (size_t position = 0; position < indices_.size(); ++position)
