@@ -20,6 +20,7 @@
 #include "sim/progress.h"
 #include "sim/signal_elements.h"
 #include "sim/step_output.h"
+#include "sim/time_stamps.h"
 
 namespace plenvask::cli {
 
@@ -63,15 +64,19 @@ int directCall(const Options& options, std::ostream& out) {
 // Each step's output elements handed to a writer.
 class WriterSink : public sim::StepSink {
  public:
-  explicit WriterSink(sim::OutputWriter& writer) : writer_(writer) {}
+  // stamps: time stamps that no writer takes before the step's own.
+  WriterSink(sim::OutputWriter& writer, std::shared_ptr<sim::TimeStamps> stamps)
+      : writer_(writer), stamps_(std::move(stamps)) {}
   void take(long step, const sim::PortSignal& output) override {
     values_.resize(output.parts());
     for (size_t i = 0; i < values_.size(); ++i) values_[i] = output.part(i);
     writer_.write(step, values_.data());
+    if (stamps_) stamps_->dropBefore(step);
   }
 
  private:
   sim::OutputWriter& writer_;
+  std::shared_ptr<sim::TimeStamps> stamps_;
   std::vector<double> values_;
 };
 
@@ -111,8 +116,26 @@ void finishAfterFailure(sim::OutputWriter* writer, sim::StepOutput& output) {
 }
 
 sim::OutputRequest outputRequest(const Options& options) {
-  return {options.output,           options.outputFormat,   options.last,
-          options.run.input == "-", options.run.sampleTime, options.run.offsetTime};
+  sim::OutputRequest request;
+  request.path = options.output;
+  request.format = options.outputFormat;
+  request.last = options.last;
+  request.interactive = options.run.input == "-";
+  request.sampleTime = options.run.sampleTime;
+  request.offsetTime = options.run.offsetTime;
+  return request;
+}
+
+bool csvOutput(const Options& options) {
+  return std::string(sim::outputFormatOf(outputRequest(options)).name) == "csv";
+}
+
+// The request with what a CSV table carries of the input: its column names
+// and its time stamps.
+sim::OutputRequest writerRequest(const Options& options, const sim::FileRun& run) {
+  sim::OutputRequest request = outputRequest(options);
+  request.csv = {run.data().columnNames, run.data().timeName, run.timeStamps()};
+  return request;
 }
 
 // The files the program writes, for the check that they are distinct.
@@ -132,9 +155,10 @@ void runSteps(const Options& options, sim::FileRun& run, sim::StepOutput& output
   sim::Session& session = run.session();
   try {
     run.start();
-    writer = sim::makeStepWriter(outputRequest(options), output.stream(), output.npyFile(),
+    writer = sim::makeStepWriter(writerRequest(options, run), output.stream(), output.npyFile(),
                                  session.outputShape());
-    WriterSink sink(*writer);
+    // --last's writer asks for the last step's stamp alone.
+    WriterSink sink(*writer, options.last ? run.timeStamps() : nullptr);
     progressLine = std::make_unique<sim::ProgressLine>(
         err, options.progress.value_or(isatty(STDERR_FILENO) == 1), *run.data().source,
         options.run.steps);
@@ -162,13 +186,19 @@ void runSteps(const Options& options, sim::FileRun& run, sim::StepOutput& output
 int simulate(const Options& options, std::ostream& out, std::ostream& err,
              std::unique_ptr<sim::FileRun>& run) {
   std::unique_ptr<sim::ProgressLine> progressLine;
-  const auto warn = [&err, &progressLine](long step, const std::string& text) {
+  bool warned = false;
+  const auto warn = [&err, &progressLine, &warned](long step, const std::string& text) {
+    warned = true;
     if (progressLine) progressLine->clear();
     err << PROGRAM << ": warning: ";
     if (step > 0) err << "step " << step << ": ";
     err << text << '\n';
   };
-  run = std::make_unique<sim::FileRun>(options.run, blockOf(options), warn);
+  sim::RunOptions runOptions = options.run;
+  // Time stamps are kept only for the table that writes them.
+  if (runOptions.layout.timeColumn && csvOutput(options))
+    runOptions.layout.timeStamps = std::make_shared<sim::TimeStamps>();
+  run = std::make_unique<sim::FileRun>(runOptions, blockOf(options), warn);
   const bool simulating = options.run.input && !options.describe;
   // A simulation ends on an interrupt after its step in progress; the other
   // modes are short and end as the signal's default has it.
@@ -190,8 +220,8 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err,
     return sim::EXIT_OK;
   }
   runSteps(options, *run, output, err, progressLine);
-  return sim::interruptSignal() != 0 ? sim::reportInterrupt(PROGRAM, run->steps(), err)
-                                     : sim::EXIT_OK;
+  if (sim::interruptSignal() != 0) return sim::reportInterrupt(PROGRAM, run->steps(), err);
+  return warned && options.warningsAsErrors ? sim::EXIT_WARNED : sim::EXIT_OK;
 }
 
 }  // namespace

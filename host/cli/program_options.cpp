@@ -24,16 +24,30 @@ const sim::ProgramText& programText() {
       "\n"
       "Examples:\n"
       "  printf '1 2 3 4\\n2 4 4 4\\n' | plenvask-sim --input -\n"
-      "      the variance of each of two steps of four values\n"
+      "      the variance of each of two steps (rows) of four values\n"
       "  plenvask-sim --input in.txt --running 1 --reset-port 1 --reset reset.txt\n"
       "      the running variance of in.txt, restarted where reset.txt is not 0\n"
       "  plenvask-sim --describe --dims 3 --running 1\n"
       "      the block's ports and work vectors, as JSON\n"
       "\n"
+      "Accuracy:\n"
+      "  The block's one-pass sums lose digits where the data's mean is large against\n"
+      "  its spread, or over many samples in single precision; the accuracy check\n"
+      "  warns at the first output that lost them. Subtract a value near the mean\n"
+      "  before the block, or run in double precision (--double); --no-accuracy-check\n"
+      "  turns the check off.\n"
+      "\n"
       "Exit status:\n"
       "  0  the run completed (with warnings, if any)\n"
       "  1  the block refused its parameters or its input, or raised an error\n"
-      "  2  a usage error, a file that cannot be read or written, a malformed line\n"};
+      "  2  a usage error, a file that cannot be read or written, a malformed line\n"
+      "  3  the run completed with warnings, and --warnings-as-errors was given\n",
+      "The two common jobs:\n"
+      "  plenvask-sim --input data.csv --header --running 1 --last\n"
+      "      the variance of each column of a file, over all its rows\n"
+      "  plenvask-sim --input data.csv --header --columns 2 --running 1 --fcn std\n"
+      "      the running standard deviation of one CSV column (the 2nd), at every row\n"
+      "  (without --running 1 each row, one step, is reduced to one value)\n"};
   return text;
 }
 
@@ -44,17 +58,22 @@ void addOwnRows(std::vector<sim::OptionRow>& rows, Options& o) {
                   .help = "where the step lines go (default: standard output)",
                   .group = GROUP_OUTPUT,
                   .read = [&o](const std::string& v) { o.output = v; }});
-  rows.push_back(
-      {.name = "--output-format",
-       .valueName = "F",
-       .help = sim::outputFormatNames() + " (default: npy for a name ending in .npy, else text)",
-       .group = GROUP_OUTPUT,
-       .read = [&o](const std::string& v) {
-         if (sim::outputFormatNamed(v) == nullptr)
-           throw sim::UsageError("--output-format: expected " + sim::outputFormatNames() +
-                                 ", found '" + v + "'");
-         o.outputFormat = v;
-       }});
+  rows.push_back({.name = "--output-format",
+                  .valueName = "F",
+                  .help = sim::outputFormatNames() +
+                          " (default: by the name's ending, .npy or .csv, else text)",
+                  .group = GROUP_OUTPUT,
+                  .read = [&o](const std::string& v) {
+                    if (sim::outputFormatNamed(v) == nullptr)
+                      throw sim::UsageError("--output-format: expected " +
+                                            sim::outputFormatNames() + ", found '" + v + "'");
+                    o.outputFormat = v;
+                  }});
+  rows.push_back({.name = "--warnings-as-errors",
+                  .help = "end with exit status 3 when the run gave any warning (the run "
+                          "completes and its output is written)",
+                  .group = GROUP_OUTPUT,
+                  .read = [&o](const std::string&) { o.warningsAsErrors = true; }});
   rows.push_back({.name = "--last",
                   .help = "write only the last step's output",
                   .group = GROUP_OUTPUT,

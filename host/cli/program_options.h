@@ -20,7 +20,8 @@ struct Options {
   std::optional<std::string> output;
   std::optional<std::string> outputFormat;  // open: by the output's name
   bool last = false;
-  std::optional<bool> progress;  // --progress / --no-progress; open: on a terminal
+  bool warningsAsErrors = false;  // a run that warned ends with a status of its own
+  std::optional<bool> progress;   // --progress / --no-progress; open: on a terminal
   bool describe = false;
   std::optional<std::string> codegen;
   bool direct = false;

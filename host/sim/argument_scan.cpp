@@ -2,6 +2,7 @@
 // once, with its value where it takes one.
 #include "sim/argument_scan.h"
 
+#include <algorithm>
 #include <set>
 
 #include "sim/quoted_value.h"
@@ -20,14 +21,58 @@ bool looksLikeOption(const std::string& argument) {
   return argument.size() > 1 && argument[0] == '-';
 }
 
+// The edit distance of a and b (insertions, deletions, substitutions and
+// swaps of neighbours), enough to tell a slip of the keyboard.
+size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// "unknown option '--runing' (did you mean --running?)": the nearest long
+// option within two edits, or the one that the name begins.
+std::string unknownOption(const std::string& name, const std::vector<OptionRow>& rows) {
+  const std::string text = "unknown option " + quotedValue(name);
+  if (name.rfind("--", 0) != 0 || name.size() < 4) return text;
+  const OptionRow* nearest = nullptr;
+  size_t best = 3;
+  for (const OptionRow& row : rows) {
+    const size_t distance = row.name.rfind(name, 0) == 0 ? 1 : editDistance(name, row.name);
+    if (distance < best) best = distance, nearest = &row;
+  }
+  return nearest == nullptr ? text : text + " (did you mean " + nearest->name + "?)";
+}
+
 }  // namespace
 
 ScannedArguments scanArguments(const std::vector<std::string>& args,
                                const std::vector<OptionRow>& rows, const ScanRules& rules) {
   ScannedArguments scanned;
   std::set<std::string> given;
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& argument = args[i];
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded) {
+      if (scanned.positionals.size() < rules.positionals) {
+        scanned.positionals.push_back(argument);
+        continue;
+      }
+      scanned.error = "unexpected argument " + quotedValue(argument) +
+                      (rules.strayHint.empty() ? "" : " " + rules.strayHint);
+      return scanned;
+    }
     const size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
     const std::string name = argument.substr(0, equals);
     const OptionRow* row = looksLikeOption(argument) ? findRow(rows, name) : nullptr;
@@ -38,7 +83,7 @@ ScannedArguments scanArguments(const std::vector<std::string>& args,
     }
     if (row == nullptr) {
       scanned.error = looksLikeOption(name)
-                          ? "unknown option " + quotedValue(name)
+                          ? unknownOption(name, rows)
                           : "unexpected argument " + quotedValue(name) +
                                 (rules.strayHint.empty() ? "" : " " + rules.strayHint);
       return scanned;

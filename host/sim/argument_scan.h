@@ -37,6 +37,7 @@ struct ScanRules {
 // Reads args (without the program's name) against the rows. A value is the
 // rest after "=" or the next argument, whatever it looks like ("--running
 // -inf" gives -inf). Each option may be given once unless it is repeatable.
+// "--" ends the options: every argument after it is no option.
 ScannedArguments scanArguments(const std::vector<std::string>& args,
                                const std::vector<OptionRow>& rows, const ScanRules& rules);
 

@@ -58,6 +58,20 @@ std::string numberList(const std::vector<size_t>& indices) {
   return text;
 }
 
+bool isDigitChar(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// "; the file's columns are 'time', 'voltage' and 'current'".
+std::string namesFound(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += "'" + names[i] + "'";
+  }
+  return "; the file's column" + std::string(names.size() == 1 ? " is " : "s are ") + text;
+}
+
 }  // namespace
 
 bool FieldCursor::next(std::string_view& field) {
@@ -75,6 +89,7 @@ bool FieldCursor::nextDelimited(std::string_view& field) {
   const size_t end = fieldEnd(line_, at_, [&](char c) { return c == delimiter; });
   field = line_.substr(at_, end - at_);
   while (!field.empty() && isPadding(field.back())) field.remove_suffix(1);
+  quoted_ = !field.empty() && field.front() == '"';
   if (field.empty())
     throw InputError(source_.where("column " + std::to_string(count_ + 1) + " is empty" +
                                    (blankDelimiter ? " (the delimiter is one character)" : "")));
@@ -103,6 +118,7 @@ bool FieldCursor::nextSeparated(std::string_view& field) {
       ++at_;
     } else {
       const size_t end = fieldEnd(line_, at_, [](char d) { return isBlank(d) || d == ','; });
+      quoted_ = c == '"';
       field = unquoted(line_.substr(at_, end - at_));
       at_ = end;
       commaPending_ = false;
@@ -119,6 +135,19 @@ std::string_view numberText(std::string_view field, const TextLayout& layout, st
   store.assign(field);
   for (char& c : store)
     if (c == ',') c = '.';
+  return store;
+}
+
+std::string_view quotedNumberText(std::string_view field, const TextLayout& layout,
+                                  std::string& store) {
+  const size_t comma = field.find(',');
+  if (layout.decimalComma || comma == std::string_view::npos ||
+      field.find_first_of(",.", comma + 1) != std::string_view::npos ||
+      field.find('.') != std::string_view::npos || comma == 0 || comma + 1 == field.size() ||
+      !isDigitChar(field[comma - 1]) || !isDigitChar(field[comma + 1]))
+    return numberText(field, layout, store);
+  store.assign(field);
+  store[comma] = '.';
   return store;
 }
 
@@ -141,7 +170,7 @@ std::vector<size_t> resolveColumns(const std::vector<std::string>& columns,
       throw UsageError("--columns: no column is named '" + column + "'" +
                        (names.empty() ? " (the file has no header line; give --header if its "
                                         "first line names the columns)"
-                                      : ""));
+                                      : namesFound(names)));
     if (named.size() > 1)
       throw UsageError("--columns: '" + column + "' names columns " + numberList(named) +
                        "; give the one meant by its number");
@@ -159,6 +188,12 @@ std::vector<std::string> splitColumnList(const std::string& text) {
     if (comma == std::string::npos) return columns;
     start = comma + 1;
   }
+}
+
+std::string delimiterName(char delimiter) {
+  if (delimiter == '\t') return "tab";
+  if (delimiter == ' ') return "space";
+  return std::string("'") + delimiter + "'";
 }
 
 std::optional<char> delimiterFromName(std::string_view name) {

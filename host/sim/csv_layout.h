@@ -4,6 +4,7 @@
 #define PLENVASK_SIM_CSV_LAYOUT_H
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 namespace plenvask::sim {
 
 class LineSource;
+class TimeStamps;
 
 struct TextLayout {
   // The only separator (',', ';', '|', '\t' or ' '); none: commas and/or
@@ -20,8 +22,12 @@ struct TextLayout {
   bool decimalComma = false;  // "1,5" is 1.5; needs a delimiter other than ','
   bool header = false;        // the first data line names the columns
   // The columns that make the data input, in order: 1-based numbers or header
-  // names. Empty: every column.
+  // names. Empty: every column (but a time column).
   std::vector<std::string> columns;
+  // The first column holds each line's time stamp, which is no data: it goes
+  // to timeStamps, for the CSV output (null: it is dropped).
+  bool timeColumn = false;
+  std::shared_ptr<TimeStamps> timeStamps;
 };
 
 // The fields of a line one by one, each referring into the line, so that a
@@ -40,6 +46,8 @@ class FieldCursor {
   bool next(std::string_view& field);
   // Fields given so far.
   size_t count() const { return count_; }
+  // Whether the last field given stood between quotes.
+  bool quoted() const { return quoted_; }
 
  private:
   bool nextDelimited(std::string_view& field);
@@ -52,15 +60,20 @@ class FieldCursor {
   bool done_ = false;
   bool commaPending_ = true;  // the start of the line acts like a comma before the first value
   bool sawComma_ = false;
+  bool quoted_ = false;
 };
 
 // The text of a field as a number in C notation: decimal commas become
 // points. Returns field itself when nothing changes.
 std::string_view numberText(std::string_view field, const TextLayout& layout, std::string& store);
+// The same for a field that stood between quotes, where a single comma
+// among digits can only be a decimal comma ("19,60") whatever the layout.
+std::string_view quotedNumberText(std::string_view field, const TextLayout& layout,
+                                  std::string& store);
 
 // The 0-based indices of the listed columns among names (the header's, or
 // empty without a header) of a table count columns wide. Throws UsageError
-// for a column that is not there.
+// for a column that is not there, naming the columns there are.
 std::vector<size_t> resolveColumns(const std::vector<std::string>& columns,
                                    const std::vector<std::string>& names, size_t count);
 
@@ -69,6 +82,8 @@ std::vector<std::string> splitColumnList(const std::string& text);
 
 // The delimiter an option names: , ; | tab space.
 std::optional<char> delimiterFromName(std::string_view name);
+// How --delimiter names it: "';'", "tab".
+std::string delimiterName(char delimiter);
 
 }  // namespace plenvask::sim
 

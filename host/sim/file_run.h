@@ -36,6 +36,8 @@ class FileRun {
   // UsageError or InputError.
   void openInputs(const std::vector<FileUse>& outputs);
   const DataInput& data() const { return data_; }
+  // Where the input's time stamps go (--time-column); null where none are kept.
+  std::shared_ptr<TimeStamps> timeStamps() const { return options_.layout.timeStamps; }
   // Loads the block, makes the initialisation call, checks --reset against
   // the block's reset input (required when simulating) and propagates.
   Session& setUp(bool simulating);

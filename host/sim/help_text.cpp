@@ -70,6 +70,7 @@ std::string wrappedText(const std::string& text, size_t indent) {
 
 std::string helpText(const ProgramText& program, const std::vector<OptionRow>& rows) {
   std::string text = usageLines(program) + wrappedText(program.about);
+  if (!program.opening.empty()) text += "\n" + program.opening;
   for (const std::string& group : groupsInOrder(program, rows)) {
     std::string lines;
     for (const OptionRow& row : rows)

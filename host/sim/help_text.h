@@ -18,13 +18,14 @@ struct ProgramText {
   std::string about;                // one paragraph, words only: the help wraps it
   std::vector<std::string> groups;  // the option headings, in the order shown
   std::string epilogue;             // values, examples, exit statuses: laid out already
+  std::string opening{};            // after the paragraph, before the options: laid out already
 };
 
 // The help's width: every line ends before column 80.
 inline constexpr size_t HELP_WIDTH = 79;
 
-// Usage, about, the options by group (any other group after the listed
-// ones), and the epilogue, within HELP_WIDTH columns.
+// Usage, about, the opening, the options by group (any other group after
+// the listed ones), and the epilogue, within HELP_WIDTH columns.
 std::string helpText(const ProgramText& program, const std::vector<OptionRow>& rows);
 
 // "Try 'NAME --help' for more information.", with its newline.

@@ -32,6 +32,7 @@ std::string dimsText(const kit::Dims& dims) {
 }
 
 DataInput openNpyData(const DataRequest& request) {
+  if (request.layout.timeColumn) throw UsageError("--time-column needs a text input");
   if (request.dataType && *request.dataType != DTYPE_DOUBLE && *request.dataType != DTYPE_SINGLE)
     throw UsageError("a .npy data input needs a double or single data type");
   auto source = std::make_unique<NpyDataSource>(
@@ -74,6 +75,8 @@ DataInput openTextData(const DataRequest& request) {
   input.complex = request.complex;
   input.dataType = dtype;
   input.warnings = reader->warnings();
+  input.columnNames = reader->dataNames();
+  input.timeName = reader->timeName();
   // A regular file is parsed ahead on a thread of its own; standard input,
   // a pipe or a terminal is read only as the steps need it, so that an
   // interrupt ends a read that waits for more.

@@ -38,6 +38,10 @@ struct DataInput {
   bool complex = false;
   int32_t dataType = 0;
   std::vector<std::string> warnings;
+  // A text table's names of the data input's columns, and of its time
+  // column; empty without a header.
+  std::vector<std::string> columnNames;
+  std::string timeName;
 };
 
 struct ResetRequest {

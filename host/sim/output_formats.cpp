@@ -15,7 +15,8 @@ std::unique_ptr<OutputWriter> makeText(std::ostream& out, OutputFile*, const Out
 
 std::unique_ptr<OutputWriter> makeCsv(std::ostream& out, OutputFile*, const OutputShape& shape,
                                       const OutputRequest& request) {
-  return makeCsvWriter(out, shape, request.sampleTime, request.offsetTime, request.interactive);
+  return makeCsvWriter(out, shape, request.sampleTime, request.offsetTime, request.interactive,
+                       request.csv);
 }
 
 std::unique_ptr<OutputWriter> makeNpy(std::ostream&, OutputFile* file, const OutputShape& shape,
@@ -28,7 +29,7 @@ std::unique_ptr<OutputWriter> makeNpy(std::ostream&, OutputFile* file, const Out
 const std::vector<OutputFormat>& outputFormats() {
   static const std::vector<OutputFormat> formats = {
       {"text", nullptr, true, makeText},
-      {"csv", nullptr, true, makeCsv},
+      {"csv", ".csv", true, makeCsv},
       {"npy", ".npy", false, makeNpy},
   };
   return formats;

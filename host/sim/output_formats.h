@@ -21,6 +21,7 @@ struct OutputRequest {
   bool last = false;                  // only the last step
   bool interactive = false;           // each line goes out as soon as its step is done
   double sampleTime = 1.0, offsetTime = 0.0;
+  CsvColumns csv;  // what a CSV table carries of the input
 };
 
 struct OutputFormat {

@@ -7,6 +7,7 @@
 #include "plenvask/host_constants.h"
 #include "sim/number_text.h"
 #include "sim/output_writer.h"
+#include "sim/time_stamps.h"
 
 namespace plenvask::sim {
 
@@ -77,32 +78,56 @@ class TextWriter : public OutputWriter {
   std::string buffer_;
 };
 
+// A CSV field: as it is, or quoted where it holds a comma, a quote or a
+// line end, its quotes doubled.
+void appendField(std::string& line, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    line += text;
+    return;
+  }
+  line += '"';
+  for (char c : text) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
 class CsvWriter : public TextWriter {
  public:
   CsvWriter(std::ostream& out, const OutputShape& shape, double sampleTime, double offsetTime,
-            bool flushEachLine)
-      : TextWriter(out, shape, flushEachLine), sampleTime_(sampleTime), offsetTime_(offsetTime) {
-    buffer_ = "step,time";
-    const bool matrix = shape.dims.numDims == 2;
-    for (size_t i = 0; i < static_cast<size_t>(shape.dims.width); ++i) {
-      // A matrix element's name holds a comma, so it is quoted.
-      buffer_ += matrix ? ",\"" : ",";
-      buffer_ += outputElementName(shape.dims, i);
-      if (matrix) buffer_ += '"';
+            bool flushEachLine, const CsvColumns& columns)
+      : TextWriter(out, shape, flushEachLine),
+        sampleTime_(sampleTime),
+        offsetTime_(offsetTime),
+        stamps_(columns.timeStamps) {
+    const size_t width = static_cast<size_t>(shape.dims.width);
+    // The input's names name the elements where each has one: a 1-D output
+    // of one element per input column.
+    const bool named = shape.dims.numDims != 2 && columns.names.size() == width;
+    buffer_ = "step,";
+    appendField(buffer_, columns.timeName.empty() ? "time" : columns.timeName);
+    for (size_t i = 0; i < width; ++i) {
+      buffer_ += ',';
+      appendField(buffer_, named ? columns.names[i] : outputElementName(shape.dims, i));
     }
     buffer_ += '\n';
   }
 
  private:
   void writePrefix(long step) override {
-    const double time = offsetTime_ + static_cast<double>(step - 1) * sampleTime_;
     buffer_ += std::to_string(step);
     buffer_ += ',';
-    appendReal(buffer_, DTYPE_DOUBLE, time);
+    const std::string stamp = stamps_ ? stamps_->take(step) : std::string();
+    if (!stamp.empty())
+      appendField(buffer_, stamp);
+    else
+      appendReal(buffer_, DTYPE_DOUBLE, offsetTime_ + static_cast<double>(step - 1) * sampleTime_);
     buffer_ += ',';
   }
 
   double sampleTime_, offsetTime_;
+  std::shared_ptr<TimeStamps> stamps_;
 };
 
 }  // namespace
@@ -126,7 +151,13 @@ std::unique_ptr<OutputWriter> makeTextWriter(std::ostream& out, const OutputShap
 std::unique_ptr<OutputWriter> makeCsvWriter(std::ostream& out, const OutputShape& shape,
                                             double sampleTime, double offsetTime,
                                             bool flushEachLine) {
-  return std::make_unique<CsvWriter>(out, shape, sampleTime, offsetTime, flushEachLine);
+  return makeCsvWriter(out, shape, sampleTime, offsetTime, flushEachLine, {});
+}
+
+std::unique_ptr<OutputWriter> makeCsvWriter(std::ostream& out, const OutputShape& shape,
+                                            double sampleTime, double offsetTime,
+                                            bool flushEachLine, const CsvColumns& columns) {
+  return std::make_unique<CsvWriter>(out, shape, sampleTime, offsetTime, flushEachLine, columns);
 }
 
 }  // namespace plenvask::sim

@@ -8,11 +8,14 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "kit/block_host.h"
 #include "sim/output_file.h"
 
 namespace plenvask::sim {
+
+class TimeStamps;
 
 // The output port as written.
 struct OutputShape {
@@ -50,6 +53,18 @@ std::unique_ptr<OutputWriter> makeTextWriter(std::ostream& out, const OutputShap
 std::unique_ptr<OutputWriter> makeCsvWriter(std::ostream& out, const OutputShape& shape,
                                             double sampleTime, double offsetTime,
                                             bool flushEachLine);
+
+// What a CSV table takes from its input: the names of the input's columns,
+// which name the output's elements where there is one for each; and the
+// input's time stamps, which stand for the computed time, under timeName.
+struct CsvColumns {
+  std::vector<std::string> names;
+  std::string timeName;
+  std::shared_ptr<TimeStamps> timeStamps;
+};
+std::unique_ptr<OutputWriter> makeCsvWriter(std::ostream& out, const OutputShape& shape,
+                                            double sampleTime, double offsetTime,
+                                            bool flushEachLine, const CsvColumns& columns);
 
 // A .npy array of shape (steps,) + the output's dimensions, float64 (float32
 // for single, complex for complex outputs). To a file that can seek the

@@ -54,7 +54,7 @@ std::vector<OptionRow> blockRows(RunOptions& o, const SharedRows& which) {
                     .group = GROUP_BLOCK,
                     .keyword = param.keyword,
                     .read = [&o, param](const std::string& v) {
-                      numberOption(param.option, v);
+                      namedParamValue(param, v);
                       o.params.named[param.index] = {param.option, v};
                     }});
   rows.push_back({.name = "--param",
@@ -188,6 +188,11 @@ void addLayoutRows(std::vector<OptionRow>& rows, RunOptions& o) {
                             "found '" +
                             v + "'");
                   }});
+  rows.push_back({.name = "--time-column",
+                  .help = "the input's first column holds each line's time stamp, which is no "
+                          "data; a CSV output writes it as the step's time",
+                  .group = GROUP_SIGNAL,
+                  .read = [&o](const std::string&) { o.layout.timeColumn = true; }});
   rows.push_back({.name = "--delimiter",
                   .valueName = "C",
                   .help = "the only separator of the input's values: , ; | tab or space",
@@ -289,7 +294,7 @@ std::vector<ParamValue> paramValues(const GivenParams& given, const BlockProfile
     if (param.index >= values.size()) values.resize(param.index + 1);
     const auto found = given.named.find(param.index);
     const std::string text = found != given.named.end() ? found->second.second : "0";
-    values[param.index] = {numberOption(param.option, text), param.option + " " + text};
+    values[param.index] = {namedParamValue(param, text), param.option + " " + text};
   }
   return values;
 }
@@ -300,6 +305,17 @@ double numberOption(const std::string& name, const std::string& text) {
     throw UsageError(name + ": expected a number (a decimal, nan, inf or -inf), found " +
                      quotedValue(text));
   return *value;
+}
+
+double namedParamValue(const NamedParam& param, const std::string& text) {
+  for (const auto& [name, number] : param.names)
+    if (text == name) return number;
+  const std::optional<double> value = parseDouble(text);
+  if (value) return *value;
+  std::string names;
+  for (const auto& [name, number] : param.names) names += (names.empty() ? "" : " or ") + name;
+  throw UsageError(param.option + ": expected " + param.choices +
+                   (names.empty() ? "" : ", or " + names) + ", found " + quotedValue(text));
 }
 
 int32_t dataTypeOption(const std::string& name, const std::string& text) {
@@ -347,6 +363,11 @@ namespace {
 
 class KeywordSpelling : public Spelling {
  public:
+  std::string overAllSteps(const std::string& running) const override {
+    return running +
+           " and take the last row of the result, or pass the whole array as one "
+           "frame (x[None] with frames=True)";
+  }
   std::string setting(const std::string& option, const std::string& value) const override {
     for (const NamedParam& param : defaultProfile().namedParams())
       if (param.option == option) return param.keyword + "=" + namedValue(param, value);
@@ -359,7 +380,9 @@ class KeywordSpelling : public Spelling {
 
  private:
   static std::string namedValue(const NamedParam& param, const std::string& text) {
-    const std::optional<double> value = parseDouble(text);
+    std::optional<double> value = parseDouble(text);
+    for (const auto& [name, number] : param.names)
+      if (text == name) value = number;
     if (param.names.empty() && value && (*value == 0.0 || *value == 1.0))
       return *value != 0.0 ? "True" : "False";
     for (const auto& [name, number] : param.names)

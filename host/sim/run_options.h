@@ -78,6 +78,9 @@ kit::Dims checkedDims(const std::vector<int64_t>& sizes, const std::string& name
 
 // A number option's value: a decimal, nan, inf or -inf.
 double numberOption(const std::string& name, const std::string& text);
+// A named parameter's value: one of its names ("std"), else a number as
+// numberOption reads it; other text is a UsageError that names the choices.
+double namedParamValue(const NamedParam& param, const std::string& text);
 // A data type option's value, by name.
 int32_t dataTypeOption(const std::string& name, const std::string& text);
 

@@ -132,6 +132,9 @@ void Session::finish(bool afterFailure) {
   if (finished_) return;
   finished_ = true;
   if (check_ && !afterFailure) check_->finish();
+  if (profile_ != nullptr && !afterFailure && simulation_.steps() > 0)
+    for (const std::string& note : profile_->closingNotes(facts(), *setup_.spelling))
+      warnings_(0, note);
   simulation_.finish(afterFailure);
 }
 

@@ -127,8 +127,8 @@ class Session {
   long run(StepFeed& feed, StepSink& sink, const RunLimits& limits);
   long steps() const { return simulation_.steps(); }
 
-  // Tells what the checks still have to say, then mdlFinish, once; after a
-  // failure neither is looked at.
+  // Tells what the checks and the profile's closing notes still have to
+  // say, then mdlFinish, once; after a failure neither is looked at.
   void finish(bool afterFailure = false);
   bool finished() const { return finished_; }
 

@@ -13,6 +13,7 @@
 #include "sim/plain_numbers.h"
 #include "sim/quoted_value.h"
 #include "sim/sim_errors.h"
+#include "sim/time_stamps.h"
 #include "sim/value_words.h"
 
 namespace plenvask::sim {
@@ -20,6 +21,8 @@ namespace plenvask::sim {
 namespace {
 
 constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+// The fields a hint lists of a line split at another separator.
+constexpr size_t FIELDS_LISTED = 4;
 
 // Skips a UTF-8 byte-order mark at the start of the stream.
 void skipByteOrderMark(std::istream& in) {
@@ -61,6 +64,8 @@ TableReader::FirstLine TableReader::scanFirstLine() {
   FirstLine first;
   FieldCursor cursor(line_, layout_, source_);
   for (std::string_view field; cursor.next(field);) {
+    // A time stamp is neither name nor number.
+    if (layout_.timeColumn && cursor.count() == 1) continue;
     if (mayNameAColumn(field))
       ++first.names;
     else if (!field.empty())
@@ -76,7 +81,7 @@ bool TableReader::takeAsHeader(const FirstLine& first) const {
     throw InputError(source_.where(
         "the first line holds both names and numbers; give --header if it names the columns, "
         "or start it with '#' to skip it"));
-  return first.names == first.fields;
+  return first.names > 0 && first.names + (layout_.timeColumn ? 1 : 0) == first.fields;
 }
 
 size_t TableReader::readNames() {
@@ -86,15 +91,32 @@ size_t TableReader::readNames() {
 }
 
 void TableReader::resolveWidth(size_t columns) {
-  if (layout_.columns.empty()) {
+  if (layout_.columns.empty() && !layout_.timeColumn) {
     if (width_ == 0) width_ = columns;
     lineFields_ = width_;
     return;
   }
-  indices_ = resolveColumns(layout_.columns, names_, columns);
+  if (layout_.timeColumn && columns < 2)
+    throw InputError(at(firstLine_,
+                        "--time-column: the line has no column beside its time "
+                        "stamp" +
+                            delimiterHint()));
+  if (layout_.columns.empty()) {
+    for (size_t column = 1; column < columns; ++column) indices_.push_back(column);
+  } else {
+    try {
+      indices_ = resolveColumns(layout_.columns, names_, columns);
+    } catch (const UsageError& error) {
+      throw UsageError(error.what() + delimiterHint());
+    }
+    if (layout_.timeColumn && std::find(indices_.begin(), indices_.end(), 0) != indices_.end())
+      throw UsageError("--columns: column 1 holds the time stamps of --time-column");
+  }
   if (width_ != 0 && width_ != indices_.size())
-    throw UsageError("--dims gives " + std::to_string(width_) + " elements, --columns takes " +
-                     std::to_string(indices_.size()) + " columns");
+    throw UsageError("--dims gives " + std::to_string(width_) + " elements, " +
+                     (layout_.columns.empty() ? "the file has " : "--columns takes ") +
+                     std::to_string(indices_.size()) + " columns" +
+                     (layout_.columns.empty() ? " beside the time column" : ""));
   width_ = indices_.size();
   lineFields_ = columns;
   for (size_t position = 0; position < indices_.size(); ++position)
@@ -107,6 +129,9 @@ void TableReader::prepare() {
   prepared_ = true;
   if (!source_.next(line_)) return;
   firstLine_ = source_.lineNumber();
+  // A time stamp may hold a blank: between commas it stays one field.
+  if (layout_.timeColumn && !layout_.delimiter && line_.find(',') != std::string::npos)
+    layout_.delimiter = ',';
   const FirstLine first = layout_.header || values_ ? FirstLine{} : scanFirstLine();
   const bool header = !values_ && takeAsHeader(first);
   resolveWidth(header ? readNames() : first.fields);
@@ -117,6 +142,18 @@ void TableReader::prepare() {
     if (!source_.next(line_)) throw InputError(at(firstLine_, "no data line after the header"));
   }
   pending_ = true;
+}
+
+std::vector<std::string> TableReader::dataNames() const {
+  if (names_.empty()) return {};
+  if (indices_.empty()) return names_;
+  std::vector<std::string> names;
+  for (size_t index : indices_) names.push_back(index < names_.size() ? names_[index] : "");
+  return names;
+}
+
+std::string TableReader::timeName() const {
+  return layout_.timeColumn && !names_.empty() ? names_.front() : "";
 }
 
 std::optional<size_t> TableReader::width() {
@@ -150,7 +187,13 @@ bool TableReader::parsePlainLine(std::vector<double>& parts) {
   return false;
 }
 
-std::string TableReader::countHint(size_t found, size_t expected) const {
+std::string TableReader::countHint(size_t found, size_t expected) {
+  // A time stamp with a blank in it splits into two fields.
+  if (!layout_.timeColumn && !values_) {
+    FieldCursor cursor(line_, layout_, source_);
+    std::string_view first;
+    if (cursor.next(first) && looksLikeATimeStamp(first)) return timeStampHint();
+  }
   // A decimal comma stands between two digits, as in 1,5.
   bool digitComma = false;
   for (size_t i = 1; i + 1 < line_.size() && !digitComma; ++i)
@@ -172,14 +215,16 @@ void TableReader::parseFields(std::vector<double>& parts) {
   size_t target = 0;
   for (std::string_view field; cursor.next(field);) {
     const size_t column = cursor.count() - 1;
+    if (column == 0 && layout_.timeStamps) layout_.timeStamps->push(field);
     if (indices_.empty()) {
-      if (column < width_ && !bad && !parseValue(field, &parts[column * stride]))
+      if (column < width_ && !bad && !parseValue(field, cursor.quoted(), &parts[column * stride]))
         bad = BadValue{column, column, field};
       continue;
     }
     for (; target < targets_.size() && targets_[target].first == column; ++target) {
       const size_t position = targets_[target].second;
-      if ((!bad || position < bad->position) && !parseValue(field, &parts[position * stride]))
+      if ((!bad || position < bad->position) &&
+          !parseValue(field, cursor.quoted(), &parts[position * stride]))
         bad = BadValue{position, column, field};
     }
   }
@@ -191,10 +236,12 @@ void TableReader::parseFields(std::vector<double>& parts) {
   if (bad) throw InputError(source_.where(valueError(*bad)));
 }
 
-bool TableReader::parseValue(std::string_view field, double* into) {
-  const std::string_view text = numberText(field, layout_, numberStore_);
+bool TableReader::parseValue(std::string_view field, bool quoted, double* into) {
+  const std::string_view text = quoted ? quotedNumberText(field, layout_, numberStore_)
+                                       : numberText(field, layout_, numberStore_);
   if (format_.complex) {
-    const std::optional<ComplexValue> value = parseComplex(text, format_.dataType == DTYPE_SINGLE);
+    const std::optional<ComplexValue> value =
+        parseComplex(withoutParentheses(text), format_.dataType == DTYPE_SINGLE);
     if (!value) return false;
     into[0] = value->re;
     into[1] = value->im;
@@ -214,12 +261,98 @@ bool TableReader::roundsToZero(std::string_view text, double value) const {
   return exact && *exact != 0.0;
 }
 
+// " (the line holds ';': with --delimiter ';' its fields are 'a' and 'b')"
+// for a line without a delimiter given that holds another separator.
+std::string TableReader::delimiterHint() const {
+  if (layout_.delimiter) return "";
+  for (const char delimiter : {';', '|', '\t'}) {
+    if (line_.find(delimiter) == std::string::npos) continue;
+    // Blanks separate already; tabs alone, only where a field holds a space.
+    if (delimiter == '\t' && line_.find(' ') == std::string::npos) continue;
+    TextLayout split = layout_;
+    split.delimiter = delimiter;
+    std::string fields;
+    size_t count = 0;
+    try {
+      FieldCursor cursor(line_, split, source_);
+      for (std::string_view field; cursor.next(field); ++count) {
+        if (count == FIELDS_LISTED) {
+          fields += ", ...";
+          break;
+        }
+        fields += (count == 0 ? "" : ", ") + quotedValue(field);
+      }
+    } catch (const InputError&) {
+      fields.clear();
+    }
+    const std::string name = delimiterName(delimiter);
+    return " (the line holds " + (delimiter == '\t' ? std::string("tabs") : name) +
+           ": give --delimiter " + name +
+           (fields.empty() ? "" : ", which splits it into " + fields) + ")";
+  }
+  return "";
+}
+
+// " (the first column holds time stamps: take the others with --columns
+// 2,3)", with the delimiter that keeps a time stamp's blank in its field.
+std::string TableReader::timeStampHint() {
+  const auto fields = [this](const TextLayout& layout) {
+    size_t count = 0;
+    FieldCursor cursor(line_, layout, source_);
+    for (std::string_view field; cursor.next(field);) ++count;
+    return count;
+  };
+  TextLayout split = layout_;
+  std::string delimiter;
+  size_t count = 0;
+  try {
+    count = fields(split);
+    // A time stamp with a blank in it is one field only between commas.
+    if (!split.delimiter && line_.find(',') != std::string::npos) {
+      split.delimiter = ',';
+      const size_t commaFields = fields(split);
+      if (commaFields != count) delimiter = "--delimiter ',' ", count = commaFields;
+    }
+  } catch (const InputError&) {
+    return "";
+  }
+  if (count < 2) return "";
+  std::string columns = "2";
+  for (size_t column = 3; column <= count && column <= 8; ++column) {
+    columns += ',';
+    columns += std::to_string(column);
+  }
+  if (count > 8) columns.append(",... up to ").append(std::to_string(count));
+  return " (the first column holds time stamps: give --time-column, or take the other columns "
+         "with " +
+         delimiter + "--columns " + columns + ")";
+}
+
+// What the field's shape tells of the way out: complex values without
+// --complex, or written with blanks, time stamps, another separator.
+std::string TableReader::shapeHint(const BadValue& bad) {
+  const std::string_view field = bad.field;
+  const std::string_view bare = withoutParentheses(field);
+  if (!format_.complex && !values_ && parseComplex(bare, false) && !parseDouble(bare))
+    return " (for complex input give --complex)";
+  if (field == "+" || field == "-")
+    return std::string(" (a complex value is written without blanks, as 1+2i") +
+           (format_.complex ? "" : ", with --complex") + ")";
+  if (bad.column == 0 && !values_ && looksLikeATimeStamp(field)) return timeStampHint();
+  // A file of another separator fails at its first line.
+  if (source_.lineNumber() == firstLine_ && field.find_first_of(";\t|") != std::string_view::npos)
+    return delimiterHint();
+  return "";
+}
+
 // What was expected and found, with the likeliest way out: a spelling of a
-// non-finite value, a decimal comma, or a first line that names the columns.
+// non-finite value, the field's shape, a decimal comma, or a first line that
+// names the columns.
 std::string TableReader::valueError(const BadValue& bad) {
   const std::string_view field = bad.field;
   std::string hint(nonFiniteHint(field, format_.dataType));
   if (values_ && roundsToZero(field, 0.0)) hint = " (single precision would round it to 0)";
+  if (hint.empty()) hint = shapeHint(bad);
   if (hint.empty() && !layout_.decimalComma && field.find(',') != std::string_view::npos)
     hint = " (for a decimal comma give --decimal-comma)";
   if (hint.empty() && !values_ && source_.lineNumber() == firstLine_ && !layout_.header &&

@@ -32,6 +32,10 @@ class TableReader : public DataSource {
   std::optional<size_t> width();
   // The names of the header line; empty without one.
   const std::vector<std::string>& names() const { return names_; }
+  // The names of the data input's columns, in its order, and of the time
+  // column; empty without a header.
+  std::vector<std::string> dataNames() const;
+  std::string timeName() const;
   // What to tell the user once width() has read the first lines: that the
   // first line was taken as the column names without layout.header.
   const std::vector<std::string>& warnings() const { return warnings_; }
@@ -62,11 +66,14 @@ class TableReader : public DataSource {
   void parseLine(std::vector<double>& parts);
   bool parsePlainLine(std::vector<double>& parts);
   void parseFields(std::vector<double>& parts);
-  bool parseValue(std::string_view field, double* into);
+  bool parseValue(std::string_view field, bool quoted, double* into);
   std::string valueError(const BadValue& bad);
+  std::string shapeHint(const BadValue& bad);
+  std::string timeStampHint();
+  std::string delimiterHint() const;
   bool roundsToZero(std::string_view text, double value) const;
   bool lineHoldsANumber();
-  std::string countHint(size_t found, size_t expected) const;
+  std::string countHint(size_t found, size_t expected);
   std::string at(long line, const std::string& text) const;
 
   std::istream& in_;

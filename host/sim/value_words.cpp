@@ -38,7 +38,38 @@ bool isDecimalWithLettersForDigits(std::string_view text) {
   return replaced && parseDouble(digits).has_value();
 }
 
+// Digits joined by any of the separators, two joins at least for a date;
+// a time takes one (10:00).
+bool isJoinedDigits(std::string_view text, std::string_view joins, size_t leastJoins) {
+  size_t found = 0;
+  bool digitBefore = false;
+  for (char c : text) {
+    if (isDigit(c)) {
+      digitBefore = true;
+    } else if (joins.find(c) != std::string_view::npos && digitBefore) {
+      ++found, digitBefore = false;
+    } else if (c != '.' || found == 0) {  // seconds may have a fraction
+      return false;
+    }
+  }
+  return digitBefore && found >= leastJoins;
+}
+
 }  // namespace
+
+bool looksLikeATimeStamp(std::string_view text) {
+  const size_t split = text.find_first_of("T ");
+  if (split != std::string_view::npos)
+    return isJoinedDigits(text.substr(0, split), "-/", 2) &&
+           isJoinedDigits(text.substr(split + 1), ":", 1);
+  return isJoinedDigits(text, "-/", 2) || isJoinedDigits(text, ":", 1);
+}
+
+std::string_view withoutParentheses(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '(' && text.back() == ')')
+    return text.substr(1, text.size() - 2);
+  return text;
+}
 
 bool isNonFiniteWord(std::string_view text) {
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);

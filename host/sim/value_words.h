@@ -24,6 +24,15 @@ std::string_view nonFiniteHint(std::string_view text, int32_t dtype);
 // are read as the digits they resemble ("l.5").
 bool looksLikeANumber(std::string_view text);
 
+// Whether text has the shape of a date or a time of day: digits joined by
+// '-' or '/' into a date ("2024-03-01", "03/01/2024"), or by ':' into a
+// time ("10:00:00"), or both joined by 'T' or a blank.
+bool looksLikeATimeStamp(std::string_view text);
+
+// NumPy's text of a complex value, "(1+2j)", without its parentheses; text
+// itself otherwise.
+std::string_view withoutParentheses(std::string_view text);
+
 // Whether a field of the first line may name a column: it is not empty, not
 // a non-finite word, and has not the shape of a number.
 bool mayNameAColumn(std::string_view text);

@@ -21,8 +21,11 @@ WARNING_BLOCK = os.environ.get("WARNING_BLOCK", "warning_block.so")
 VERSION = os.environ.get("PLENVASK_PROJECT_VERSION", plenvask.__version__)
 
 # How Python writes the settings that warnings name, and how the command line does.
-SPELLINGS = [("accuracy_check=False", "--no-accuracy-check"), ("running=True", "--running 1"),
-             ("reset_port=True", "--reset-port 1")]
+SPELLINGS = [("accuracy_check=False", "--no-accuracy-check"),
+             ("running=True and take the last row of the result, or pass the whole array as one "
+              "frame (x[None] with frames=True)", "--running 1 --last"),
+             ("running=True", "--running 1"), ("reset_port=True", "--reset-port 1"),
+             ("single=False", "--double")]
 
 RNG = np.random.default_rng(7)
 

@@ -236,13 +236,30 @@ def test_params_are_the_dialog_parameters_in_order():
 
 
 def test_the_accuracy_check_warns_as_plenvask_sim_does_and_can_be_turned_off():
-    x = np.full((1, 3), 1e8 + 0.1)
+    # One frame of three samples near 1e8, reduced as one column.
+    x = np.array([1e8 + 0.1, 1e8 + 0.2, 1e8 + 0.3]).reshape(1, 3, 1)
     with pytest.warns(plenvask.BlockWarning) as caught:
-        plenvask.simulate(x)
+        plenvask.simulate(x, frames=True)
     assert [(w.message.step, w.message.text) for w in caught] == [(
-        1, "output y1 is 2 where an accurate computation gives 3.3306690738754696e-16: the "
-        "block's one-pass sums cancelled because the data's mean is large against its spread "
-        "(see \"Large offsets\" in the README; accuracy_check=False turns this check off)")]
+        1, "output y(1,1) is -2 where an accurate computation gives 0.010000000298023282: the "
+        "block's one-pass sums cancelled because the data's mean is large against its spread; "
+        "subtract a value near the mean before the block (see \"Accuracy\" in man plenvask-sim, "
+        "or \"Large offsets\" in the README; accuracy_check=False turns this check off)")]
     with warnings.catch_warnings():
         warnings.simplefilter("error")
-        assert plenvask.simulate(x, accuracy_check=False) == 2.0
+        assert plenvask.simulate(x, frames=True, accuracy_check=False) == -2.0
+
+
+def test_rows_reduced_in_non_running_mode_get_a_note_with_the_way_to_each_column():
+    x = np.array([[1.0, 2.0], [3.0, 4.0], [5.0, 9.0]])
+    with pytest.warns(plenvask.BlockWarning) as caught:
+        y = plenvask.simulate(x)
+    assert [(w.message.step, w.message.text) for w in caught] == [(
+        None, "non-running mode gave the variance of each step's 2 values, one row of the input "
+        "each; for each column's variance over all rows, give running=True and take the last row "
+        "of the result, or pass the whole array as one frame (x[None] with frames=True)")]
+    np.testing.assert_array_equal(y, [0.5, 0.5, 8.0])
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        np.testing.assert_array_equal(plenvask.simulate(x, running=True)[-1], [4.0, 13.0])
+        np.testing.assert_array_equal(plenvask.simulate(x[None], frames=True)[0], [[4.0, 13.0]])

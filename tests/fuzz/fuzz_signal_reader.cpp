@@ -178,8 +178,7 @@ struct Format {
 
 Reading readSignal(const std::string& text, const Format& format, bool check) {
   std::istringstream stream(text);
-  plainreader::SignalReader reader(stream, FILE_NAME, {format.complex, format.dtype},
-                                     format.width);
+  plainreader::SignalReader reader(stream, FILE_NAME, {format.complex, format.dtype}, format.width);
   const std::vector<std::string> lines = splitLines(text);
   Reading reading;
   size_t next = 0;  // index of the line after the last data line read
@@ -454,8 +453,8 @@ std::string asProgramMessage(const std::string& readerMessage) {
 
 // The program's status and messages follow what the plain reader made of a
 // file: a clean reading runs with one output line per step, a refusal
-// exits 2 with the reader's message (the data reader may add a hint on
-// decimal commas to a count, or on --header to a value of firstLine).
+// exits 2 with the reader's message (the data reader may add a hint in
+// parentheses, one on --header only to a value of firstLine).
 void requireAgreement(const ProgramResult& result, const Format& format, const Reading& reading,
                       long firstLine, const std::string& where) {
   if (!reading.refusal && !format.reset && !format.width && reading.steps == 0) {
@@ -475,11 +474,10 @@ void requireAgreement(const ProgramResult& result, const Format& format, const R
   const std::string message = asProgramMessage(*reading.refusal);
   require(result.status == 2, "a refused file exits with status 2", where);
   const bool onFirstLine = firstLine > 0 && refusedLine(*reading.refusal) == firstLine;
-  require(result.err == message + "\n" ||
-              result.err.rfind(message + " (if ',' is a decimal comma", 0) == 0 ||
-              (onFirstLine &&
-               result.err == message + " (if the line names the columns, give --header)\n"),
-          "the program gives the reader's message",
+  // A hint that names the way out may follow the message, in parentheses.
+  const bool hinted = result.err.rfind(message + " (", 0) == 0 && result.err.ends_with(")\n") &&
+                      (onFirstLine || result.err.find("--header") == std::string::npos);
+  require(result.err == message + "\n" || hinted, "the program gives the reader's message",
           where + " / reader \"" + *reading.refusal + "\"");
 }
 

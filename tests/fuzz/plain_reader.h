@@ -2,7 +2,8 @@
 // rules written once more, on their own, for the host's table reader to be
 // held against. One step (or reset value) a line, values split on commas
 // and/or blanks, blank lines and '#' comments skipped, each value in its
-// type; the messages the host gives.
+// type (a complex one also in parentheses, as NumPy writes it); the
+// messages the host gives.
 #ifndef PLENVASK_TESTS_FUZZ_PLAIN_READER_H
 #define PLENVASK_TESTS_FUZZ_PLAIN_READER_H
 
@@ -66,8 +67,8 @@ class SignalReader {
     const std::string position = "value " + std::to_string(index + 1) + ": ";
     const std::string hint(plenvask::sim::nonFiniteHint(text, format_.dataType));
     if (format_.complex) {
-      const std::optional<plenvask::sim::ComplexValue> value =
-          plenvask::sim::parseComplex(text, format_.dataType == DTYPE_SINGLE);
+      const std::optional<plenvask::sim::ComplexValue> value = plenvask::sim::parseComplex(
+          plenvask::sim::withoutParentheses(text), format_.dataType == DTYPE_SINGLE);
       if (!value)
         throw InputError(source_.where(position +
                                        "expected a complex number (A, Bi, A+Bi or A-Bi), found " +
@@ -106,17 +107,16 @@ class ResetReader {
                        ", found the end of the file");
     const std::vector<std::string_view> values = plenvask::sim::splitValues(line, source_);
     if (values.size() != 1)
-      throw InputError(
-          source_.where("expected 1 value, found " + std::to_string(values.size())));
+      throw InputError(source_.where("expected 1 value, found " + std::to_string(values.size())));
     const std::optional<double> value = plenvask::sim::parseInType(values[0], dtype_);
     const std::optional<double> exact = plenvask::sim::parseDouble(values[0]);
     const bool lost = value && *value == 0.0 && dtype_ == DTYPE_SINGLE && exact && *exact != 0.0;
     if (!value || lost)
-      throw InputError(source_.where(
-          std::string("expected ") + plenvask::sim::expectedValue(dtype_) + ", found " +
-          plenvask::sim::quotedValue(values[0]) +
-          (lost ? " (single precision would round it to 0)"
-                : std::string(plenvask::sim::nonFiniteHint(values[0], dtype_)))));
+      throw InputError(
+          source_.where(std::string("expected ") + plenvask::sim::expectedValue(dtype_) +
+                        ", found " + plenvask::sim::quotedValue(values[0]) +
+                        (lost ? " (single precision would round it to 0)"
+                              : std::string(plenvask::sim::nonFiniteHint(values[0], dtype_)))));
     return *value;
   }
 

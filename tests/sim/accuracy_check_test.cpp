@@ -68,6 +68,30 @@ TEST(AccuracyCheck, AZeroReferenceIsMeasuredAgainstTheSquaredMean) {
   EXPECT_EQ(foundElements(loud, {1e4, 1e4}, {2}), (std::vector<size_t>{0}));
 }
 
+// The findings of one running step of sample-based channels.
+std::vector<AccuracyFinding> runningFindings(AccuracyCheck& check, std::vector<double> parts,
+                                             std::vector<double> output) {
+  const plenvask::sim::PortSignal data{parts.data(), parts.size(), DTYPE_DOUBLE, false};
+  const plenvask::sim::PortSignal out{output.data(), output.size(), DTYPE_DOUBLE, false};
+  std::vector<AccuracyFinding> findings;
+  check.step(data, false, out, findings);
+  return findings;
+}
+
+TEST(AccuracyCheck, EqualSamplesHaveTheExactReference0AndANegativeValueIsAFinding) {
+  AccuracyCheck check({.running = true, .dims = Dims::vector(2)});
+  EXPECT_TRUE(runningFindings(check, {0.1, 0.1}, {0, 0}).empty());
+  // Channel 1 stays equal, channel 2 varies: a tiny negative value is lost
+  // only where the exact answer is 0.
+  const std::vector<AccuracyFinding> second =
+      runningFindings(check, {0.1, 0.3}, {-0x1p-59, 0.02 - 0x1p-59});
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].element, 0u);
+  EXPECT_TRUE(second[0].constant);
+  EXPECT_EQ(second[0].reference, 0.0);
+  EXPECT_EQ(second[0].samples, 2u);
+}
+
 TEST(AccuracyCheck, RefusesAStepOfAnotherCountOfParts) {
   // Two complex samples are four parts: two are half of them.
   AccuracyCheck running({.running = true, .complex = true, .dims = Dims::vector(2)});

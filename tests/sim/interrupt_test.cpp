@@ -53,6 +53,11 @@ bool waitUntilBlockedInRead(pid_t pid) {
 
 class Interrupt : public testing::TestWithParam<InterruptCase> {};
 
+// What a non-running run on steps of two values notes first.
+const std::string ROW_NOTE =
+    "plenvask-sim: warning: non-running mode gave the variance of each step's 2 values, one row "
+    "of the input each; for each column's variance over all rows, give --running 1 --last\n";
+
 TEST_P(Interrupt, WritesEveryCompleteLineAndExitsWith128PlusTheSignal) {
   const ScratchDir dir;
   const std::string pipePath = (dir.path() / "in").string();
@@ -79,7 +84,7 @@ TEST_P(Interrupt, WritesEveryCompleteLineAndExitsWith128PlusTheSignal) {
   std::string expected;
   for (int i = 0; i < 1000; ++i) expected += "0.5\n";
   EXPECT_EQ(dir.read("out.txt"), expected);
-  EXPECT_EQ(dir.read(".stderr"), "plenvask-sim: interrupted after step 1000\n");
+  EXPECT_EQ(dir.read(".stderr"), ROW_NOTE + "plenvask-sim: interrupted after step 1000\n");
 }
 
 std::string caseName(const testing::TestParamInfo<InterruptCase>& tested) {

@@ -168,6 +168,13 @@ TEST_P(NpyInputs, PrintTheExpectedTextAndStatus) {
 // lines.
 const std::string FOUR_BY_TWO = bytesOf<double>({1, 2, 3, 5, 5, 11, 7, 1});
 
+// The closing note of a non-running run on steps of `values` values.
+std::string rowNote(const std::string& values) {
+  return "plenvask-sim: warning: non-running mode gave the variance of each step's " + values +
+         " values, one row of the input each; for each column's variance over all rows, give "
+         "--running 1 --last\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Arrays, NpyInputs,
     testing::Values(
@@ -353,10 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"parenthesisedComplexIsData",
                    {"--input", "in.txt", "--complex", "--running", "1"},
                    "(1+2j)\n(3+4j)\n",
-                   "",
-                   "plenvask-sim: in.txt:1: value 1: expected a complex number (A, Bi, A+Bi or "
-                   "A-Bi), found '(1+2j)' (if the line names the columns, give --header)\n",
-                   2},
+                   "0\n4\n",
+                   ""},
         FormatCase{"damagedNumberAmongNumbersIsData",
                    {"--input", "in.txt"},
                    "1 +-3\n",
@@ -381,7 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "a,b,c\n1,2,3\n2,4,6\n",
                    "1\n4\n",
                    "plenvask-sim: warning: in.txt:1: took the first line as the column names (give "
-                   "--header to say so)\n"},
+                   "--header to say so)\n" +
+                       rowNote("3")},
         FormatCase{"headerWithoutDataIsAnErrorEvenWithDims",
                    {"--input", "in.txt", "--dims", "2", "--running", "1", "--header"},
                    "a b\n# nothing yet\n",
@@ -392,29 +398,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--input", "in.txt", "--header"},
                    "1 2\n3 4\n",
                    "0.5\n",
-                   ""},
+                   rowNote("2")},
         FormatCase{"columnsByNameInTheirOrderSkippingTime",
                    {"--input", "in.txt", "--header", "--columns", "b,a", "--running", "1",
                     "--output-format", "csv"},
                    "time,a,b\n0,1,10\n1,3,20\n",
-                   "step,time,y1,y2\n1,0,0,0\n2,1,50,2\n",
+                   "step,time,b,a\n1,0,0,0\n2,1,50,2\n",
                    ""},
         FormatCase{"columnsByNumber",
                    {"--input", "in.txt", "--columns", "2,3"},
                    "0 1 3\n1 5 9\n",
                    "2\n8\n",
-                   ""},
+                   rowNote("2")},
         FormatCase{"semicolonsWithDecimalCommas",
                    {"--input", "in.txt", "--header", "--delimiter", ";", "--decimal-comma",
                     "--columns", "u,v"},
                    "t;u;v\n0;1,5;2,5\n",
                    "0.5\n",
-                   ""},
+                   rowNote("2")},
         FormatCase{"quotedFieldsWithTabs",
                    {"--input", "in.txt", "--header", "--delimiter", "tab"},
                    "\"x\"\t\"y\"\n\"1\"\t3\n",
                    "2\n",
-                   ""},
+                   rowNote("2")},
         FormatCase{"mixedFirstLineIsAnError",
                    {"--input", "in.txt"},
                    "time 1\n",
@@ -446,7 +452,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--input", "in.txt", "--columns", "volts"},
                    "time,amps\n0,1\n",
                    "",
-                   "plenvask-sim: usage error: --columns: no column is named 'volts'\n"
+                   "plenvask-sim: usage error: --columns: no column is named 'volts'; the file's "
+                   "columns are 'time' and 'amps'\n"
                    "Try 'plenvask-sim --help' for more information.\n",
                    2},
         FormatCase{"nameOfTwoColumnsIsAmbiguous",
@@ -460,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--input", "in.txt", "--header", "--columns", "b,c"},
                    "a,b,a,c\n1,2,3,4\n1,4,3,8\n",
                    "2\n8\n",
-                   ""},
+                   rowNote("2")},
         FormatCase{"decimalCommaNeedsAnotherDelimiter",
                    {"--input", "in.txt", "--decimal-comma"},
                    "1\n",

@@ -66,9 +66,20 @@ const std::string ONE_TO_FOUR = "1\n2\n3\n4\n";
 
 // The accuracy check's warning on the traps of the one-pass sums.
 const std::string ACCURACY = "plenvask-sim: warning: step 1: ";
-const std::string LOST =
-    ": the block's one-pass sums cancelled because the data's mean is large against its spread "
-    "(see \"Large offsets\" in the README; --no-accuracy-check turns this check off)\n";
+const std::string SEE =
+    " (see \"Accuracy\" in man plenvask-sim, or \"Large offsets\" in the README; "
+    "--no-accuracy-check turns this check off)\n";
+const std::string CONSTANT =
+    " where the exact answer is 0: every sample is the same, and the block's one-pass sums did "
+    "not cancel to 0; subtract a value near the mean before the block" +
+    SEE;
+
+// The closing note of a non-running run on steps of `values` values.
+std::string rowNote(const std::string& values, const std::string& statistic = "variance") {
+  return "plenvask-sim: warning: non-running mode gave the " + statistic + " of each step's " +
+         values + " values, one row of the input each; for each column's " + statistic +
+         " over all rows, give --running 1 --last\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Simulations, Program,
@@ -77,34 +88,28 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--input", "in.txt"},
                 {{"in.txt", "1 2 3 4\n4,3,2,1\n"}},
                 "1.6666666666666667\n1.6666666666666667\n",
-                ""},
+                rowNote("4")},
         RunCase{"nonRunningStandardDeviation",
                 {"--input", "in.txt", "--fcn", "1"},
                 {{"in.txt", "2 4 4 4 5 5 7 9\n"}},
                 "2.138089935299395\n",
-                ""},
+                rowNote("8", "standard deviation")},
         RunCase{"onePassCancellationIsNotClamped",
                 {"--input", "in.txt"},
                 {{"in.txt", "0.1 0.1 0.1\n"}},
                 "-1.734723475976807e-18\n",
-                ACCURACY +
-                    "output y1 is -1.734723475976807e-18 where an accurate computation gives "
-                    "2.8888949165808538e-34" +
-                    LOST},
+                ACCURACY + "output y1 is -1.734723475976807e-18" + CONSTANT + rowNote("3")},
         RunCase{"squareRootOfANegativeVarianceIsNan",
                 {"--input", "in.txt", "--fcn", "1"},
                 {{"in.txt", "0.1 0.1 0.1\n"}},
                 "nan\n",
-                ACCURACY +
-                    "output y1 is nan where an accurate computation gives 1.6996749443881478e-17" +
-                    LOST},
+                ACCURACY + "output y1 is nan" + CONSTANT + rowNote("3", "standard deviation")},
         RunCase{"largeOffsetLosesTheSpread",
                 {"--input", "in.txt"},
                 {{"in.txt", "100000000.1 100000000.1 100000000.1\n"}},
+                // Equal samples: 2 is far below their squared mean, the check's scale.
                 "2\n",
-                ACCURACY +
-                    "output y1 is 2 where an accurate computation gives 3.3306690738754696e-16" +
-                    LOST},
+                rowNote("3")},
         RunCase{"frameBasedColumnsNonRunning",
                 {"--input", "in.txt", "--dims", "3,2", "--frames"},
                 {{"in.txt", "1 2 3 4 5 6\n"}},
@@ -147,8 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"in.txt", ONE_TO_FOUR}},
                 "0\n0.5\n",
                 ""},
-        RunCase{
-            "inputFromStandardInput", {"--input", "-"}, {}, "0.5\n", "", 0, "# one step\n1,2\n"},
+        RunCase{"inputFromStandardInput",
+                {"--input", "-"},
+                {},
+                "0.5\n",
+                rowNote("2"),
+                0,
+                "# one step\n1,2\n"},
         RunCase{"directCall",
                 {"--direct", "--fcn", "1", "--running", "1", "--reset-port", "1"},
                 {},

@@ -41,8 +41,9 @@ const std::string ONE_SAMPLE = WARNING +
                                "every step has one sample per column, so its variance is 0; the "
                                "statistic across steps is --running 1\n";
 const std::string LOST =
-    ": the block's one-pass sums cancelled because the data's mean is large against its spread "
-    "(see \"Large offsets\" in the README; --no-accuracy-check turns this check off)\n";
+    ": the block's one-pass sums cancelled because the data's mean is large against its spread; "
+    "subtract a value near the mean before the block (see \"Accuracy\" in man plenvask-sim, or "
+    "\"Large offsets\" in the README; --no-accuracy-check turns this check off)\n";
 const std::string OFFSET_CHANNELS =
     "1e6 1e6 1e6 1e6 1e6\n"
     "1000000.01 1000000.02 1000000.03 1000000.04 1000000.05\n";
@@ -76,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"--input", "in.txt", "--reset-port", "1"},
             "1 3\n",
             "2\n",
-            WARNING + "--reset-port 1 without --running 1: the block then has no reset input\n"},
+            WARNING + "--reset-port 1 without --running 1: the block then has no reset input\n" +
+                WARNING +
+                "non-running mode gave the variance of each step's 2 values, one row of the input "
+                "each; for each column's variance over all rows, give --running 1 --last\n"},
         WarningCase{"largeOffsetRunningStandardDeviation",
                     {"--input", "in.txt", "--running", "1", "--fcn", "1"},
                     "1000000.01\n1000000.03\n1000000.02\n",

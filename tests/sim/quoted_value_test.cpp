@@ -61,8 +61,8 @@ constexpr const char* HINT = "Try 'plenvask-sim --help' for more information.\n"
 TEST(QuotedValue, OptionValuesAndUnknownArgumentsAreEscapedToo) {
   const char* badNumber[] = {"plenvask-sim", "--fcn", "1\x1b[2J"};
   EXPECT_EQ(plenvask::cli::parseCommandLine(3, badNumber).err,
-            std::string("plenvask-sim: usage error: --fcn: expected a number (a decimal, nan, inf "
-                        "or -inf), found '1\\x1b[2J'\n") +
+            std::string("plenvask-sim: usage error: --fcn: expected 0 (variance) or 1 (standard "
+                        "deviation), or var or std, found '1\\x1b[2J'\n") +
                 HINT);
   const char* unknown[] = {"plenvask-sim", "\x1b]0;title\x07"};
   EXPECT_EQ(plenvask::cli::parseCommandLine(2, unknown).err,

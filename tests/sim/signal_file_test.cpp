@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "1+2i\n",
                       {},
                       0,
-                      "in.txt:1: value 1: expected a real number, found '1+2i'"},
+                      "in.txt:1: value 1: expected a real number, found '1+2i' (for complex "
+                      "input give --complex)"},
         MalformedCase{"badComplex",
                       "1+i\n",
                       {.complex = true},

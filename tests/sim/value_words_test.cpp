@@ -44,6 +44,26 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"capitalOForZero", "O.25", false}, FieldCase{"digitFirst", "1st", false}),
     [](const testing::TestParamInfo<FieldCase>& tested) { return tested.param.label; });
 
+class TimeStampShape : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(TimeStampShape, IsADateATimeOrBoth) {
+  EXPECT_EQ(plenvask::sim::looksLikeATimeStamp(GetParam().text), GetParam().name)
+      << GetParam().text;
+}
+
+// name: the field has the shape of a time stamp.
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TimeStampShape,
+    testing::Values(
+        FieldCase{"isoDate", "2024-03-01", true}, FieldCase{"slashedDate", "03/01/2024", true},
+        FieldCase{"timeOfDay", "10:00", true}, FieldCase{"timeWithFraction", "10:00:00.250", true},
+        FieldCase{"dateAndTimeWithABlank", "2024-03-01 10:00:00", true},
+        FieldCase{"dateAndTimeWithT", "2024-03-01T10:00:00", true},
+        FieldCase{"oneDash", "1-2", false}, FieldCase{"exponent", "1e-5", false},
+        FieldCase{"negative", "-2024-03-01", false}, FieldCase{"trailingColon", "10:", false},
+        FieldCase{"word", "time", false}, FieldCase{"decimal", "2024.5", false}),
+    [](const testing::TestParamInfo<FieldCase>& tested) { return tested.param.label; });
+
 TEST(NonFiniteHint, IsGivenForTheSpellingsNotTakenWhereARealIsExpected) {
   EXPECT_EQ(nonFiniteHint("NaN", DTYPE_DOUBLE), " (write nan, inf or -inf)");
   EXPECT_EQ(nonFiniteHint("+inf", DTYPE_SINGLE), " (write nan, inf or -inf)");

@@ -39,6 +39,9 @@ AccuracyCheck::AccuracyCheck(const AccuracySetup& setup)
     meanRe_.assign(columns_, 0.0);
     if (setup.complex) meanIm_.assign(columns_, 0.0);
     squares_.assign(columns_, 0.0);
+    firstRe_.assign(columns_, 0.0);
+    if (setup.complex) firstIm_.assign(columns_, 0.0);
+    varied_.assign(columns_, 0);
   }
   found_.assign(columns_, 0);
 }
@@ -55,9 +58,12 @@ inline bool AccuracyCheck::lost(double block, double variance, double meanSquare
 }
 
 void AccuracyCheck::find(size_t channel, size_t element, double block, double variance,
+                         double meanSquare, uint64_t samples,
                          std::vector<AccuracyFinding>& findings) {
   found_[channel] = 1;
-  findings.push_back({element, block, setup_.standardDeviation ? std::sqrt(variance) : variance});
+  const bool constant = variance == 0.0 && !varied_.empty() && varied_[channel] == 0;
+  findings.push_back({element, block, setup_.standardDeviation ? std::sqrt(variance) : variance,
+                      constant, samples, meanSquare / variance});
 }
 
 void AccuracyCheck::step(const PortSignal& data, bool reset, const PortSignal& output,
@@ -125,6 +131,13 @@ void AccuracyCheck::frameColumn(const T* data, const T* output, size_t j, size_t
     // chain of dependent operations stays short.
     const double keep = 1.0 - inverse;
     const double re = static_cast<double>(data[element * stride]);
+    const double firstIm = complex ? static_cast<double>(data[element * stride + 1]) : 0.0;
+    if (before + (k - first) == 0) {
+      firstRe_[j] = re, varied_[j] = 0;
+      if (complex) firstIm_[j] = firstIm;
+    } else if (re != firstRe_[j] || (complex && firstIm != firstIm_[j])) {
+      varied_[j] = 1;
+    }
     const double lastRe = meanRe;
     meanRe = meanRe * keep + re * inverse;
     squares += (re - lastRe) * (re - meanRe);
@@ -134,12 +147,13 @@ void AccuracyCheck::frameColumn(const T* data, const T* output, size_t j, size_t
       meanIm = meanIm * keep + im * inverse;
       squares += (im - lastIm) * (im - meanIm);
     }
-    const double variance = squares * inverseLess;
+    const double variance = varied_[j] != 0 ? squares * inverseLess : 0.0;
     inverseLess = inverse;
     if (found_[j] != 0) continue;
     const double block = static_cast<double>(output[element]);
-    if (lost(block, variance, meanRe * meanRe + meanIm * meanIm))
-      find(j, element, block, variance, findings);
+    const double meanSquare = meanRe * meanRe + meanIm * meanIm;
+    if (varied_[j] != 0 ? lost(block, variance, meanSquare) : lostConstant(block, meanSquare))
+      find(j, element, block, variance, meanSquare, before + (k - first) + 1, findings);
   }
   meanRe_[j] = meanRe, squares_[j] = squares;
   if (complex) meanIm_[j] = meanIm;
@@ -152,6 +166,7 @@ void AccuracyCheck::sampleRows(const T* data, const T* output, double inverse, d
   // run as loops the compiler can vectorise (over arrays it knows apart),
   // and the comparisons as another.
   const size_t stride = setup_.complex ? 2 : 1, count = columns_;
+  noteSamples(data, inverseLess == 0.0);
   double* __restrict meanRe = meanRe_.data();
   double* __restrict meanIm = meanIm_.data();
   double* __restrict squares = squares_.data();
@@ -175,9 +190,10 @@ void AccuracyCheck::sampleRows(const T* data, const T* output, double inverse, d
   // Most steps agree everywhere with references that are not 0: a pass
   // without branches tells; only a step where one may not looks closer.
   const bool root = setup_.standardDeviation;
+  const uint8_t* varied = varied_.data();
   bool closer = false;
   for (size_t j = 0; j < count; ++j) {
-    const double variance = squares[j] * inverseLess;
+    const double variance = varied[j] != 0 ? squares[j] * inverseLess : 0.0;
     const double reference = root ? std::sqrt(variance) : variance;
     const double block = static_cast<double>(output[j]);
     closer |= !(std::fabs(block - reference) <= tolerance_ * std::fabs(reference));
@@ -185,12 +201,38 @@ void AccuracyCheck::sampleRows(const T* data, const T* output, double inverse, d
   if (!closer) return;
   for (size_t j = 0; j < count; ++j) {
     if (found_[j] != 0) continue;
-    const double variance = squares[j] * inverseLess;
+    const double variance = varied[j] != 0 ? squares[j] * inverseLess : 0.0;
     const double block = static_cast<double>(output[j]);
     const double im = stride == 2 ? meanIm[j] : 0.0;
-    if (lost(block, variance, meanRe[j] * meanRe[j] + im * im))
-      find(j, j, block, variance, findings);
+    const double meanSquare = meanRe[j] * meanRe[j] + im * im;
+    if (varied[j] != 0 ? lost(block, variance, meanSquare) : lostConstant(block, meanSquare))
+      find(j, j, block, variance, meanSquare, count_, findings);
   }
+}
+
+template <class T>
+void AccuracyCheck::noteSamples(const T* data, bool first) {
+  const size_t stride = setup_.complex ? 2 : 1, count = columns_;
+  double* __restrict firstRe = firstRe_.data();
+  uint8_t* __restrict varied = varied_.data();
+  if (first) {
+    for (size_t j = 0; j < count; ++j) firstRe[j] = static_cast<double>(data[j * stride]);
+    for (size_t j = 0; j < count; ++j) varied[j] = 0;
+    if (stride == 2)
+      for (size_t j = 0; j < count; ++j) firstIm_[j] = static_cast<double>(data[2 * j + 1]);
+    unvaried_ = count;
+    return;
+  }
+  // Once every channel has varied, there is nothing left to note.
+  if (unvaried_ == 0) return;
+  for (size_t j = 0; j < count; ++j)
+    varied[j] |= static_cast<uint8_t>(static_cast<double>(data[j * stride]) != firstRe[j]);
+  if (stride == 2)
+    for (size_t j = 0; j < count; ++j)
+      varied[j] |= static_cast<uint8_t>(static_cast<double>(data[2 * j + 1]) != firstIm_[j]);
+  size_t unvaried = 0;
+  for (size_t j = 0; j < count; ++j) unvaried += varied[j] == 0 ? 1 : 0;
+  unvaried_ = unvaried;
 }
 
 template <class T>
@@ -203,9 +245,12 @@ void AccuracyCheck::columnStep(const T* data, const T* output,
     if (found_[j] != 0) continue;
     const T* column = data + j * rows_ * stride;
     double sumRe = 0.0, sumIm = 0.0;
+    bool varied = false;
     for (size_t k = 0; k < rows_; ++k) {
       sumRe += static_cast<double>(column[k * stride]);
       if (complex) sumIm += static_cast<double>(column[k * stride + 1]);
+      varied = varied || column[k * stride] != column[0] ||
+               (complex && column[k * stride + 1] != column[1]);
     }
     const double meanRe = sumRe / n, meanIm = sumIm / n;
     double squares = 0.0;
@@ -214,10 +259,13 @@ void AccuracyCheck::columnStep(const T* data, const T* output,
       const double im = complex ? static_cast<double>(column[k * stride + 1]) - meanIm : 0.0;
       squares += re * re + im * im;
     }
-    const double variance = rows_ > 1 ? squares / (n - 1.0) : 0.0;
+    const double variance = rows_ > 1 && varied ? squares / (n - 1.0) : 0.0;
     const double block = static_cast<double>(output[j]);
-    if (lost(block, variance, meanRe * meanRe + meanIm * meanIm))
-      find(j, j, block, variance, findings);
+    const double meanSquare = meanRe * meanRe + meanIm * meanIm;
+    if (varied ? lost(block, variance, meanSquare) : lostConstant(block, meanSquare)) {
+      find(j, j, block, variance, meanSquare, rows_, findings);
+      findings.back().constant = !varied;
+    }
   }
 }
 

@@ -26,6 +26,9 @@ struct AccuracySetup {
 struct AccuracyFinding {
   size_t element = 0;  // 0-based, in the output's element order
   double block = 0.0, reference = 0.0;
+  bool constant = false;  // every sample of the channel is the same: the reference is exactly 0
+  uint64_t samples = 0;   // the samples of the channel the output covers
+  double offset = 0.0;    // the channel's squared mean (magnitude) over its reference variance
 };
 
 class AccuracyCheck {
@@ -36,8 +39,9 @@ class AccuracyCheck {
   // channel not yet found: more than a relative 1e-8 (2^-12 in single) of
   // the reference, or of the squared mean (the mean's magnitude for the
   // standard deviation) where the reference is 0, or NaN where the
-  // reference is not. Throws std::invalid_argument for ports of another
-  // shape than the set-up's.
+  // reference is not; for a channel whose samples are all the same (whose
+  // reference is exactly 0), also any negative value. Throws std::invalid_argument for ports of
+  // another shape than the set-up's.
   void step(const PortSignal& data, bool reset, const PortSignal& output,
             std::vector<AccuracyFinding>& findings);
 
@@ -62,14 +66,22 @@ class AccuracyCheck {
   template <class T>
   void sampleRows(const T* data, const T* output, double inverse, double inverseLess,
                   std::vector<AccuracyFinding>& findings);
+  // Keeps each channel's first sample, or notes one that differs from it.
+  template <class T>
+  void noteSamples(const T* data, bool first);
   template <class T>
   void columnStep(const T* data, const T* output, std::vector<AccuracyFinding>& findings);
   void restart();
   // Whether the block's value has lost the reference statistic of variance;
   // meanSquare: the channel's squared mean, the scale where the reference is 0.
   bool lost(double block, double variance, double meanSquare) const;
-  void find(size_t channel, size_t element, double block, double variance,
-            std::vector<AccuracyFinding>& findings);
+  // The same for a channel whose samples are all the same, whose exact
+  // statistic is 0: a negative or NaN value is lost whatever its size.
+  bool lostConstant(double block, double meanSquare) const {
+    return !(block >= 0.0) || lost(block, 0.0, meanSquare);
+  }
+  void find(size_t channel, size_t element, double block, double variance, double meanSquare,
+            uint64_t samples, std::vector<AccuracyFinding>& findings);
 
   AccuracySetup setup_;
   size_t rows_ = 1, columns_ = 1;  // samples per channel and step, channels
@@ -78,6 +90,11 @@ class AccuracyCheck {
   // Each channel's mean (both parts; the imaginary one for complex input) and sum of squared
   // deviations (Welford's update), and whether its loss was found already.
   std::vector<double> meanRe_, meanIm_, squares_;
+  // Each channel's first sample since the start (both parts), and whether a
+  // later one differed from it: running mode only.
+  std::vector<double> firstRe_, firstIm_;
+  std::vector<uint8_t> varied_;
+  size_t unvaried_ = 0;  // channels of one sample-based step that have not varied yet
   std::vector<uint8_t> found_;
 };
 

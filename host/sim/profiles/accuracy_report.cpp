@@ -9,12 +9,40 @@ namespace plenvask::sim {
 namespace {
 
 constexpr long TOLD = 3;  // differences told one by one
+// Where the user reads of the causes and the ways round them.
+constexpr const char* SEE =
+    "see \"Accuracy\" in man plenvask-sim, or \"Large offsets\" in the "
+    "README";
+constexpr const char* SUBTRACT = "subtract a value near the mean before the block";
+// A ratio of squared mean to variance beyond which single precision's 24
+// bits cancel down to its check's 12 at one sample already.
+constexpr double SINGLE_OFFSET_RATIO = 0x1p12;
 
 }  // namespace
 
 AccuracyReport::AccuracyReport(const AccuracySetup& setup, const OutputShape& output,
-                               std::string turnOff, WarningSink warn)
-    : check_(setup), output_(output), turnOff_(std::move(turnOff)), warn_(std::move(warn)) {}
+                               std::string turnOff, std::string toDouble, WarningSink warn)
+    : check_(setup),
+      single_(setup.single),
+      toDouble_(std::move(toDouble)),
+      output_(output),
+      turnOff_(std::move(turnOff)),
+      warn_(std::move(warn)) {}
+
+// Each cause in its own words, with its way round: the same value in every
+// sample, the digits single precision loses over many samples, or a mean
+// large against the spread.
+std::string AccuracyReport::cause(const AccuracyFinding& finding) const {
+  if (finding.constant)
+    return "every sample is the same, and the block's one-pass sums did not cancel to 0; " +
+           std::string(SUBTRACT);
+  if (single_ && !(finding.offset > SINGLE_OFFSET_RATIO))
+    return "single precision's sums lost their digits over " + std::to_string(finding.samples) +
+           " samples; run in double precision (" + toDouble_ + "), or " + SUBTRACT;
+  return "the block's one-pass sums cancelled because the data's mean is large against its "
+         "spread; " +
+         std::string(SUBTRACT);
+}
 
 void AccuracyReport::step(long step, const PortSignal& data, bool reset, const PortSignal& output) {
   findings_.clear();
@@ -22,12 +50,12 @@ void AccuracyReport::step(long step, const PortSignal& data, bool reset, const P
   for (const AccuracyFinding& finding : findings_) {
     if (++found_ > TOLD) continue;
     const int32_t dtype = output_.dataType;
+    const std::string reference = finding.constant ? "the exact answer is 0"
+                                                   : "an accurate computation gives " +
+                                                         formatElement(dtype, finding.reference);
     warn_(step, "output " + outputElementName(output_.dims, finding.element) + " is " +
-                    formatElement(dtype, finding.block) + " where an accurate computation gives " +
-                    formatElement(dtype, finding.reference) +
-                    ": the block's one-pass sums cancelled because the data's mean is large "
-                    "against its spread (see \"Large offsets\" in the README; " +
-                    turnOff_ + " turns this check off)");
+                    formatElement(dtype, finding.block) + " where " + reference + ": " +
+                    cause(finding) + " (" + SEE + "; " + turnOff_ + " turns this check off)");
   }
 }
 

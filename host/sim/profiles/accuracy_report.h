@@ -14,15 +14,20 @@ namespace plenvask::sim {
 
 class AccuracyReport : public StepCheck {
  public:
-  // turnOff: how the front end writes the setting that turns the check off.
+  // turnOff and toDouble: how the front end writes the settings that turn
+  // the check off and that make the ports double precision.
   AccuracyReport(const AccuracySetup& setup, const OutputShape& output, std::string turnOff,
-                 WarningSink warn);
+                 std::string toDouble, WarningSink warn);
   void step(long step, const PortSignal& data, bool reset, const PortSignal& output) override;
   // Tells how many differences were found beyond those told.
   void finish() override;
 
  private:
+  std::string cause(const AccuracyFinding& finding) const;
+
   AccuracyCheck check_;
+  bool single_;
+  std::string toDouble_;
   OutputShape output_;
   std::string turnOff_;
   WarningSink warn_;

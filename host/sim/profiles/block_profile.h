@@ -28,6 +28,9 @@ class Spelling {
   // option: the command-line option ("--running"); value: its value as the
   // command line writes it ("1"), empty for an option without one.
   virtual std::string setting(const std::string& option, const std::string& value) const = 0;
+  // How to get each channel's statistic over all the steps, given the
+  // setting of running mode: "--running 1 --last" on the command line.
+  virtual std::string overAllSteps(const std::string& running) const { return running + " --last"; }
 };
 
 // A dialog parameter with a name of its own.
@@ -39,6 +42,8 @@ struct NamedParam {
   // The keyword's values by name ({"var", 0}, {"std", 1}); empty: a flag,
   // False for 0 and True for 1.
   std::vector<std::pair<std::string, double>> names;
+  // The values it takes, for messages: "0 (variance) or 1 (standard deviation)".
+  std::string choices = "0 or 1";
 };
 
 // What a profile's checks look at: the run as set up.
@@ -78,6 +83,11 @@ class BlockProfile {
   // before the run.
   virtual std::vector<std::string> setupWarnings(const ProfileFacts& facts,
                                                  const Spelling& spelling) const = 0;
+  // What to tell once a run has completed: how its results may differ
+  // from what the user meant.
+  virtual std::vector<std::string> closingNotes(const ProfileFacts&, const Spelling&) const {
+    return {};
+  }
   // The check of the block's arithmetic against an accurate reference.
   virtual std::unique_ptr<StepCheck> accuracyCheck(const ProfileFacts& facts,
                                                    const Spelling& spelling,

@@ -15,6 +15,15 @@ double param(const ProfileFacts& facts, size_t index) {
   return index < facts.params.size() ? facts.params[index] : 0.0;
 }
 
+// A sample-based input that is not a full matrix is one column of all its
+// elements: a table's row, or a 2-D array's, reduced to one value, where
+// most users of a table mean its columns.
+bool rowReduced(const ProfileFacts& facts) {
+  const kit::Dims& dims = facts.dims;
+  const bool fullMatrix = dims.numDims == 2 && dims.dims[0] > 1 && dims.dims[1] > 1;
+  return !facts.frames && !fullMatrix && dims.width > 1;
+}
+
 class MelquarventProfile : public BlockProfile {
  public:
   const std::string& name() const override { return name_; }
@@ -32,6 +41,7 @@ class MelquarventProfile : public BlockProfile {
         dims.width == 1 || (facts.frames && dims.numDims == 2 && dims.dims[0] == 1);
     const bool running = param(facts, RUNNING) != 0.0;
     const std::string runningSetting = spelling.setting("--running", "1");
+    const std::string statistic = param(facts, FCN) != 0.0 ? "standard deviation" : "variance";
     std::vector<std::string> warnings;
     if (!running && oneSamplePerColumn)
       warnings.push_back(
@@ -44,6 +54,16 @@ class MelquarventProfile : public BlockProfile {
     return warnings;
   }
 
+  std::vector<std::string> closingNotes(const ProfileFacts& facts,
+                                        const Spelling& spelling) const override {
+    if (param(facts, RUNNING) != 0.0 || !rowReduced(facts)) return {};
+    const std::string statistic = param(facts, FCN) != 0.0 ? "standard deviation" : "variance";
+    return {"non-running mode gave the " + statistic + " of each step's " +
+            std::to_string(facts.dims.width) + " values, one row of the input each; for each " +
+            "column's " + statistic + " over all rows, give " +
+            spelling.overAllSteps(spelling.setting("--running", "1"))};
+  }
+
   std::unique_ptr<StepCheck> accuracyCheck(const ProfileFacts& facts, const Spelling& spelling,
                                            WarningSink warnings) const override {
     AccuracySetup setup;
@@ -53,8 +73,9 @@ class MelquarventProfile : public BlockProfile {
     setup.complex = facts.complex;
     setup.single = facts.single;
     setup.dims = facts.dims;
-    return std::make_unique<AccuracyReport>(
-        setup, facts.output, spelling.setting("--no-accuracy-check", ""), std::move(warnings));
+    return std::make_unique<AccuracyReport>(setup, facts.output,
+                                            spelling.setting("--no-accuracy-check", ""),
+                                            spelling.setting("--double", ""), std::move(warnings));
   }
 
  private:
@@ -63,14 +84,21 @@ class MelquarventProfile : public BlockProfile {
       {"--fcn",
        "statistic",
        FCN,
-       "0 variance, 1 standard deviation (default 0)",
-       {{"var", 0.0}, {"std", 1.0}}},
-      {"--running", "running", RUNNING, "0 non-running, 1 running (default 0)", {}},
+       "0 or var: variance, 1 or std: standard deviation (default 0)",
+       {{"var", 0.0}, {"std", 1.0}},
+       "0 (variance) or 1 (standard deviation)"},
+      {"--running",
+       "running",
+       RUNNING,
+       "0 non-running, 1 running (default 0)",
+       {},
+       "0 (non-running) or 1 (running)"},
       {"--reset-port",
        "reset_port",
        RESET_PORT,
        "1 gives the block a reset input in running mode (default 0)",
-       {}},
+       {},
+       "0 (no reset input) or 1 (a reset input in running mode)"},
   };
 };
 
