@@ -60,10 +60,10 @@ TEST(AccuracyCheck, NanWhereTheReferenceIsNotIsAFinding) {
 }
 
 TEST(AccuracyCheck, AZeroReferenceIsMeasuredAgainstTheSquaredMean) {
-  // Equal samples: the reference is exactly 0, and an error far below the
-  // squared mean is no finding, one near it is.
+  // Equal samples: the reference is exactly 0, and a variance below the
+  // tolerance's square of the squared mean is no finding, one past it is.
   AccuracyCheck quiet({.dims = Dims::vector(2)});
-  EXPECT_TRUE(foundElements(quiet, {1e4, 1e4}, {1e-5}).empty());
+  EXPECT_TRUE(foundElements(quiet, {1e4, 1e4}, {1e-9}).empty());
   AccuracyCheck loud({.dims = Dims::vector(2)});
   EXPECT_EQ(foundElements(loud, {1e4, 1e4}, {2}), (std::vector<size_t>{0}));
 }

@@ -4,6 +4,7 @@
 #ifndef PLENVASK_SIM_PROFILES_ACCURACY_CHECK_H
 #define PLENVASK_SIM_PROFILES_ACCURACY_CHECK_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -76,9 +77,13 @@ class AccuracyCheck {
   // meanSquare: the channel's squared mean, the scale where the reference is 0.
   bool lost(double block, double variance, double meanSquare) const;
   // The same for a channel whose samples are all the same, whose exact
-  // statistic is 0: a negative or NaN value is lost whatever its size.
+  // statistic is 0: a negative or NaN value is lost whatever its size, and a
+  // positive one past the tolerance of the mean's magnitude, as a standard
+  // deviation (a variance past its square), so both statistics tell alike.
   bool lostConstant(double block, double meanSquare) const {
-    return !(block >= 0.0) || lost(block, 0.0, meanSquare);
+    if (!(block >= 0.0)) return true;
+    return setup_.standardDeviation ? block > tolerance_ * std::sqrt(meanSquare)
+                                    : block > tolerance_ * tolerance_ * meanSquare;
   }
   void find(size_t channel, size_t element, double block, double variance, double meanSquare,
             uint64_t samples, std::vector<AccuracyFinding>& findings);
