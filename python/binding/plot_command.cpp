@@ -20,6 +20,18 @@ namespace plenvask::binding {
 
 namespace {
 
+// The command line's settings; a figure has no --last, so each channel's
+// statistic over all the steps is the last point of its line.
+class FigureSpelling : public sim::Spelling {
+ public:
+  std::string setting(const std::string& option, const std::string& value) const override {
+    return value.empty() ? option : option + " " + value;
+  }
+  std::string overAllSteps(const std::string& running) const override {
+    return running + " and read each line's last point";
+  }
+};
+
 constexpr const char* PROGRAM = "plenvask-plot";
 constexpr const char* GROUP_FIGURE = "Figure";
 
@@ -162,10 +174,11 @@ class PlotCommand {
       err << text << '\n';
     };
     py::dict result;
+    static const FigureSpelling figureSpelling;
     std::unique_ptr<sim::FileRun> run;
     try {
       run = std::make_unique<sim::FileRun>(
-          options_, options_.block.empty() ? defaultBlock : options_.block, warn);
+          options_, options_.block.empty() ? defaultBlock : options_.block, warn, figureSpelling);
       run->openInputs({{"--output", figure, true}});
       sim::Session& session = run->setUp(true);
       session.declareWork();

@@ -24,6 +24,7 @@ VERSION = os.environ.get("PLENVASK_PROJECT_VERSION", plenvask.__version__)
 SPELLINGS = [("accuracy_check=False", "--no-accuracy-check"),
              ("running=True and take the last row of the result, or pass the whole array as one "
               "frame (x[None] with frames=True)", "--running 1 --last"),
+             ("--running 1 and read each line's last point", "--running 1 --last"),
              ("running=True", "--running 1"), ("reset_port=True", "--reset-port 1"),
              ("single=False", "--double")]
 
@@ -86,7 +87,8 @@ def test_every_front_end_warns_the_same_at_the_same_steps(tmp_path, case):
     assert (sim.returncode, plot.returncode) == (0, 0), sim.stderr + plot.stderr
     expected = warnings_of_program("plenvask-sim", sim.stderr)
     assert expected, "each signal of the table gets a warning"
-    assert warnings_of_program("plenvask-plot", plot.stderr) == expected
+    assert [(step, cli_spelling(text)) for step, text in
+            warnings_of_program("plenvask-plot", plot.stderr)] == expected
     assert warnings_of_simulate(x, keywords) == expected
 
 
