@@ -107,9 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"largeOffsetLosesTheSpread",
                 {"--input", "in.txt"},
                 {{"in.txt", "100000000.1 100000000.1 100000000.1\n"}},
-                // Equal samples: 2 is far below their squared mean, the check's scale.
+                // Equal samples: the exact answer is 0, and 2 is lost.
                 "2\n",
-                rowNote("3")},
+                ACCURACY + "output y1 is 2" + CONSTANT + rowNote("3")},
         RunCase{"frameBasedColumnsNonRunning",
                 {"--input", "in.txt", "--dims", "3,2", "--frames"},
                 {{"in.txt", "1 2 3 4 5 6\n"}},
