@@ -19,10 +19,8 @@
 #include "baselines.h"
 #include "block/params.h"
 
-#if defined(__x86_64__) && defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#elif defined(__x86_64__)
-#pragma GCC target("avx2,fma")
+#if defined(__x86_64__)
+#include "block/stats_target_avx2.h"
 #endif
 
 #include "block/stats_kernels_running_frame.h"
@@ -93,6 +91,6 @@ void freeDivider(const float* u, double* sums, float* y, FreeStep s) {
 
 }  // namespace bench
 
-#if defined(__x86_64__) && defined(__clang__)
-#pragma clang attribute pop
+#if defined(__x86_64__)
+#include "block/stats_target_end.h"
 #endif

@@ -48,8 +48,21 @@ struct PathCase {
   int32_t fcn;
 };
 
+const KernelPath PATHS[] = {KERNEL_PATH_PORTABLE, KERNEL_PATH_AVX2, KERNEL_PATH_AVX512};
+
+const char* pathName(KernelPath path) {
+  switch (path) {
+    case KERNEL_PATH_AVX2:
+      return "Avx2";
+    case KERNEL_PATH_AVX512:
+      return "Avx512";
+    default:
+      return "Portable";
+  }
+}
+
 std::string caseName(const PathCase& c) {
-  return std::string(c.path == KERNEL_PATH_AVX2 ? "Avx2" : "Portable") + routineName(c.routine) +
+  return std::string(pathName(c.path)) + routineName(c.routine) +
          (c.single ? "Single" : "Double") + (c.complex ? "Complex" : "Real") +
          (c.fcn == FCN_STD_DEV ? "StdDev" : "Variance");
 }
@@ -60,7 +73,7 @@ void PrintTo(const PathCase& c, std::ostream* out) {
 
 std::vector<PathCase> allCases() {
   std::vector<PathCase> cases;
-  for (KernelPath path : {KERNEL_PATH_PORTABLE, KERNEL_PATH_AVX2})
+  for (KernelPath path : PATHS)
     for (Routine routine : {Routine::NonRunning, Routine::RunningSample, Routine::RunningFrame})
       for (bool single : {false, true})
         for (bool complex : {false, true})
@@ -348,8 +361,9 @@ INSTANTIATE_TEST_SUITE_P(Statistics, FramePaths,
                          });
 
 const StatsKernels* widestAvailable() {
-  const StatsKernels* avx2 = statsKernelsFor(KERNEL_PATH_AVX2);
-  return avx2 != nullptr ? avx2 : statsKernelsFor(KERNEL_PATH_PORTABLE);
+  for (KernelPath path : {KERNEL_PATH_AVX512, KERNEL_PATH_AVX2})
+    if (const StatsKernels* kernels = statsKernelsFor(path)) return kernels;
+  return statsKernelsFor(KERNEL_PATH_PORTABLE);
 }
 
 // The output step uses the widest path the processor has.

@@ -22,6 +22,12 @@ struct TrueDivision {
   }
 };
 
+// The count a divisor divides by, for a true division by it.
+template <class V>
+inline V countOf(V d) {
+  return d;
+}
+
 }  // namespace
 
 #endif  // MELQUARVENT_BLOCK_STATS_DIVISION_H

@@ -35,8 +35,8 @@ inline DeferredStatistic<V> updateGroup(const Elem<V>* u, double* data, Elem<V>*
   return {sums.sumSq, squaredSumOf(sums), y + i};
 }
 
-template <class V, bool STD_DEV, class D>
-inline void storeDeferred(const DeferredStatistic<V>& d, D n, D nMinus1) {
+template <class V, bool STD_DEV, class N, class NMinus1>
+inline void storeDeferred(const DeferredStatistic<V>& d, N n, NMinus1 nMinus1) {
   const V variance = varianceFrom(spreadFrom(d.sumSq, d.squaredSum, n), nMinus1);
   storeVec(d.y, STD_DEV ? squareRootOf(variance) : variance);
 }
@@ -47,9 +47,9 @@ inline void storeDeferred(const DeferredStatistic<V>& d, D n, D nMinus1) {
 // while the following records go through the shuffles, with fewer
 // operations waiting for it. The arithmetic is the same; the statistic is
 // chosen outside the loop.
-template <class Channel, class V, bool STD_DEV, class D>
-void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, D n,
-                         D nMinus1) {
+template <class Channel, class V, bool STD_DEV, class N, class NMinus1>
+void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, N n,
+                         NMinus1 nMinus1) {
   constexpr size_t L = LANES<V>;
   if (channels < 2 * L) {
     for (size_t i = 0; i + L <= channels; i += L)
@@ -68,30 +68,40 @@ void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t chan
   storeDeferred<V, STD_DEV>(newer, n, nMinus1);
 }
 
-// The policy's divisors serve the standard deviation of steps with at least
-// this many groups of channels. Fewer groups would spend more on the
-// reciprocals than they save. The variance alone divides truly: its step is
-// bound by the vector pipes, which the record shuffles already fill, and a
+// The policy's divisors serve steps with at least this many groups of
+// channels: fewer groups would spend more on the reciprocals than they save.
+// The standard deviation takes both quotients from them, its square roots
+// waiting for the divider too. The variance takes only the first (the
+// squared sum over n) from them and divides the spread by n - 1 truly: the
 // fused quotient's multiply, two fused multiply-adds and range test take
-// more of them than the divider costs; only with the square roots, which the
-// divisions wait for on the same unit, is the divider the binding limit.
+// the vector pipes that the record shuffles need, so the divider and the
+// pipes are best shared one quotient each.
 inline constexpr size_t SHARED_DIVISOR_GROUPS = 4;
+
+template <class Channel, class V, class N, class NMinus1>
+inline void runningSampleAllGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels,
+                                   N n, NMinus1 nMinus1, int32_t fcn) {
+  if (fcn == FCN_STD_DEV)
+    runningSampleGroups<Channel, V, true>(u, data, y, channels, n, nMinus1);
+  else
+    runningSampleGroups<Channel, V, false>(u, data, y, channels, n, nMinus1);
+}
 
 template <class Channel, class V, class Division = TrueDivision>
 void runningSample(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, uint32_t n,
                    int32_t fcn) {
   using T = Elem<V>;
   constexpr size_t L = LANES<V>;
-  if constexpr (!std::is_same_v<Division, TrueDivision>)
-    if (fcn != FCN_STD_DEV || channels < SHARED_DIVISOR_GROUPS * L ||
-        !Division::template covers<T>(n))
-      return runningSample<Channel, V, TrueDivision>(u, data, y, channels, n, fcn);
-  const auto nv = Division::divisor(splat<V>(countAs<T>(n)));
-  const auto nMinus1 = Division::divisor(splat<V>(countLessOneAs<T>(n)));
-  if (fcn == FCN_STD_DEV)
-    runningSampleGroups<Channel, V, true>(u, data, y, channels, nv, nMinus1);
+  const V nv = splat<V>(countAs<T>(n)), nMinus1 = splat<V>(countLessOneAs<T>(n));
+  const bool shared = !std::is_same_v<Division, TrueDivision> &&
+                      channels >= SHARED_DIVISOR_GROUPS * L && Division::template covers<T>(n);
+  if (!shared)
+    runningSampleAllGroups<Channel, V>(u, data, y, channels, nv, nMinus1, fcn);
+  else if (fcn == FCN_STD_DEV)
+    runningSampleGroups<Channel, V, true>(u, data, y, channels, Division::divisor(nv),
+                                          Division::divisor(nMinus1));
   else
-    runningSampleGroups<Channel, V, false>(u, data, y, channels, nv, nMinus1);
+    runningSampleGroups<Channel, V, false>(u, data, y, channels, Division::divisor(nv), nMinus1);
   for (size_t i = channels / L * L; i < channels; ++i) {
     keepScalar();
     runningSampleChannel<Channel>(u, data, y, i, n, fcn);

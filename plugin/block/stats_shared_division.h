@@ -60,7 +60,9 @@ namespace {
 // a b - c and c - a b, each rounded once.
 template <class V>
 inline V fusedMulSub(V a, V b, V c) {
-  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
+  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 8)
+    return _mm512_fmsub_pd(a, b, c);
+  else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
     return _mm256_fmsub_pd(a, b, c);
   else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2)
     return _mm_fmsub_pd(a, b, c);
@@ -71,7 +73,9 @@ inline V fusedMulSub(V a, V b, V c) {
 }
 template <class V>
 inline V fusedNegMulAdd(V a, V b, V c) {
-  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
+  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 8)
+    return _mm512_fnmadd_pd(a, b, c);
+  else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
     return _mm256_fnmadd_pd(a, b, c);
   else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2)
     return _mm_fnmadd_pd(a, b, c);
@@ -94,7 +98,9 @@ using LaneBits = decltype(std::declval<V>() == std::declval<V>());
 // Lanes whose sign bit is set, as a mask with one bit per lane.
 template <class V>
 inline int signMask(LaneBits<V> bits) {
-  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
+  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 8)
+    return _mm512_movepi64_mask(__builtin_bit_cast(__m512i, bits));
+  else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
     return _mm256_movemask_pd(__builtin_bit_cast(__m256d, bits));
   else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2)
     return _mm_movemask_pd(__builtin_bit_cast(__m128d, bits));
@@ -135,6 +141,11 @@ struct SharedDivisor {
   V b;
   V y;
 };
+
+template <class V>
+inline V countOf(const SharedDivisor<V>& d) {
+  return d.b;
+}
 
 template <class V>
 inline V operator/(V a, const SharedDivisor<V>& d) {
