@@ -208,7 +208,8 @@ inline void runningFrameBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_
   const bool restart = entry == 0 && begin == 0;
   for (size_t b = 0; b < blocks; ++b)
     runningFrameBlock<Channel, V, TRUE_SECOND>(u + b * L * stride, data + b * L * Channel::FIELDS,
-                                  y + b * L * rows, rows, begin, end, restart, counts, fcn);
+                                               y + b * L * rows, rows, begin, end, restart, counts,
+                                               fcn);
 }
 
 // The same rows with the true divisions by their counts.

@@ -79,8 +79,8 @@ void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t chan
 inline constexpr size_t SHARED_DIVISOR_GROUPS = 4;
 
 template <class Channel, class V, class N, class NMinus1>
-inline void runningSampleAllGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels,
-                                   N n, NMinus1 nMinus1, int32_t fcn) {
+inline void runningSampleAllGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, N n,
+                                   NMinus1 nMinus1, int32_t fcn) {
   if (fcn == FCN_STD_DEV)
     runningSampleGroups<Channel, V, true>(u, data, y, channels, n, nMinus1);
   else
