@@ -16,8 +16,10 @@
 #include "block/stats_kernels.h"
 #include "block/work_layout.h"
 // After every header above: the functions from here on are the target's.
-#include "block/stats_kernel_table.h"
+// clang-format off
 #include "block/stats_target_avx2.h"
+#include "block/stats_kernel_table.h"
+// clang-format on
 
 extern constinit const StatsKernels AVX2_STATS_KERNELS = targetKernels("avx2");
 
