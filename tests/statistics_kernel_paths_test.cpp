@@ -232,6 +232,10 @@ const FrameShape FRAME_SHAPES[] = {
      FrameValues::Ordinary},
     {"ExtremeColumns", 61, 40, {0u, 9u}, FrameValues::Extreme},
     {"TallExtremeColumns", 600, 40, {0u, 1000u}, FrameValues::Extreme},
+    // One row after the first is a sample-based step: runs of channels whose
+    // spreads all qualify for the fused quotient and runs with some that do
+    // not.
+    {"OneRowOfExtremeColumns", 1, 300, {9u, 1000u}, FrameValues::Extreme},
 };
 
 using FrameParam = std::tuple<PathCase, FrameShape>;

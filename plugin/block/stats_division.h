@@ -20,13 +20,10 @@ struct TrueDivision {
   static bool covers(uint32_t) {
     return true;
   }
+  // No run of vectors watches its dividends (block/stats_shared_division.h).
+  template <class V>
+  static constexpr bool WATCHES = false;
 };
-
-// The count a divisor divides by, for a true division by it.
-template <class V>
-inline V countOf(V d) {
-  return d;
-}
 
 }  // namespace
 

@@ -121,10 +121,8 @@ inline DivisorOf<V, Division> nextCount(TableCounts<V, Division>& c,
 
 // The second division of L rows of L columns, whose spreads were formed one
 // pass earlier: the divider then takes them while the next rows' sums go
-// through the shuffles. TRUE_SECOND divides by the count itself, whatever
-// the divisor (the hybrid quotient of a variance, as in
-// stats_kernels_running_sample.h).
-template <bool TRUE_SECOND, class V, class Counts>
+// through the shuffles.
+template <class V, class Counts>
 inline void emitFrameRows(const V (&spread)[LANES<V>], Counts& counts, Elem<V>* y, size_t rows,
                           int32_t fcn) {
   constexpr int L = LANES<V>;
@@ -132,10 +130,7 @@ inline void emitFrameRows(const V (&spread)[LANES<V>], Counts& counts, Elem<V>* 
   for (int t = 0; t < L; ++t) {
     typename Counts::Divisor nMinus1;
     nextCount(counts, nMinus1);
-    if constexpr (TRUE_SECOND)
-      out[t] = varianceFrom(spread[t], countOf(nMinus1));
-    else
-      out[t] = statisticOf(varianceFrom(spread[t], nMinus1), fcn);
+    out[t] = statisticOf(varianceFrom(spread[t], nMinus1), fcn);
   }
   transpose(out);
   for (int i = 0; i < L; ++i) storeVec(y + static_cast<size_t>(i) * rows, out[i]);
@@ -148,7 +143,7 @@ inline void emitFrameRows(const V (&spread)[LANES<V>], Counts& counts, Elem<V>* 
 // L / VALUES rows and go through the transpose. Each row's first division
 // follows its sums; the second comes one pass later (emitFrameRows), the
 // same operations in the same order.
-template <class Channel, class V, bool TRUE_SECOND, class Counts>
+template <class Channel, class V, class Counts>
 inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
                               size_t begin, size_t end, bool restart, Counts counts, int32_t fcn) {
   using D = typename Counts::Divisor;
@@ -183,11 +178,11 @@ inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y, size
         next[part * ROWS_PER_LOAD + t] = spreadOf(sums, n);
       }
     }
-    if (pending) emitFrameRows<TRUE_SECOND>(spread, pendingCounts, pending, rows, fcn);
+    if (pending) emitFrameRows(spread, pendingCounts, pending, rows, fcn);
     for (int t = 0; t < L; ++t) spread[t] = next[t];
     pending = y + k;
   }
-  if (pending) emitFrameRows<TRUE_SECOND>(spread, pendingCounts, pending, rows, fcn);
+  if (pending) emitFrameRows(spread, pendingCounts, pending, rows, fcn);
   for (; k < end; ++k) {
     addSample(sums, Channel::template gatherSamples<V>(u + VALUES * k, stride));
     D nMinus1;
@@ -199,7 +194,7 @@ inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y, size
 
 // Rows begin .. end - 1 of the first blocks * L columns, each block from
 // the same counts of row begin on.
-template <class Channel, class V, bool TRUE_SECOND = false, class Counts>
+template <class Channel, class V, class Counts>
 inline void runningFrameBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t rows,
                                size_t blocks, size_t begin, size_t end, uint32_t entry,
                                Counts counts, int32_t fcn) {
@@ -207,9 +202,8 @@ inline void runningFrameBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_
   const size_t stride = Channel::VALUES * rows;
   const bool restart = entry == 0 && begin == 0;
   for (size_t b = 0; b < blocks; ++b)
-    runningFrameBlock<Channel, V, TRUE_SECOND>(u + b * L * stride, data + b * L * Channel::FIELDS,
-                                               y + b * L * rows, rows, begin, end, restart, counts,
-                                               fcn);
+    runningFrameBlock<Channel, V>(u + b * L * stride, data + b * L * Channel::FIELDS,
+                                  y + b * L * rows, rows, begin, end, restart, counts, fcn);
 }
 
 // The same rows with the true divisions by their counts.
@@ -223,19 +217,16 @@ inline void runningFrameTrueBlocks(const Elem<V>* u, double* data, Elem<V>* y, s
 }
 
 // The policy's divisors serve steps of at least this many blocks of L
-// columns: one block gains too little over the table's cost to tell. A
-// double variance takes only its first quotient from them and divides the
-// spread truly (the hybrid quotient of the sample-based kernels); the
-// standard deviation, whose square roots wait for the divider too, and the
-// float variance, whose operations around the divider cost less, take both.
+// columns, for the standard deviation, and in float for the variance too.
+// One block gains too little over the table's cost to tell; and a double
+// variance alone is slower with the fused quotient: only with the square
+// roots, which wait for the divider too, or with the cheaper float
+// operations around it, is the divider the binding limit.
 inline constexpr size_t SHARED_DIVISOR_FRAME_BLOCKS = 2;
 
-inline bool sharesFrameDivisors(size_t blocks) {
-  return blocks >= SHARED_DIVISOR_FRAME_BLOCKS;
-}
 template <class T>
-inline bool dividesSpreadTruly(int32_t fcn) {
-  return fcn == FCN_VARIANCE && std::is_same_v<T, double>;
+inline bool sharesFrameDivisors(size_t blocks, int32_t fcn) {
+  return blocks >= SHARED_DIVISOR_FRAME_BLOCKS && (fcn == FCN_STD_DEV || std::is_same_v<T, float>);
 }
 
 // The first blocks * L columns, FRAME_CHUNK_ROWS rows at a time: each
@@ -255,12 +246,8 @@ void runningFrameSharedBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t
     }
     // The table starts at row begin's n - 1.
     fillCountTable(table, entry + static_cast<uint32_t>(begin), end - begin + 1);
-    const auto counts = tableCountsFrom<V, Division>(table);
-    if (dividesSpreadTruly<T>(fcn))
-      runningFrameBlocks<Channel, V, true>(u, data, y, rows, blocks, begin, end, entry, counts,
-                                           fcn);
-    else
-      runningFrameBlocks<Channel, V>(u, data, y, rows, blocks, begin, end, entry, counts, fcn);
+    runningFrameBlocks<Channel, V>(u, data, y, rows, blocks, begin, end, entry,
+                                   tableCountsFrom<V, Division>(table), fcn);
   }
 }
 
@@ -270,7 +257,7 @@ template <class Channel, class V, class Division>
 void runningFrameAllBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t rows, size_t blocks,
                            uint32_t entry, int32_t fcn) {
   if constexpr (!std::is_same_v<Division, TrueDivision>)
-    if (sharesFrameDivisors(blocks))
+    if (sharesFrameDivisors<Elem<V>>(blocks, fcn))
       return runningFrameSharedBlocks<Channel, V, Division>(u, data, y, rows, blocks, entry, fcn);
   runningFrameTrueBlocks<Channel, V>(u, data, y, rows, blocks, 0, rows, entry, fcn);
 }

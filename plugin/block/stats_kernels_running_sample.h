@@ -68,14 +68,14 @@ void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t chan
   storeDeferred<V, STD_DEV>(newer, n, nMinus1);
 }
 
-// The policy's divisors serve steps with at least this many groups of
-// channels: fewer groups would spend more on the reciprocals than they save.
-// The standard deviation takes both quotients from them, its square roots
-// waiting for the divider too. The variance takes only the first (the
-// squared sum over n) from them and divides the spread by n - 1 truly: the
-// fused quotient's multiply, two fused multiply-adds and range test take
-// the vector pipes that the record shuffles need, so the divider and the
-// pipes are best shared one quotient each.
+// The policy's divisors serve the standard deviation of steps with at least
+// this many groups of channels; fewer groups would spend more on the
+// reciprocals than they save. The variance divides truly, both quotients:
+// its step is bound by the vector pipes, which the record shuffles already
+// fill, and a fused quotient's multiply, two fused multiply-adds and range
+// check take more of them than the divider costs, even for the first
+// quotient alone beside a true second one; only with the square roots,
+// which wait for the divider too, is the divider the binding limit.
 inline constexpr size_t SHARED_DIVISOR_GROUPS = 4;
 
 template <class Channel, class V, class N, class NMinus1>
@@ -87,21 +87,57 @@ inline void runningSampleAllGroups(const Elem<V>* u, double* data, Elem<V>* y, s
     runningSampleGroups<Channel, V, false>(u, data, y, channels, n, nMinus1);
 }
 
+// Groups of channels a watched run of dividends takes.
+inline constexpr size_t WATCHED_GROUPS = 16;
+
+// The standard deviations of the count channels from channel 0 on, again
+// from their updated records, by true division.
+template <class Channel, class V>
+inline void restateGroups(const double* data, Elem<V>* y, size_t count, V n, V nMinus1) {
+  constexpr size_t L = LANES<V>;
+  for (size_t i = 0; i < count; i += L) {
+    const auto sums = Channel::template load<V>(data + i * Channel::FIELDS);
+    storeDeferred<V, true>({sums.sumSq, squaredSumOf(sums), y + i}, n, nMinus1);
+  }
+}
+
+// The standard deviations of the whole groups with the policy's divisors,
+// WATCHED_GROUPS at a time, each run's dividends watched: the quotients of a
+// run whose dividends do not all qualify are taken again from the records.
+template <class Channel, class V, class Division>
+void runningSampleWatched(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, V n,
+                          V nMinus1) {
+  constexpr size_t L = LANES<V>;
+  const auto nd = Division::divisor(n), nMinus1d = Division::divisor(nMinus1);
+  const size_t whole = channels / L * L;
+  for (size_t first = 0; first < whole; first += WATCHED_GROUPS * L) {
+    const size_t count = whole - first < WATCHED_GROUPS * L ? whole - first : WATCHED_GROUPS * L;
+    double* runData = data + first * Channel::FIELDS;
+    Elem<V>* runY = y + first;
+    auto range = Division::template Range<V>::none();
+    runningSampleGroups<Channel, V, true>(u + first * Channel::VALUES, runData, runY, count,
+                                          Division::watched(nd, range),
+                                          Division::watched(nMinus1d, range));
+    if (__builtin_expect(!range.qualifies(), 0))
+      restateGroups<Channel, V>(runData, runY, count, n, nMinus1);
+  }
+}
+
 template <class Channel, class V, class Division = TrueDivision>
 void runningSample(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, uint32_t n,
                    int32_t fcn) {
   using T = Elem<V>;
   constexpr size_t L = LANES<V>;
   const V nv = splat<V>(countAs<T>(n)), nMinus1 = splat<V>(countLessOneAs<T>(n));
-  const bool shared = !std::is_same_v<Division, TrueDivision> &&
+  const bool shared = !std::is_same_v<Division, TrueDivision> && fcn == FCN_STD_DEV &&
                       channels >= SHARED_DIVISOR_GROUPS * L && Division::template covers<T>(n);
   if (!shared)
     runningSampleAllGroups<Channel, V>(u, data, y, channels, nv, nMinus1, fcn);
-  else if (fcn == FCN_STD_DEV)
+  else if constexpr (Division::template WATCHES<V>)
+    runningSampleWatched<Channel, V, Division>(u, data, y, channels, nv, nMinus1);
+  else
     runningSampleGroups<Channel, V, true>(u, data, y, channels, Division::divisor(nv),
                                           Division::divisor(nMinus1));
-  else
-    runningSampleGroups<Channel, V, false>(u, data, y, channels, Division::divisor(nv), nMinus1);
   for (size_t i = channels / L * L; i < channels; ++i) {
     keepScalar();
     runningSampleChannel<Channel>(u, data, y, i, n, fcn);

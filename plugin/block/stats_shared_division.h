@@ -48,6 +48,7 @@
 #include <immintrin.h>
 
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -143,20 +144,104 @@ struct SharedDivisor {
 };
 
 template <class V>
-inline V countOf(const SharedDivisor<V>& d) {
-  return d.b;
-}
-
-template <class V>
 inline V operator/(V a, const SharedDivisor<V>& d) {
   if (__builtin_expect(takesFastQuotient(a), 1)) return sharedQuotient(a, d.b, d.y);
   return a / d.b;
+}
+
+// The dividends of a run of vectors, watched instead of tested a vector at a
+// time: per lane the least magnitude less one, unsigned, so that a zero
+// wraps to the top and never counts, and the greatest magnitude (the bit
+// patterns order as the magnitudes do, NaNs above infinity). If they all
+// qualify, every fused quotient of the run had the bits of the division;
+// otherwise the run's quotients are taken again by true division. On 64-byte
+// vectors a test is an opmask and a branch, which costs more than the two
+// unsigned extremes.
+// The lanes of a vector of BYTES bytes as unsigned integers of LANE bytes.
+template <size_t LANE, size_t BYTES>
+struct UnsignedLanes;
+template <>
+struct UnsignedLanes<8, 16> {
+  using Type = uint64_t __attribute__((vector_size(16)));
+};
+template <>
+struct UnsignedLanes<8, 32> {
+  using Type = uint64_t __attribute__((vector_size(32)));
+};
+template <>
+struct UnsignedLanes<8, 64> {
+  using Type = uint64_t __attribute__((vector_size(64)));
+};
+template <>
+struct UnsignedLanes<4, 16> {
+  using Type = uint32_t __attribute__((vector_size(16)));
+};
+template <>
+struct UnsignedLanes<4, 32> {
+  using Type = uint32_t __attribute__((vector_size(32)));
+};
+template <>
+struct UnsignedLanes<4, 64> {
+  using Type = uint32_t __attribute__((vector_size(64)));
+};
+
+template <class V>
+struct DividendRange {
+  using Bit = std::conditional_t<sizeof(Elem<V>) == 8, uint64_t, uint32_t>;
+  using Bits = typename UnsignedLanes<sizeof(Bit), sizeof(V)>::Type;
+  Bits lowestLessOne;
+  Bits highest;
+
+  // No dividend yet. A function of its own rather than member initialisers:
+  // an implicit constructor would be built outside the kernels' target.
+  static DividendRange none() {
+    return {splat<Bits>(std::numeric_limits<Bit>::max()), splat<Bits>(Bit(0))};
+  }
+
+  void watch(V a) {
+    const Bits magnitude =
+        __builtin_bit_cast(Bits, a) & splat<Bits>(std::numeric_limits<Bit>::max() >> 1);
+    const Bits lessOne = magnitude - splat<Bits>(Bit(1));
+    lowestLessOne = lessOne < lowestLessOne ? lessOne : lowestLessOne;
+    highest = magnitude > highest ? magnitude : highest;
+  }
+  bool qualifies() const {
+    using T = Elem<V>;
+    const Bit low = __builtin_bit_cast(Bit, SMALLEST_FAST_DIVIDEND<T>) - 1;
+    const Bit high = __builtin_bit_cast(Bit, LARGEST_FAST_DIVIDEND<T>);
+    return signMask<V>((lowestLessOne < splat<Bits>(low)) | (highest > splat<Bits>(high))) == 0;
+  }
+};
+
+// A shared divisor whose quotients are fused without a test, their
+// dividends watched in a range that the caller checks.
+template <class V>
+struct WatchedDivisor {
+  V b;
+  V y;
+  DividendRange<V>* range;
+};
+
+template <class V>
+inline V operator/(V a, const WatchedDivisor<V>& d) {
+  d.range->watch(a);
+  return sharedQuotient(a, d.b, d.y);
 }
 
 struct SharedDivision {
   template <class V>
   static SharedDivisor<V> divisor(V b) {
     return {b, splat<V>(Elem<V>(1)) / b};
+  }
+  // Whether runs of vectors V watch their dividends (above) rather than
+  // test each vector.
+  template <class V>
+  static constexpr bool WATCHES = sizeof(V) == 64;
+  template <class V>
+  using Range = DividendRange<V>;
+  template <class V>
+  static WatchedDivisor<V> watched(const SharedDivisor<V>& d, DividendRange<V>& range) {
+    return {d.b, d.y, &range};
   }
   // The counts below 2^(p - 2): any 32-bit count in double, up to 2^22 in
   // float.
