@@ -90,37 +90,42 @@ inline void runningSampleAllGroups(const Elem<V>* u, double* data, Elem<V>* y, s
 // Groups of channels a watched run of dividends takes.
 inline constexpr size_t WATCHED_GROUPS = 16;
 
-// The standard deviations of the count channels from channel 0 on, again
-// from their updated records, by true division.
-template <class Channel, class V>
-inline void restateGroups(const double* data, Elem<V>* y, size_t count, V n, V nMinus1) {
+// The vectors 0 .. whole - 1 (whole a multiple of L) in runs of up to
+// WATCHED_GROUPS: fast(first, count, range) takes a run's quotients with the
+// policy's watched divisors, and slow(first, count) takes them again by true
+// division if the run's dividends do not all qualify.
+template <class V, class Division, class Fast, class Slow>
+inline void inWatchedRuns(size_t whole, Fast fast, Slow slow) {
   constexpr size_t L = LANES<V>;
-  for (size_t i = 0; i < count; i += L) {
-    const auto sums = Channel::template load<V>(data + i * Channel::FIELDS);
-    storeDeferred<V, true>({sums.sumSq, squaredSumOf(sums), y + i}, n, nMinus1);
+  for (size_t first = 0; first < whole; first += WATCHED_GROUPS * L) {
+    const size_t count = whole - first < WATCHED_GROUPS * L ? whole - first : WATCHED_GROUPS * L;
+    auto range = Division::template Range<V>::none();
+    fast(first, count, range);
+    if (__builtin_expect(!range.qualifies(), 0)) slow(first, count);
   }
 }
 
-// The standard deviations of the whole groups with the policy's divisors,
-// WATCHED_GROUPS at a time, each run's dividends watched: the quotients of a
-// run whose dividends do not all qualify are taken again from the records.
+// The standard deviations of the whole groups with the policy's divisors in
+// watched runs; a run whose dividends do not all qualify has its
+// statistics taken again from the updated records.
 template <class Channel, class V, class Division>
 void runningSampleWatched(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, V n,
                           V nMinus1) {
   constexpr size_t L = LANES<V>;
   const auto nd = Division::divisor(n), nMinus1d = Division::divisor(nMinus1);
-  const size_t whole = channels / L * L;
-  for (size_t first = 0; first < whole; first += WATCHED_GROUPS * L) {
-    const size_t count = whole - first < WATCHED_GROUPS * L ? whole - first : WATCHED_GROUPS * L;
-    double* runData = data + first * Channel::FIELDS;
-    Elem<V>* runY = y + first;
-    auto range = Division::template Range<V>::none();
-    runningSampleGroups<Channel, V, true>(u + first * Channel::VALUES, runData, runY, count,
-                                          Division::watched(nd, range),
-                                          Division::watched(nMinus1d, range));
-    if (__builtin_expect(!range.qualifies(), 0))
-      restateGroups<Channel, V>(runData, runY, count, n, nMinus1);
-  }
+  inWatchedRuns<V, Division>(
+      channels / L * L,
+      [&](size_t first, size_t count, auto& range) {
+        runningSampleGroups<Channel, V, true>(
+            u + first * Channel::VALUES, data + first * Channel::FIELDS, y + first, count,
+            Division::watched(nd, range), Division::watched(nMinus1d, range));
+      },
+      [&](size_t first, size_t count) {
+        for (size_t i = first; i < first + count; i += L) {
+          const auto sums = Channel::template load<V>(data + i * Channel::FIELDS);
+          storeDeferred<V, true>({sums.sumSq, squaredSumOf(sums), y + i}, n, nMinus1);
+        }
+      });
 }
 
 template <class Channel, class V, class Division = TrueDivision>
@@ -145,15 +150,30 @@ void runningSample(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, 
 }
 
 // a[i] / b for count values, the way the running kernels divide by a count
-// b >= 1 that a whole step shares.
+// b >= 1 that a whole step shares (in watched runs where the policy watches
+// its dividends).
 template <class V, class Division>
 void sharedQuotients(const Elem<V>* a, uint32_t b, Elem<V>* q, size_t count) {
   using T = Elem<V>;
   constexpr size_t L = LANES<V>;
   size_t i = 0;
   if (Division::template covers<T>(b)) {
-    const auto d = Division::divisor(splat<V>(countAs<T>(b)));
-    for (; i + L <= count; i += L) storeVec(q + i, loadVec<V>(a + i) / d);
+    const V bv = splat<V>(countAs<T>(b));
+    const auto d = Division::divisor(bv);
+    if constexpr (Division::template WATCHES<V>) {
+      i = count / L * L;
+      inWatchedRuns<V, Division>(
+          i,
+          [&](size_t first, size_t run, auto& range) {
+            for (size_t k = first; k < first + run; k += L)
+              storeVec(q + k, loadVec<V>(a + k) / Division::watched(d, range));
+          },
+          [&](size_t first, size_t run) {
+            for (size_t k = first; k < first + run; k += L) storeVec(q + k, loadVec<V>(a + k) / bv);
+          });
+    } else {
+      for (; i + L <= count; i += L) storeVec(q + i, loadVec<V>(a + i) / d);
+    }
   }
   for (; i < count; ++i) q[i] = a[i] / countAs<T>(b);
 }
