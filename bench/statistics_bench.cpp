@@ -66,7 +66,7 @@ void pathBench(benchmark::State& state, Case c, KernelPath path) {
   const StatsKernelsOf<T>& k = kernelsOf<T>(*statsKernelsFor(path));
   const T* u = block->host().inputSignal<T>(0);
   T* y = block->host().outputSignal<T>(0);
-  double* sums = block->sums();
+  double* sums = c.running() ? block->sums() : nullptr;
   uint32_t count = 1;  // samples so far in each channel
   for (auto _ : state) {
     switch (c.mode) {
