@@ -226,9 +226,9 @@ void registerCase(const Case& c) {
     benchmark::RegisterBenchmark(("traffic/" + name).c_str(), trafficBench<T>, c);
     benchmark::RegisterBenchmark(("boost/" + name).c_str(), boostBench<T>, c);
   }
-  // Steps of whole vectors of channels only: the free divider leaves a
-  // remainder alone.
-  if (c.running() && channelsOf(c) % (32 / sizeof(T)) == 0)
+  // Steps of whole vectors of channels only (eight channels, the widest
+  // vectors of any path): the free divider leaves a remainder alone.
+  if (c.running() && channelsOf(c) % 8 == 0)
     benchmark::RegisterBenchmark(("nodiv/" + name).c_str(), freeDividerBench<T>, c);
 }
 

@@ -40,13 +40,13 @@ constexpr bool holdsFloats() {
 // x86 the addition is one instruction whose operands it cannot swap. The
 // instruction's encoding is that of the source file's target: a source file
 // built for the VEX instruction sets defines MELQUARVENT_VEX_LANES before
-// it includes this header.
+// it includes this header (a build for them throughout defines __AVX__).
 template <class V>
 inline V orderedAdd(V a, V b) {
 #if defined(__x86_64__)
   constexpr bool SINGLE = holdsFloats<V>();
   constexpr bool SCALAR = std::is_floating_point_v<V>;
-#if defined(MELQUARVENT_VEX_LANES)
+#if defined(MELQUARVENT_VEX_LANES) || defined(__AVX__)
   V r;
   if constexpr (SCALAR && SINGLE)
     __asm__("vaddss %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b));
