@@ -223,8 +223,17 @@ struct ComplexChannel {
   }
   template <class V>
   static void add(Sums<V>& s, const ComplexValue<V>& x) {
-    s.sumRe = orderedAdd(s.sumRe, x.re);
-    s.sumIm = orderedAdd(s.sumIm, x.im);
+    if constexpr (std::is_same_v<V, double>) {
+      // One channel: both parts in one addition of pairs, as the compiler
+      // would pair two plain additions.
+      using Pair = double __attribute__((vector_size(16)));
+      const Pair sum = orderedAdd(Pair{s.sumRe, s.sumIm}, Pair{x.re, x.im});
+      s.sumRe = sum[0];
+      s.sumIm = sum[1];
+    } else {
+      s.sumRe = orderedAdd(s.sumRe, x.re);
+      s.sumIm = orderedAdd(s.sumIm, x.im);
+    }
     s.sumSq = orderedAdd(s.sumSq, squareOf(x));
   }
 
