@@ -1,6 +1,6 @@
 // The arithmetic limit: the throughput of the operations that bound a step's
 // statistics, measured in this binary on this machine, on the vectors the
-// block uses (four doubles, eight floats).
+// block uses (four and eight doubles, eight floats).
 //   arith/div/V, arith/sqrt/V: correctly rounded division and square root,
 //     twelve independent operations in flight so that only throughput counts;
 //   arith/fma-quotient/V: the correctly rounded quotient by a shared divisor
@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "block/stats_kernels.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -33,7 +35,7 @@ void arithBench(benchmark::State& state, Run run, int64_t perBatch) {
 #if defined(__x86_64__)
 
 #pragma GCC push_options
-#pragma GCC target("avx2,fma")
+#pragma GCC target("avx512f,avx2,fma")
 
 struct Double4 {
   using V = __m256d;
@@ -45,6 +47,15 @@ struct Double4 {
   static V fnmadd(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
 };
 
+struct Double8 {
+  using V = __m512d;
+  static V splat(double x) { return _mm512_broadcastsd_pd(_mm_set_sd(x)); }
+  static V div(V a, V b) { return _mm512_div_pd(a, b); }
+  static V sqrt(V a) { return _mm512_sqrt_pd(a); }
+  static V mul(V a, V b) { return _mm512_mul_pd(a, b); }
+  static V fmsub(V a, V b, V c) { return _mm512_fmsub_pd(a, b, c); }
+  static V fnmadd(V a, V b, V c) { return _mm512_fnmadd_pd(a, b, c); }
+};
 struct Float8 {
   using V = __m256;
   static V splat(double x) { return _mm256_set1_ps(static_cast<float>(x)); }
@@ -117,6 +128,8 @@ int registerAll() {
   const bool fma = __builtin_cpu_supports("fma");
   registerType<Double4>("double4", fma);
   registerType<Float8>("float8", fma);
+  // The vectors of eight doubles of the AVX-512 kernels, where they run.
+  if (statsKernelsFor(KERNEL_PATH_AVX512) != nullptr) registerType<Double8>("double8", fma);
   return 0;
 }
 

@@ -5,12 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "baselines.h"
 #include "bench_cases.h"
 #include "block/stats.h"
+#include "block/stats_kernels.h"
 #include "boost_peer.h"
 #include "case_list.h"
 #include "compiler_best.h"
@@ -50,6 +52,37 @@ void blockBench(benchmark::State& state, Case c) {
   uint32_t* counter = c.running() ? &block->counter() : nullptr;
   for (auto _ : state) {
     blockRoutine(S, y, c, counter);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * c.samples());
+}
+
+// The kernels of one path, called on the block's own buffers as the block's
+// routine calls them on an ongoing run: the block's figures on a processor
+// without the wider paths.
+template <class T>
+void pathBench(benchmark::State& state, Case c, KernelPath path) {
+  auto block = makeBlock(c);
+  const StatsKernelsOf<T>& k = kernelsOf<T>(*statsKernelsFor(path));
+  const T* u = block->host().inputSignal<T>(0);
+  T* y = block->host().outputSignal<T>(0);
+  double* sums = c.running() ? block->sums() : nullptr;
+  uint32_t count = 1;  // samples so far in each channel
+  for (auto _ : state) {
+    switch (c.mode) {
+      case Mode::NonRunning:
+        (c.complex ? k.nonRunningComplex : k.nonRunningReal)(u, y, c.rows, c.cols, c.fcn);
+        break;
+      case Mode::RunningSample:
+        (c.complex ? k.runningSampleComplex : k.runningSampleReal)(
+            u, sums, y, static_cast<size_t>(c.samples()), ++count, c.fcn);
+        break;
+      case Mode::RunningFrame:
+        (c.complex ? k.runningFrameComplex : k.runningFrameReal)(u, sums, y, c.rows, c.cols, count,
+                                                                 c.fcn);
+        count += static_cast<uint32_t>(c.rows);
+        break;
+    }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * c.samples());
@@ -181,6 +214,11 @@ template <class T>
 void registerCase(const Case& c) {
   const std::string name = caseName(c);
   benchmark::RegisterBenchmark(("block/" + name).c_str(), blockBench<T>, c);
+  // The AVX2 kernels where the block runs wider ones (non-running inputs of
+  // one row have no kernel).
+  if (&widestStatsKernels() != statsKernelsFor(KERNEL_PATH_AVX2) &&
+      statsKernelsFor(KERNEL_PATH_AVX2) != nullptr && (c.running() || c.rows > 1))
+    benchmark::RegisterBenchmark(("avx2/" + name).c_str(), pathBench<T>, c, KERNEL_PATH_AVX2);
   benchmark::RegisterBenchmark(("scalar/" + name).c_str(), scalarBench<T>, c);
   benchmark::RegisterBenchmark(("best/" + name).c_str(), bestBench<T>, c);
   benchmark::RegisterBenchmark(("roofline/" + name).c_str(), rooflineBench<T>, c);
@@ -188,13 +226,33 @@ void registerCase(const Case& c) {
     benchmark::RegisterBenchmark(("traffic/" + name).c_str(), trafficBench<T>, c);
     benchmark::RegisterBenchmark(("boost/" + name).c_str(), boostBench<T>, c);
   }
-  // Steps of whole vectors of channels only: the free divider leaves a
-  // remainder alone.
-  if (c.running() && channelsOf(c) % (32 / sizeof(T)) == 0)
+  // Steps of whole vectors of channels only (eight channels, the widest
+  // vectors of any path): the free divider leaves a remainder alone.
+  if (c.running() && channelsOf(c) % 8 == 0)
     benchmark::RegisterBenchmark(("nodiv/" + name).c_str(), freeDividerBench<T>, c);
 }
 
+// The processor and the kernel path, in the report's context.
+void describeMachine() {
+  const char* keys[][2] = {
+      {"cpu family", "cpu_family"}, {"model\t", "cpu_model"}, {"model name", "cpu_name"}};
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  int found = 0;
+  while (found < 3 && std::getline(cpuinfo, line)) {
+    for (const auto& key : keys) {
+      if (line.rfind(key[0], 0) != 0) continue;
+      const size_t colon = line.find(':');
+      if (colon != std::string::npos && colon + 2 <= line.size())
+        benchmark::AddCustomContext(key[1], line.substr(colon + 2));
+      ++found;
+    }
+  }
+  benchmark::AddCustomContext("kernel_path", widestStatsKernels().name);
+}
+
 int registerAll() {
+  describeMachine();
   for (const Case& c : benchCases()) {
     if (c.single)
       registerCase<float>(c);

@@ -30,7 +30,9 @@ struct DivisionCase {
 };
 
 std::string caseName(const DivisionCase& c) {
-  return std::string(c.path == KERNEL_PATH_AVX2 ? "Avx2" : "Portable") +
+  return std::string(c.path == KERNEL_PATH_AVX512 ? "Avx512"
+                     : c.path == KERNEL_PATH_AVX2 ? "Avx2"
+                                                  : "Portable") +
          (c.single ? "Single" : "Double");
 }
 
@@ -286,13 +288,12 @@ TEST_P(SharedDivision, RandomLanesOfMixedData) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Division, SharedDivision,
-                         testing::Values(DivisionCase{KERNEL_PATH_PORTABLE, false},
-                                         DivisionCase{KERNEL_PATH_PORTABLE, true},
-                                         DivisionCase{KERNEL_PATH_AVX2, false},
-                                         DivisionCase{KERNEL_PATH_AVX2, true}),
-                         [](const testing::TestParamInfo<DivisionCase>& p) {
-                           return caseName(p.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Division, SharedDivision,
+    testing::Values(DivisionCase{KERNEL_PATH_PORTABLE, false},
+                    DivisionCase{KERNEL_PATH_PORTABLE, true}, DivisionCase{KERNEL_PATH_AVX2, false},
+                    DivisionCase{KERNEL_PATH_AVX2, true}, DivisionCase{KERNEL_PATH_AVX512, false},
+                    DivisionCase{KERNEL_PATH_AVX512, true}),
+    [](const testing::TestParamInfo<DivisionCase>& p) { return caseName(p.param); });
 
 }  // namespace

@@ -2,7 +2,8 @@
 // portable kernels alone), end to end: both loaded and run by the simulation
 // host on the same signals, for every mode, precision, complexity and
 // statistic, on shapes around the kernels' vector widths and frame tables,
-// must give the same output bits at every step.
+// must give the same output bits at every step, NaN payloads and signs
+// included.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -19,6 +20,7 @@
 #include "plenvask/host_constants.h"
 #include "sim/plugin_library.h"
 #include "sim/simulation.h"
+#include "statistics_nan_payloads.h"
 
 namespace {
 
@@ -85,8 +87,15 @@ std::vector<Shape> shapesOf(Mode mode) {
 
 using Random = std::mt19937;
 
-// A step's values, of one of the kinds of mixed_values.h; beyond 9.8 non-finite.
-std::vector<double> stepValues(Random& random, size_t count) {
+// A step's values, of one of the kinds of mixed_values.h (beyond 9.8
+// non-finite), or at the NaN steps NaNs of distinct payloads and signs among
+// ordinary values, which only the same order of every sum's operands keeps
+// alike.
+constexpr int NAN_STEPS[] = {2, 5};
+
+std::vector<double> stepValues(Random& random, size_t count, int step) {
+  for (int nanStep : NAN_STEPS)
+    if (step == nanStep) return stats_test::nanPayloadValues(random, count, 0.3);
   return plenvask::test::mixedValues(random, count, 9.8);
 }
 
@@ -104,7 +113,7 @@ std::vector<uint64_t> outputBits(const PluginLibrary& library, const SimulationS
   std::vector<uint64_t> bits;
   for (int step = 1; step <= STEPS; ++step) {
     const double reset = step == RESET_STEP ? 1.0 : 0.0;
-    for (double y : simulation.compute(stepValues(random, parts), reset))
+    for (double y : simulation.compute(stepValues(random, parts, step), reset))
       bits.push_back(std::bit_cast<uint64_t>(y));
   }
   simulation.finish();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "statistics_nan_payloads.h"
 #include "stats_block.h"
 #include "stats_reference.h"
 
@@ -63,9 +64,10 @@ BlockConfig randomConfig(Random& random) {
 
 // Values of one kind per step: ordinary, small integers and signed zeros,
 // a large common offset (cancellation, slightly negative variances), wide
-// magnitudes, and now and then a non-finite value.
+// magnitudes, now and then a non-finite value, or NaNs of distinct payloads.
 std::vector<double> randomInput(Random& random, size_t count) {
-  const int kind = pick(random, 0, 4);
+  const int kind = pick(random, 0, 5);
+  if (kind == 5) return stats_test::nanPayloadValues(random, count, 0.2);
   const double offset = chance(random, 0.5) ? 1e8 + 0.1 : 1.1;
   std::uniform_real_distribution<double> uniform(-10.0, 10.0);
   std::vector<double> values(count);

@@ -6,8 +6,10 @@
 // chunks, float counts past 2^22 and extreme magnitudes.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -18,6 +20,7 @@
 #include "block/params.h"
 #include "block/stats_kernels.h"
 #include "mixed_values.h"
+#include "statistics_nan_payloads.h"
 #include "stats_block.h"
 #include "stats_reference.h"
 
@@ -48,10 +51,22 @@ struct PathCase {
   int32_t fcn;
 };
 
+const KernelPath PATHS[] = {KERNEL_PATH_PORTABLE, KERNEL_PATH_AVX2, KERNEL_PATH_AVX512};
+
+const char* pathName(KernelPath path) {
+  switch (path) {
+    case KERNEL_PATH_AVX2:
+      return "Avx2";
+    case KERNEL_PATH_AVX512:
+      return "Avx512";
+    default:
+      return "Portable";
+  }
+}
+
 std::string caseName(const PathCase& c) {
-  return std::string(c.path == KERNEL_PATH_AVX2 ? "Avx2" : "Portable") + routineName(c.routine) +
-         (c.single ? "Single" : "Double") + (c.complex ? "Complex" : "Real") +
-         (c.fcn == FCN_STD_DEV ? "StdDev" : "Variance");
+  return std::string(pathName(c.path)) + routineName(c.routine) + (c.single ? "Single" : "Double") +
+         (c.complex ? "Complex" : "Real") + (c.fcn == FCN_STD_DEV ? "StdDev" : "Variance");
 }
 
 void PrintTo(const PathCase& c, std::ostream* out) {
@@ -60,7 +75,7 @@ void PrintTo(const PathCase& c, std::ostream* out) {
 
 std::vector<PathCase> allCases() {
   std::vector<PathCase> cases;
-  for (KernelPath path : {KERNEL_PATH_PORTABLE, KERNEL_PATH_AVX2})
+  for (KernelPath path : PATHS)
     for (Routine routine : {Routine::NonRunning, Routine::RunningSample, Routine::RunningFrame})
       for (bool single : {false, true})
         for (bool complex : {false, true})
@@ -217,6 +232,10 @@ const FrameShape FRAME_SHAPES[] = {
      FrameValues::Ordinary},
     {"ExtremeColumns", 61, 40, {0u, 9u}, FrameValues::Extreme},
     {"TallExtremeColumns", 600, 40, {0u, 1000u}, FrameValues::Extreme},
+    // One row after the first is a sample-based step: runs of channels whose
+    // spreads all qualify for the fused quotient and runs with some that do
+    // not.
+    {"OneRowOfExtremeColumns", 1, 300, {9u, 1000u}, FrameValues::Extreme},
 };
 
 using FrameParam = std::tuple<PathCase, FrameShape>;
@@ -347,9 +366,156 @@ INSTANTIATE_TEST_SUITE_P(Statistics, FramePaths,
                            return frameCaseName(p.param);
                          });
 
+// Every pair of paths on inputs and running sums full of NaNs of distinct
+// payloads: the outputs and the records bit for bit, the NaNs' payloads and
+// signs included. The reference is left out: only the paths promise which
+// NaN a sum of two NaNs keeps.
+struct PairCase {
+  Routine routine;
+  bool single;
+  bool complex;
+  int32_t fcn;
+};
+
+std::string pairCaseName(const PairCase& c) {
+  return std::string(routineName(c.routine)) + (c.single ? "Single" : "Double") +
+         (c.complex ? "Complex" : "Real") + (c.fcn == FCN_STD_DEV ? "StdDev" : "Variance");
+}
+
+void PrintTo(const PairCase& c, std::ostream* out) {
+  *out << pairCaseName(c);
+}
+
+std::vector<PairCase> pairCases() {
+  std::vector<PairCase> cases;
+  for (Routine routine : {Routine::NonRunning, Routine::RunningSample, Routine::RunningFrame})
+    for (bool single : {false, true})
+      for (bool complex : {false, true})
+        for (int32_t fcn : {FCN_VARIANCE, FCN_STD_DEV})
+          cases.push_back({routine, single, complex, fcn});
+  return cases;
+}
+
+// Shapes with whole blocks of every path's widths and leftovers, and enough
+// channels or columns for the shared reciprocals.
+const int32_t PAIR_SHAPES[][2] = {{2, 3}, {7, 9}, {16, 23}, {64, 17}, {3, 64}, {300, 40}};
+
+template <class T>
+struct PathResult {
+  std::vector<T> y;
+  std::vector<double> sums;
+};
+
+template <class T>
+PathResult<T> runPath(const StatsKernelsOf<T>& k, const PairCase& c, const std::vector<T>& u,
+                      std::vector<double> sums, int32_t rows, int32_t cols, uint32_t entry) {
+  const size_t elements = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+  PathResult<T> r{
+      std::vector<T>(c.routine == Routine::NonRunning ? static_cast<size_t>(cols) : elements,
+                     T(-1)),
+      std::move(sums)};
+  switch (c.routine) {
+    case Routine::NonRunning:
+      (c.complex ? k.nonRunningComplex : k.nonRunningReal)(u.data(), r.y.data(), rows, cols, c.fcn);
+      break;
+    case Routine::RunningSample:
+      (c.complex ? k.runningSampleComplex : k.runningSampleReal)(
+          u.data(), r.sums.data(), r.y.data(), elements, entry + 1u, c.fcn);
+      break;
+    case Routine::RunningFrame:
+      (c.complex ? k.runningFrameComplex : k.runningFrameReal)(u.data(), r.sums.data(), r.y.data(),
+                                                               rows, cols, entry, c.fcn);
+      break;
+  }
+  return r;
+}
+
+template <class T>
+std::string bitsText(T value) {
+  char text[32];
+  if constexpr (sizeof(T) == 8)
+    std::snprintf(text, sizeof text, "0x%016llx",
+                  static_cast<unsigned long long>(std::bit_cast<uint64_t>(value)));
+  else
+    std::snprintf(text, sizeof text, "0x%08x", std::bit_cast<uint32_t>(value));
+  return text;
+}
+
+template <class T>
+void expectSameBits(const std::vector<T>& a, const std::vector<T>& b, const std::string& label,
+                    const char* what) {
+  ASSERT_EQ(a.size(), b.size()) << label;
+  for (size_t i = 0; i < a.size(); ++i)
+    ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(T)), 0)
+        << label << ", " << what << "[" << i << "]: " << bitsText(a[i]) << " against "
+        << bitsText(b[i]);
+}
+
+class PathPairs : public testing::TestWithParam<PairCase> {
+ protected:
+  template <class T>
+  void checkPairs(Random& random, int32_t rows, int32_t cols);
+};
+
+template <class T>
+void PathPairs::checkPairs(Random& random, int32_t rows, int32_t cols) {
+  const PairCase& c = GetParam();
+  const size_t parts = c.complex ? 2 : 1;
+  const size_t elements = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+  const std::vector<double> values = stats_test::nanPayloadValues(random, elements * parts, 0.3);
+  const std::vector<T> u(values.begin(), values.end());
+  const size_t channels = c.routine == Routine::RunningFrame ? static_cast<size_t>(cols) : elements;
+  // The records hold NaNs of their own; a frame also restarts from cleared
+  // records (a count of 0 on entry).
+  std::vector<double> sums = stats_test::nanPayloadValues(random, channels * (parts + 1), 0.2);
+  if (c.single)
+    for (double& v : sums) v = static_cast<double>(static_cast<float>(v));
+  std::vector<uint32_t> entries = {5u};
+  if (c.routine == Routine::RunningFrame) entries.push_back(0u);
+  if (c.routine == Routine::NonRunning && rows < 2) return;
+  for (uint32_t entry : entries) {
+    const std::vector<double> start = entry == 0 ? std::vector<double>(sums.size(), 0.0) : sums;
+    std::vector<std::pair<KernelPath, PathResult<T>>> results;
+    for (KernelPath path : PATHS)
+      if (const StatsKernels* kernels = statsKernelsFor(path))
+        results.emplace_back(path, runPath(kernelsOf<T>(*kernels), c, u, start, rows, cols, entry));
+    for (size_t i = 0; i < results.size(); ++i) {
+      for (size_t j = i + 1; j < results.size(); ++j) {
+        const std::string label = pairCaseName(c) + " " + std::to_string(rows) + " x " +
+                                  std::to_string(cols) + ", count on entry " +
+                                  std::to_string(entry) + ": " + pathName(results[i].first) +
+                                  " against " + pathName(results[j].first);
+        expectSameBits(results[i].second.y, results[j].second.y, label, "y");
+        expectSameBits(results[i].second.sums, results[j].second.sums, label, "StdVarData");
+      }
+    }
+  }
+}
+
+TEST_P(PathPairs, GiveTheSameBitsNanPayloadsAndSignsIncluded) {
+  if (statsKernelsFor(KERNEL_PATH_AVX2) == nullptr)
+    GTEST_SKIP() << "this processor runs the portable path alone";
+  const PairCase& c = GetParam();
+  Random random(static_cast<Random::result_type>(static_cast<int>(c.routine) * 100 + c.single * 8 +
+                                                 c.complex * 2 + c.fcn));
+  for (const auto& shape : PAIR_SHAPES) {
+    if (c.single)
+      checkPairs<float>(random, shape[0], shape[1]);
+    else
+      checkPairs<double>(random, shape[0], shape[1]);
+    if (HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statistics, PathPairs, testing::ValuesIn(pairCases()),
+                         [](const testing::TestParamInfo<PairCase>& p) {
+                           return pairCaseName(p.param);
+                         });
+
 const StatsKernels* widestAvailable() {
-  const StatsKernels* avx2 = statsKernelsFor(KERNEL_PATH_AVX2);
-  return avx2 != nullptr ? avx2 : statsKernelsFor(KERNEL_PATH_PORTABLE);
+  for (KernelPath path : {KERNEL_PATH_AVX512, KERNEL_PATH_AVX2})
+    if (const StatsKernels* kernels = statsKernelsFor(path)) return kernels;
+  return statsKernelsFor(KERNEL_PATH_PORTABLE);
 }
 
 // The output step uses the widest path the processor has.

@@ -20,6 +20,9 @@ struct TrueDivision {
   static bool covers(uint32_t) {
     return true;
   }
+  // No run of vectors watches its dividends (block/stats_shared_division.h).
+  template <class V>
+  static constexpr bool WATCHES = false;
 };
 
 }  // namespace

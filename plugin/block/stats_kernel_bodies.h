@@ -24,8 +24,14 @@
 
 namespace {
 
+// The lane counts the kernels are written for: those of the transposes in
+// stats_lanes.h.
+template <class V>
+inline constexpr bool KERNEL_LANES = LANES<V> == 2 || LANES<V> == 4 || LANES<V> == 8;
+
 template <class V, class Division = TrueDivision>
 constexpr StatsKernelsOf<Elem<V>> kernelsOver() {
+  static_assert(KERNEL_LANES<V>, "the kernels take vectors of 2, 4 or 8 lanes");
   return {nonRunning<RealChannel, V>,
           nonRunning<ComplexChannel, V>,
           runningSample<RealChannel, V, Division>,

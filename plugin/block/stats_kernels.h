@@ -52,11 +52,14 @@ inline const StatsKernelsOf<float>& kernelsOf<float>(const StatsKernels& kernels
 }
 
 // The instruction sets the kernels are built for; the portable set runs on
-// any machine, the AVX2 set on processors with AVX2 and FMA.
+// any machine, the AVX2 set on x86-64 processors with AVX2 and FMA, the
+// AVX-512 set on those that also have AVX-512 F, DQ and VL, each where the
+// operating system keeps the registers' state.
 enum KernelPath : int32_t {
   KERNEL_PATH_PORTABLE = 0,
   KERNEL_PATH_AVX2 = 1,
-  KERNEL_PATH_COUNT = 2,
+  KERNEL_PATH_AVX512 = 2,
+  KERNEL_PATH_COUNT = 3,
 };
 
 // The kernels of a path, or null when this build or this processor lacks it.

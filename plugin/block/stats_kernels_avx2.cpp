@@ -1,11 +1,4 @@
-// The statistics kernels for x86-64 processors with AVX2 and FMA: vectors of
-// four doubles and of eight floats; the
-// running kernels divide by the step's shared counts with fused
-// multiply-adds (block/stats_shared_division.h). Every function
-// after the target line below is built for AVX2 and FMA and has internal linkage;
-// every header with functions of external linkage, the standard library's
-// among them, comes first, so that those functions stay portable wherever
-// the linker takes them from.
+// The statistics kernels for x86-64 processors with AVX2 and FMA.
 #if defined(__x86_64__)
 
 #include <immintrin.h>
@@ -22,26 +15,14 @@
 #include "block/params.h"
 #include "block/stats_kernels.h"
 #include "block/work_layout.h"
+// After every header above: the functions from here on are the target's.
+// clang-format off
+#include "block/stats_target_avx2.h"
+#include "block/stats_kernel_table.h"
+// clang-format on
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC target("avx2,fma")
-#endif
+extern constinit const StatsKernels AVX2_STATS_KERNELS = targetKernels("avx2");
 
-#include "block/stats_kernel_bodies.h"
-#include "block/stats_shared_division.h"
-
-namespace {
-using Double4 = double __attribute__((vector_size(32)));
-using Float8 = float __attribute__((vector_size(32)));
-}  // namespace
-
-extern constinit const StatsKernels AVX2_STATS_KERNELS = {
-    "avx2", kernelsOver<Double4, SharedDivision>(), kernelsOver<Float8, SharedDivision>()};
-
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif
+#include "block/stats_target_end.h"
 
 #endif  // __x86_64__

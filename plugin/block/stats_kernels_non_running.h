@@ -114,6 +114,8 @@ template <class Channel, class V>
 void nonRunning(const Elem<V>* u, Elem<V>* y, int32_t rows, int32_t cols, int32_t fcn) {
   using T = Elem<V>;
   constexpr int L = LANES<V>;
+  static_assert(L <= BLOCK_COLUMNS && BLOCK_COLUMNS % L == 0,
+                "a block of columns is a whole number of vectors");
   const size_t r = static_cast<size_t>(rows);
   const size_t stride = Channel::VALUES * r;
   const T n = static_cast<T>(rows), nMinus1 = static_cast<T>(rows - 1);

@@ -35,8 +35,8 @@ inline DeferredStatistic<V> updateGroup(const Elem<V>* u, double* data, Elem<V>*
   return {sums.sumSq, squaredSumOf(sums), y + i};
 }
 
-template <class V, bool STD_DEV, class D>
-inline void storeDeferred(const DeferredStatistic<V>& d, D n, D nMinus1) {
+template <class V, bool STD_DEV, class N, class NMinus1>
+inline void storeDeferred(const DeferredStatistic<V>& d, N n, NMinus1 nMinus1) {
   const V variance = varianceFrom(spreadFrom(d.sumSq, d.squaredSum, n), nMinus1);
   storeVec(d.y, STD_DEV ? squareRootOf(variance) : variance);
 }
@@ -47,9 +47,9 @@ inline void storeDeferred(const DeferredStatistic<V>& d, D n, D nMinus1) {
 // while the following records go through the shuffles, with fewer
 // operations waiting for it. The arithmetic is the same; the statistic is
 // chosen outside the loop.
-template <class Channel, class V, bool STD_DEV, class D>
-void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, D n,
-                         D nMinus1) {
+template <class Channel, class V, bool STD_DEV, class N, class NMinus1>
+void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, N n,
+                         NMinus1 nMinus1) {
   constexpr size_t L = LANES<V>;
   if (channels < 2 * L) {
     for (size_t i = 0; i + L <= channels; i += L)
@@ -69,29 +69,80 @@ void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t chan
 }
 
 // The policy's divisors serve the standard deviation of steps with at least
-// this many groups of channels. Fewer groups would spend more on the
-// reciprocals than they save. The variance alone divides truly: its step is
-// bound by the vector pipes, which the record shuffles already fill, and a
-// fused quotient's multiply, two fused multiply-adds and range test take
-// more of them than the divider costs; only with the square roots, which the
-// divisions wait for on the same unit, is the divider the binding limit.
+// this many groups of channels; fewer groups would spend more on the
+// reciprocals than they save. The variance divides truly, both quotients:
+// its step is bound by the vector pipes, which the record shuffles already
+// fill, and a fused quotient's multiply, two fused multiply-adds and range
+// check take more of them than the divider costs, even for the first
+// quotient alone beside a true second one; only with the square roots,
+// which wait for the divider too, is the divider the binding limit.
 inline constexpr size_t SHARED_DIVISOR_GROUPS = 4;
+
+template <class Channel, class V, class N, class NMinus1>
+inline void runningSampleAllGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, N n,
+                                   NMinus1 nMinus1, int32_t fcn) {
+  if (fcn == FCN_STD_DEV)
+    runningSampleGroups<Channel, V, true>(u, data, y, channels, n, nMinus1);
+  else
+    runningSampleGroups<Channel, V, false>(u, data, y, channels, n, nMinus1);
+}
+
+// Groups of channels a watched run of dividends takes.
+inline constexpr size_t WATCHED_GROUPS = 16;
+
+// The vectors 0 .. whole - 1 (whole a multiple of L) in runs of up to
+// WATCHED_GROUPS: fast(first, count, range) takes a run's quotients with the
+// policy's watched divisors, and slow(first, count) takes them again by true
+// division if the run's dividends do not all qualify.
+template <class V, class Division, class Fast, class Slow>
+inline void inWatchedRuns(size_t whole, Fast fast, Slow slow) {
+  constexpr size_t L = LANES<V>;
+  for (size_t first = 0; first < whole; first += WATCHED_GROUPS * L) {
+    const size_t count = whole - first < WATCHED_GROUPS * L ? whole - first : WATCHED_GROUPS * L;
+    auto range = Division::template Range<V>::none();
+    fast(first, count, range);
+    if (__builtin_expect(!range.qualifies(), 0)) slow(first, count);
+  }
+}
+
+// The standard deviations of the whole groups with the policy's divisors in
+// watched runs; a run whose dividends do not all qualify has its
+// statistics taken again from the updated records.
+template <class Channel, class V, class Division>
+void runningSampleWatched(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, V n,
+                          V nMinus1) {
+  constexpr size_t L = LANES<V>;
+  const auto nd = Division::divisor(n), nMinus1d = Division::divisor(nMinus1);
+  inWatchedRuns<V, Division>(
+      channels / L * L,
+      [&](size_t first, size_t count, auto& range) {
+        runningSampleGroups<Channel, V, true>(
+            u + first * Channel::VALUES, data + first * Channel::FIELDS, y + first, count,
+            Division::watched(nd, range), Division::watched(nMinus1d, range));
+      },
+      [&](size_t first, size_t count) {
+        for (size_t i = first; i < first + count; i += L) {
+          const auto sums = Channel::template load<V>(data + i * Channel::FIELDS);
+          storeDeferred<V, true>({sums.sumSq, squaredSumOf(sums), y + i}, n, nMinus1);
+        }
+      });
+}
 
 template <class Channel, class V, class Division = TrueDivision>
 void runningSample(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, uint32_t n,
                    int32_t fcn) {
   using T = Elem<V>;
   constexpr size_t L = LANES<V>;
-  if constexpr (!std::is_same_v<Division, TrueDivision>)
-    if (fcn != FCN_STD_DEV || channels < SHARED_DIVISOR_GROUPS * L ||
-        !Division::template covers<T>(n))
-      return runningSample<Channel, V, TrueDivision>(u, data, y, channels, n, fcn);
-  const auto nv = Division::divisor(splat<V>(countAs<T>(n)));
-  const auto nMinus1 = Division::divisor(splat<V>(countLessOneAs<T>(n)));
-  if (fcn == FCN_STD_DEV)
-    runningSampleGroups<Channel, V, true>(u, data, y, channels, nv, nMinus1);
+  const V nv = splat<V>(countAs<T>(n)), nMinus1 = splat<V>(countLessOneAs<T>(n));
+  const bool shared = !std::is_same_v<Division, TrueDivision> && fcn == FCN_STD_DEV &&
+                      channels >= SHARED_DIVISOR_GROUPS * L && Division::template covers<T>(n);
+  if (!shared)
+    runningSampleAllGroups<Channel, V>(u, data, y, channels, nv, nMinus1, fcn);
+  else if constexpr (Division::template WATCHES<V>)
+    runningSampleWatched<Channel, V, Division>(u, data, y, channels, nv, nMinus1);
   else
-    runningSampleGroups<Channel, V, false>(u, data, y, channels, nv, nMinus1);
+    runningSampleGroups<Channel, V, true>(u, data, y, channels, Division::divisor(nv),
+                                          Division::divisor(nMinus1));
   for (size_t i = channels / L * L; i < channels; ++i) {
     keepScalar();
     runningSampleChannel<Channel>(u, data, y, i, n, fcn);
@@ -99,15 +150,30 @@ void runningSample(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, 
 }
 
 // a[i] / b for count values, the way the running kernels divide by a count
-// b >= 1 that a whole step shares.
+// b >= 1 that a whole step shares (in watched runs where the policy watches
+// its dividends).
 template <class V, class Division>
 void sharedQuotients(const Elem<V>* a, uint32_t b, Elem<V>* q, size_t count) {
   using T = Elem<V>;
   constexpr size_t L = LANES<V>;
   size_t i = 0;
   if (Division::template covers<T>(b)) {
-    const auto d = Division::divisor(splat<V>(countAs<T>(b)));
-    for (; i + L <= count; i += L) storeVec(q + i, loadVec<V>(a + i) / d);
+    const V bv = splat<V>(countAs<T>(b));
+    const auto d = Division::divisor(bv);
+    if constexpr (Division::template WATCHES<V>) {
+      i = count / L * L;
+      inWatchedRuns<V, Division>(
+          i,
+          [&](size_t first, size_t run, auto& range) {
+            for (size_t k = first; k < first + run; k += L)
+              storeVec(q + k, loadVec<V>(a + k) / Division::watched(d, range));
+          },
+          [&](size_t first, size_t run) {
+            for (size_t k = first; k < first + run; k += L) storeVec(q + k, loadVec<V>(a + k) / bv);
+          });
+    } else {
+      for (; i + L <= count; i += L) storeVec(q + i, loadVec<V>(a + i) / d);
+    }
   }
   for (; i < count; ++i) q[i] = a[i] / countAs<T>(b);
 }

@@ -25,6 +25,55 @@ inline void keepScalar() {
   __asm__ volatile("");
 }
 
+// Whether V, an element type or a vector, holds floats.
+template <class V>
+constexpr bool holdsFloats() {
+  if constexpr (std::is_floating_point_v<V>)
+    return std::is_same_v<V, float>;
+  else
+    return std::is_same_v<Elem<V>, float>;
+}
+
+// a + b, with a's NaN when both are NaNs, in every build and on every path.
+// x86 keeps the NaN of an addition's first operand, and the compiler, free
+// to swap the operands of a commutative operation, would pick either: so on
+// x86 the addition is one instruction whose operands it cannot swap. The
+// instruction's encoding is that of the source file's target: a source file
+// built for the VEX instruction sets defines MELQUARVENT_VEX_LANES before
+// it includes this header (a build for them throughout defines __AVX__).
+template <class V>
+inline V orderedAdd(V a, V b) {
+#if defined(__x86_64__)
+  constexpr bool SINGLE = holdsFloats<V>();
+  constexpr bool SCALAR = std::is_floating_point_v<V>;
+#if defined(MELQUARVENT_VEX_LANES) || defined(__AVX__)
+  V r;
+  if constexpr (SCALAR && SINGLE)
+    __asm__("vaddss %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b));
+  else if constexpr (SCALAR)
+    __asm__("vaddsd %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b));
+  else if constexpr (SINGLE)
+    __asm__("vaddps %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b));
+  else
+    __asm__("vaddpd %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b));
+  return r;
+#else
+  static_assert(sizeof(V) <= 16, "wider vectors need a VEX target");
+  if constexpr (SCALAR && SINGLE)
+    __asm__("addss %1, %0" : "+x"(a) : "x"(b));
+  else if constexpr (SCALAR)
+    __asm__("addsd %1, %0" : "+x"(a) : "x"(b));
+  else if constexpr (SINGLE)
+    __asm__("addps %1, %0" : "+x"(a) : "x"(b));
+  else
+    __asm__("addpd %1, %0" : "+x"(a) : "x"(b));
+  return a;
+#endif
+#else
+  return a + b;
+#endif
+}
+
 template <class V>
 inline V loadVec(const Elem<V>* p) {
   V v;

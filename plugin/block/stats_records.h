@@ -86,6 +86,12 @@ inline typename FloatQuadOf<V>::Type halfOf(V v, int half) {
 #endif
 }
 
+// Vectors of eight doubles (a 64-byte vector unit): a record field of eight
+// channels is taken from, or put into, two or three vectors of records by
+// shuffles of two vectors, each one instruction that crosses the lanes.
+template <class V>
+inline constexpr bool DOUBLE_OCTO = std::is_same_v<Elem<V>, double>&& LANES<V> == 8;
+
 // A real channel: one value a sample, records {sumVal, sumSq}.
 struct RealChannel {
   template <class V>
@@ -111,8 +117,8 @@ struct RealChannel {
   }
   template <class V>
   static void add(Sums<V>& s, V x) {
-    s.sumVal = s.sumVal + x;
-    s.sumSq = s.sumSq + squareOf(x);
+    s.sumVal = orderedAdd(s.sumVal, x);
+    s.sumSq = orderedAdd(s.sumSq, squareOf(x));
   }
 
   // Sample i of one channel; channels i .. i + L - 1 of a sample-based input.
@@ -147,6 +153,10 @@ struct RealChannel {
                                           narrowedRecords<V>(record + 12), 0, 1, 2, 3, 4, 5, 6, 7);
       return {__builtin_shufflevector(a, b, 0, 2, 8, 10, 4, 6, 12, 14),
               __builtin_shufflevector(a, b, 1, 3, 9, 11, 5, 7, 13, 15)};
+    } else if constexpr (DOUBLE_OCTO<V>) {
+      const V a = loadVec<V>(record), b = loadVec<V>(record + 8);
+      return {__builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14),
+              __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15)};
     } else if constexpr (DOUBLE_QUAD<V>) {
       // {v0 s0 v2 s2} and {v1 s1 v3 s3}
       const V a = joinPairs<V>(record, record + 4), b = joinPairs<V>(record + 2, record + 6);
@@ -171,6 +181,9 @@ struct RealChannel {
       storeWidenedRecords<V>(record + 4, halfOf(b, 0));
       storeWidenedRecords<V>(record + 8, halfOf(a, 1));
       storeWidenedRecords<V>(record + 12, halfOf(b, 1));
+    } else if constexpr (DOUBLE_OCTO<V>) {
+      storeVec(record, __builtin_shufflevector(s.sumVal, s.sumSq, 0, 8, 1, 9, 2, 10, 3, 11));
+      storeVec(record + 8, __builtin_shufflevector(s.sumVal, s.sumSq, 4, 12, 5, 13, 6, 14, 7, 15));
     } else if constexpr (DOUBLE_QUAD<V>) {
       splitPairs(record, record + 4, __builtin_shufflevector(s.sumVal, s.sumSq, 0, 4, 2, 6));
       splitPairs(record + 2, record + 6, __builtin_shufflevector(s.sumVal, s.sumSq, 1, 5, 3, 7));
@@ -194,7 +207,7 @@ struct ComplexChannel {
 
   template <class V>
   static V squareOf(const ComplexValue<V>& x) {
-    return x.re * x.re + x.im * x.im;
+    return orderedAdd(x.re * x.re, x.im * x.im);
   }
   template <class V>
   static ComplexValue<V> sumOf(const Sums<V>& s) {
@@ -210,9 +223,18 @@ struct ComplexChannel {
   }
   template <class V>
   static void add(Sums<V>& s, const ComplexValue<V>& x) {
-    s.sumRe = s.sumRe + x.re;
-    s.sumIm = s.sumIm + x.im;
-    s.sumSq = s.sumSq + squareOf(x);
+    if constexpr (std::is_same_v<V, double>) {
+      // One channel: both parts in one addition of pairs, as the compiler
+      // would pair two plain additions.
+      using Pair = double __attribute__((vector_size(16)));
+      const Pair sum = orderedAdd(Pair{s.sumRe, s.sumIm}, Pair{x.re, x.im});
+      s.sumRe = sum[0];
+      s.sumIm = sum[1];
+    } else {
+      s.sumRe = orderedAdd(s.sumRe, x.re);
+      s.sumIm = orderedAdd(s.sumIm, x.im);
+    }
+    s.sumSq = orderedAdd(s.sumSq, squareOf(x));
   }
 
   template <class T>
@@ -227,6 +249,10 @@ struct ComplexChannel {
       const V x02 = joinPairs<V>(p, p + 4), x13 = joinPairs<V>(p + 2, p + 6);
       return {__builtin_shufflevector(x02, x13, 0, 4, 2, 6),
               __builtin_shufflevector(x02, x13, 1, 5, 3, 7)};
+    } else if constexpr (DOUBLE_OCTO<V>) {
+      const V a = loadVec<V>(p), b = loadVec<V>(p + 8);
+      return {__builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14),
+              __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15)};
     } else {
       // Lanes of alternating real and imaginary parts to one vector of each.
       constexpr size_t L = LANES<V>;
@@ -263,6 +289,16 @@ struct ComplexChannel {
       const V z = lowOfFirstHighOfSecond(b, c);               // im1 sq1 | im3 sq3
       return {__builtin_shufflevector(x, y, 0, 5, 2, 7), __builtin_shufflevector(x, z, 1, 4, 3, 6),
               __builtin_shufflevector(y, z, 0, 5, 2, 7)};
+    } else if constexpr (DOUBLE_OCTO<V>) {
+      // Eight records are 24 doubles, field f of record j at 3j + f: the
+      // first five or six of a field from a and b, the rest from c.
+      const V a = loadVec<V>(record), b = loadVec<V>(record + 8), c = loadVec<V>(record + 16);
+      const V re = __builtin_shufflevector(a, b, 0, 3, 6, 9, 12, 15, 0, 0);
+      const V im = __builtin_shufflevector(a, b, 1, 4, 7, 10, 13, 0, 0, 0);
+      const V sq = __builtin_shufflevector(a, b, 2, 5, 8, 11, 14, 0, 0, 0);
+      return {__builtin_shufflevector(re, c, 0, 1, 2, 3, 4, 5, 10, 13),
+              __builtin_shufflevector(im, c, 0, 1, 2, 3, 4, 8, 11, 14),
+              __builtin_shufflevector(sq, c, 0, 1, 2, 3, 4, 9, 12, 15)};
     } else {
       return {gatherVec<V>(record, 3), gatherVec<V>(record + 1, 3), gatherVec<V>(record + 2, 3)};
     }
@@ -281,6 +317,14 @@ struct ComplexChannel {
       storeVec(record, __builtin_shufflevector(x, y, 0, 1, 4, 5));
       storeVec(record + 4, lowOfFirstHighOfSecond(z, x));
       storeVec(record + 8, __builtin_shufflevector(y, z, 2, 3, 6, 7));
+    } else if constexpr (DOUBLE_OCTO<V>) {
+      // The real and imaginary parts in place first, then the squares.
+      const V x = __builtin_shufflevector(s.sumRe, s.sumIm, 0, 8, 0, 1, 9, 0, 2, 10);
+      const V y = __builtin_shufflevector(s.sumRe, s.sumIm, 0, 3, 11, 0, 4, 12, 0, 5);
+      const V z = __builtin_shufflevector(s.sumRe, s.sumIm, 13, 0, 6, 14, 0, 7, 15, 0);
+      storeVec(record, __builtin_shufflevector(x, s.sumSq, 0, 1, 8, 3, 4, 9, 6, 7));
+      storeVec(record + 8, __builtin_shufflevector(y, s.sumSq, 10, 1, 2, 11, 4, 5, 12, 7));
+      storeVec(record + 16, __builtin_shufflevector(z, s.sumSq, 0, 13, 2, 3, 14, 5, 6, 15));
     } else {
       scatterVec(record, 3, s.sumRe);
       scatterVec(record + 1, 3, s.sumIm);

@@ -48,6 +48,7 @@
 #include <immintrin.h>
 
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -60,7 +61,9 @@ namespace {
 // a b - c and c - a b, each rounded once.
 template <class V>
 inline V fusedMulSub(V a, V b, V c) {
-  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
+  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 8)
+    return _mm512_fmsub_pd(a, b, c);
+  else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
     return _mm256_fmsub_pd(a, b, c);
   else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2)
     return _mm_fmsub_pd(a, b, c);
@@ -71,7 +74,9 @@ inline V fusedMulSub(V a, V b, V c) {
 }
 template <class V>
 inline V fusedNegMulAdd(V a, V b, V c) {
-  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
+  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 8)
+    return _mm512_fnmadd_pd(a, b, c);
+  else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
     return _mm256_fnmadd_pd(a, b, c);
   else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2)
     return _mm_fnmadd_pd(a, b, c);
@@ -94,7 +99,9 @@ using LaneBits = decltype(std::declval<V>() == std::declval<V>());
 // Lanes whose sign bit is set, as a mask with one bit per lane.
 template <class V>
 inline int signMask(LaneBits<V> bits) {
-  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
+  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 8)
+    return _mm512_movepi64_mask(__builtin_bit_cast(__m512i, bits));
+  else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
     return _mm256_movemask_pd(__builtin_bit_cast(__m256d, bits));
   else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2)
     return _mm_movemask_pd(__builtin_bit_cast(__m128d, bits));
@@ -142,10 +149,99 @@ inline V operator/(V a, const SharedDivisor<V>& d) {
   return a / d.b;
 }
 
+// The dividends of a run of vectors, watched instead of tested a vector at a
+// time: per lane the least magnitude less one, unsigned, so that a zero
+// wraps to the top and never counts, and the greatest magnitude (the bit
+// patterns order as the magnitudes do, NaNs above infinity). If they all
+// qualify, every fused quotient of the run had the bits of the division;
+// otherwise the run's quotients are taken again by true division. On 64-byte
+// vectors a test is an opmask and a branch, which costs more than the two
+// unsigned extremes.
+// The lanes of a vector of BYTES bytes as unsigned integers of LANE bytes.
+template <size_t LANE, size_t BYTES>
+struct UnsignedLanes;
+template <>
+struct UnsignedLanes<8, 16> {
+  using Type = uint64_t __attribute__((vector_size(16)));
+};
+template <>
+struct UnsignedLanes<8, 32> {
+  using Type = uint64_t __attribute__((vector_size(32)));
+};
+template <>
+struct UnsignedLanes<8, 64> {
+  using Type = uint64_t __attribute__((vector_size(64)));
+};
+template <>
+struct UnsignedLanes<4, 16> {
+  using Type = uint32_t __attribute__((vector_size(16)));
+};
+template <>
+struct UnsignedLanes<4, 32> {
+  using Type = uint32_t __attribute__((vector_size(32)));
+};
+template <>
+struct UnsignedLanes<4, 64> {
+  using Type = uint32_t __attribute__((vector_size(64)));
+};
+
+template <class V>
+struct DividendRange {
+  using Bit = std::conditional_t<sizeof(Elem<V>) == 8, uint64_t, uint32_t>;
+  using Bits = typename UnsignedLanes<sizeof(Bit), sizeof(V)>::Type;
+  Bits lowestLessOne;
+  Bits highest;
+
+  // No dividend yet. A function of its own rather than member initialisers:
+  // an implicit constructor would be built outside the kernels' target.
+  static DividendRange none() {
+    return {splat<Bits>(std::numeric_limits<Bit>::max()), splat<Bits>(Bit(0))};
+  }
+
+  void watch(V a) {
+    const Bits magnitude =
+        __builtin_bit_cast(Bits, a) & splat<Bits>(std::numeric_limits<Bit>::max() >> 1);
+    const Bits lessOne = magnitude - splat<Bits>(Bit(1));
+    lowestLessOne = lessOne < lowestLessOne ? lessOne : lowestLessOne;
+    highest = magnitude > highest ? magnitude : highest;
+  }
+  bool qualifies() const {
+    using T = Elem<V>;
+    const Bit low = __builtin_bit_cast(Bit, SMALLEST_FAST_DIVIDEND<T>) - 1;
+    const Bit high = __builtin_bit_cast(Bit, LARGEST_FAST_DIVIDEND<T>);
+    return signMask<V>((lowestLessOne < splat<Bits>(low)) | (highest > splat<Bits>(high))) == 0;
+  }
+};
+
+// A shared divisor whose quotients are fused without a test, their
+// dividends watched in a range that the caller checks.
+template <class V>
+struct WatchedDivisor {
+  V b;
+  V y;
+  DividendRange<V>* range;
+};
+
+template <class V>
+inline V operator/(V a, const WatchedDivisor<V>& d) {
+  d.range->watch(a);
+  return sharedQuotient(a, d.b, d.y);
+}
+
 struct SharedDivision {
   template <class V>
   static SharedDivisor<V> divisor(V b) {
     return {b, splat<V>(Elem<V>(1)) / b};
+  }
+  // Whether runs of vectors V watch their dividends (above) rather than
+  // test each vector.
+  template <class V>
+  static constexpr bool WATCHES = sizeof(V) == 64;
+  template <class V>
+  using Range = DividendRange<V>;
+  template <class V>
+  static WatchedDivisor<V> watched(const SharedDivisor<V>& d, DividendRange<V>& range) {
+    return {d.b, d.y, &range};
   }
   // The counts below 2^(p - 2): any 32-bit count in double, up to 2^22 in
   // float.
