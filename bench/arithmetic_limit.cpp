@@ -49,9 +49,11 @@ struct Double4 {
 
 struct Double8 {
   using V = __m512d;
-  static V splat(double x) { return _mm512_broadcastsd_pd(_mm_set_sd(x)); }
+  static V splat(double x) { return V{x, x, x, x, x, x, x, x}; }
   static V div(V a, V b) { return _mm512_div_pd(a, b); }
-  static V sqrt(V a) { return _mm512_sqrt_pd(a); }
+  // The zero-masked form with every lane: GCC 12 warns of the plain form's
+  // undefined pass-through.
+  static V sqrt(V a) { return _mm512_maskz_sqrt_pd(0xff, a); }
   static V mul(V a, V b) { return _mm512_mul_pd(a, b); }
   static V fmsub(V a, V b, V c) { return _mm512_fmsub_pd(a, b, c); }
   static V fnmadd(V a, V b, V c) { return _mm512_fnmadd_pd(a, b, c); }
