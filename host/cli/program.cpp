@@ -18,6 +18,7 @@
 #include "sim/output_formats.h"
 #include "sim/plugin_library.h"
 #include "sim/progress.h"
+#include "sim/resume_settings.h"
 #include "sim/signal_elements.h"
 #include "sim/step_output.h"
 
@@ -121,23 +122,26 @@ std::vector<sim::FileUse> outputUses(const Options& options) {
   if (options.run.input && !options.describe)
     uses.push_back({"--output", options.output.value_or("-"), true});
   if (options.codegen) uses.push_back({"--codegen", *options.codegen, true});
+  if (options.saveState) uses.push_back({"--save-state", *options.saveState, true});
   return uses;
 }
 
 // The steps, from the first to the end of the input, into the output.
-void runSteps(const Options& options, sim::FileRun& run, sim::StepOutput& output, std::ostream& err,
+void runSteps(const Options& options, const std::optional<sim::SavedState>& resumed,
+              sim::FileRun& run, sim::StepOutput& output, std::ostream& err,
               std::unique_ptr<sim::ProgressLine>& progressLine) {
   const sim::ReportedOutput reported(output.lines());
   std::unique_ptr<sim::OutputWriter> writer;
   sim::Session& session = run.session();
   try {
     run.start();
+    if (resumed) run.resume(*resumed, *options.resume);
     writer = sim::makeStepWriter(outputRequest(options), output.stream(), output.npyFile(),
                                  session.outputShape());
     WriterSink sink(*writer);
     progressLine = std::make_unique<sim::ProgressLine>(
         err, options.progress.value_or(isatty(STDERR_FILENO) == 1), *run.data().source,
-        options.run.steps);
+        run.stepLimit());
     ProgressObserver observer(*progressLine);
     run.runSteps(sink, &observer);
     progressLine->clear();
@@ -154,13 +158,31 @@ void runSteps(const Options& options, sim::FileRun& run, sim::StepOutput& output
     session.finish(true);
     throw;
   }
+  // The state after the last whole step, before mdlFinish.
+  if (options.saveState) {
+    try {
+      sim::writeStateFile(*options.saveState, session.saveState());
+    } catch (...) {
+      finishAfterFailure(writer.get(), output);
+      session.finish(true);
+      throw;
+    }
+  }
   session.finish();
   writer->finish();
   output.close();
 }
 
-int simulate(const Options& options, std::ostream& out, std::ostream& err,
+int simulate(const Options& given, std::ostream& out, std::ostream& err,
              std::unique_ptr<sim::FileRun>& run) {
+  Options options = given;
+  const bool simulating = options.run.input && !options.describe;
+  // A continued run reads its state first, before any output is opened.
+  std::optional<sim::SavedState> resumed;
+  if (options.resume && simulating) {
+    resumed = sim::readStateFile(*options.resume);
+    sim::takeSettingsFrom(*resumed, options.given, sim::defaultProfile(), options.run);
+  }
   std::unique_ptr<sim::ProgressLine> progressLine;
   const auto warn = [&err, &progressLine](long step, const std::string& text) {
     if (progressLine) progressLine->clear();
@@ -169,7 +191,6 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err,
     err << text << '\n';
   };
   run = std::make_unique<sim::FileRun>(options.run, blockOf(options), warn);
-  const bool simulating = options.run.input && !options.describe;
   // A simulation ends on an interrupt after its step in progress; the other
   // modes are short and end as the signal's default has it.
   if (simulating) sim::catchInterrupts();
@@ -189,7 +210,7 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err,
     writeWhole(session.describe(), out);
     return sim::EXIT_OK;
   }
-  runSteps(options, *run, output, err, progressLine);
+  runSteps(options, resumed, *run, output, err, progressLine);
   return sim::interruptSignal() != 0 ? sim::reportInterrupt(PROGRAM, run->steps(), err)
                                      : sim::EXIT_OK;
 }
