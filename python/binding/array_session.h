@@ -81,6 +81,12 @@ class ArraySession {
   void abandon();
   bool finished() const { return session_->finished(); }
   long steps() const { return session_->steps(); }
+  // The state after the last step, and a continuation from one before the
+  // first step (Session::saveState, Session::restoreState).
+  sim::SavedState saveState() const { return session_->saveState(); }
+  void restoreState(const sim::SavedState& state, const std::string& name) {
+    session_->restoreState(state, name);
+  }
 
   // The warnings given since the last call, oldest first.
   std::vector<BlockWarningText> takeWarnings();

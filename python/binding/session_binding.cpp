@@ -15,6 +15,7 @@
 #include "binding/array_session.h"
 #include "binding/python_errors.h"
 #include "sim/sim_errors.h"
+#include "sim/state_file.h"
 
 namespace py = pybind11;
 
@@ -143,6 +144,26 @@ void defineSession(py::module_& module) {
       .def("run", &runSteps, py::arg("input"), py::arg("reset"), py::arg("output"),
            py::arg("steps"), py::arg("warn"),
            "Runs steps steps: input, reset and output C-contiguous, steps along the first axis.")
+      .def(
+          "snapshot",
+          [](SessionHandle& h) { return py::bytes(sim::encodeState(usable(h).saveState())); },
+          "The state file's bytes of the simulation after its last step.")
+      .def(
+          "resume",
+          [](SessionHandle& h, const py::bytes& state, const std::string& name) {
+            ArraySession& session = usable(h);
+            if (session.steps() > 0)
+              throw py::value_error("a simulation continues a state before its first step only");
+            try {
+              session.restoreState(sim::decodeState(std::string_view(state), name), name);
+            } catch (...) {
+              session.abandon();
+              throw;
+            }
+          },
+          py::arg("state"), py::arg("name"),
+          "Continues the state of a state file's bytes, before the first step; refuses one "
+          "saved under other settings (ValueError naming what differs).")
       .def(
           "finish",
           [](SessionHandle& h, const py::object& warn) {

@@ -2,8 +2,9 @@
 
 import numpy as np
 
+from ._block import Block
 from ._params import flag, param_values
-from ._session import finish_session, open_session, reset_array, run_steps
+from ._session import open_session, reset_array
 
 # Array types the data input takes as they are: type -> (host type, complex).
 _INPUT_TYPES = {
@@ -147,8 +148,8 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
                            offset=offset, block=block,
                            accuracy_check=flag("accuracy_check", accuracy_check),
                            want_reset=reset is not None)
-    output = run_steps(session, data, reset, steps)
-    finish_session(session)
+    with Block._of_session(session, complex_input, data_type == "single", reset_type) as runner:
+        output = runner.run(data, reset)
     if output.shape[1:] == (1, ) and len(session.output_shape) == 1:
         output = output.reshape(steps)
     return output
