@@ -165,7 +165,10 @@ class Block:
         if not np.can_cast(values.dtype, self._input_type, casting="same_kind"):
             raise TypeError(f"x must hold values of type {self._input_type}; got {values.dtype}")
         shape = self.input_shape
-        if values.ndim == 1 and int(np.prod(shape)) == 1:
+        # Axes of length 1 may be left out or added: (S,) for one element,
+        # (S, R) for frames of R x 1.
+        if values.ndim >= 1 and values.shape[1:] != shape and (
+                [n for n in values.shape[1:] if n != 1] == [n for n in shape if n != 1]):
             values = values.reshape((values.shape[0], ) + shape)
         if values.ndim < 1 or values.shape[1:] != shape:
             raise ValueError(f"x must have the shape (S,) + {shape}; got {values.shape}")

@@ -4,7 +4,7 @@ import numpy as np
 
 from ._block import Block
 from ._params import flag, param_values
-from ._session import open_session, reset_array
+from ._session import finish_session, open_session, reset_array
 
 # Array types the data input takes as they are: type -> (host type, complex).
 _INPUT_TYPES = {
@@ -129,6 +129,16 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
     Warnings from the block and from the host's checks of its set-up and
     output are issued as BlockWarning with their step.
     """
+    output, _ = run_signal(x, statistic, running, reset, frames, single, block, params,
+                           sample_time, offset, accuracy_check, parameters)
+    return output
+
+
+def run_signal(x, statistic, running, reset, frames, single, block, params, sample_time, offset,
+               accuracy_check, parameters, resume=None, keep_state=False):
+    """simulate's run, which may continue a state (a state file's bytes,
+    which the same arguments give) and keep the state after its last step:
+    (output, the state's bytes or None)."""
     frames = flag("frames", frames)
     data = input_array(x, _precision("single", single))
     dims = step_dims(data.shape, frames)
@@ -148,8 +158,15 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
                            offset=offset, block=block,
                            accuracy_check=flag("accuracy_check", accuracy_check),
                            want_reset=reset is not None)
+    if resume is not None:
+        try:
+            session.resume(resume, "the snapshot")
+        except BaseException:
+            finish_session(session)
+            raise
     with Block._of_session(session, complex_input, data_type == "single", reset_type) as runner:
         output = runner.run(data, reset)
+        state = runner.snapshot().to_bytes() if keep_state else None
     if output.shape[1:] == (1, ) and len(session.output_shape) == 1:
         output = output.reshape(steps)
-    return output
+    return output, state
