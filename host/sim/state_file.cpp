@@ -250,9 +250,9 @@ SavedState decodeState(std::string_view bytes, const std::string& name) {
                                         ? HEADER_BYTES + length + TRAILER_BYTES
                                         : length) +
                      ")");
-  if (available - length > TRAILER_BYTES)
-    throw InputError(name + ": the state file has " +
-                     std::to_string(available - length - TRAILER_BYTES) + " bytes after its end");
+  if (const size_t extra = available - length - TRAILER_BYTES; extra > 0)
+    throw InputError(name + ": the state file has " + std::to_string(extra) +
+                     (extra == 1 ? " byte" : " bytes") + " after its end");
   const size_t end = HEADER_BYTES + length;
   uint32_t stored = 0;
   std::memcpy(&stored, bytes.data() + end, 4);
