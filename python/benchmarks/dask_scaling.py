@@ -9,12 +9,17 @@ that the figures compare the block's work and its chain of snapshots.
 Cases interleave; the medians of the repetitions and the speed-ups over
 one worker are printed.
 
+--reuse feeds every chunk with one array made once per process instead, so
+that the figures leave out making the input (which, for fresh 200 MB
+chunks in four processes at once, costs more than the block's own work).
+
 Run from the source root on the cores meant for it, one per worker:
     PYTHONPATH=build/default/python taskset -c 7-10 \\
         /usr/bin/python3 python/benchmarks/dask_scaling.py
 """
 
 import argparse
+import functools
 import time
 import warnings
 
@@ -27,29 +32,42 @@ import plenvask
 import plenvask.dask
 
 
-def one_process(steps, channels, step_chunk, channel_chunk):
+@functools.lru_cache(maxsize=4)
+def reused(shape):
+    return np.random.default_rng(0).random(shape)
+
+
+def make_chunk(first, end, first_channel, end_channel, channels, reuse):
+    """The chunk of steps first to end and of the channels given."""
+    shape = (end - first, end_channel - first_channel)
+    if reuse:
+        return reused(shape)
+    return np.random.default_rng(first * channels + first_channel).random(shape)
+
+
+def one_process(steps, channels, step_chunk, channel_chunk, reuse=False):
     """simulate's work in this process: each channel chunk's step chunks in order."""
     last = []
     for first_channel in range(0, channels, channel_chunk):
-        width = min(channel_chunk, channels - first_channel)
-        with plenvask.Block(running=True, dims=width) as block:
+        end_channel = min(channels, first_channel + channel_chunk)
+        with plenvask.Block(running=True, dims=end_channel - first_channel) as block:
             for first in range(0, steps, step_chunk):
-                rng = np.random.default_rng(first * channels + first_channel)
-                output = block.run(rng.random((min(step_chunk, steps - first), width)))
+                end = min(steps, first + step_chunk)
+                output = block.run(
+                    make_chunk(first, end, first_channel, end_channel, channels, reuse))
         last.append(output[-1])
     return np.concatenate(last)
 
 
-def chunk_of(block_id, block_info=None):
-    """The same chunk the one-process run generates, made on the worker."""
-    location = block_info[None]["array-location"]
-    (first, end), (first_channel, end_channel) = location
-    rng = np.random.default_rng(first * block_info[None]["shape"][1] + first_channel)
-    return rng.random((end - first, end_channel - first_channel))
+def chunk_of(block_info=None, reuse=False):
+    """The same chunk the one-process run makes, made on the worker."""
+    (first, end), (first_channel, end_channel) = block_info[None]["array-location"]
+    return make_chunk(first, end, first_channel, end_channel, block_info[None]["shape"][1],
+                      reuse)
 
 
-def dask_run(client, steps, channels, step_chunk, channel_chunk):
-    x = da.map_blocks(chunk_of, dtype=np.float64,
+def dask_run(client, steps, channels, step_chunk, channel_chunk, reuse=False):
+    x = da.map_blocks(chunk_of, dtype=np.float64, reuse=reuse,
                       chunks=(da.core.normalize_chunks((step_chunk, channel_chunk),
                                                        (steps, channels))))
     y = plenvask.dask.simulate(x, running=True)
@@ -69,9 +87,11 @@ def main():
     parser.add_argument("--step-chunk", type=int, default=10**4)
     parser.add_argument("--channel-chunk", type=int, default=2500)
     parser.add_argument("--repetitions", type=int, default=3)
+    parser.add_argument("--reuse", action="store_true",
+                        help="feed every chunk with one array made once per process")
     args = parser.parse_args()
     warnings.simplefilter("ignore", plenvask.BlockWarning)
-    shape = (args.steps, args.channels, args.step_chunk, args.channel_chunk)
+    shape = (args.steps, args.channels, args.step_chunk, args.channel_chunk, args.reuse)
     clusters = {}
     for workers in (1, 2, 4):
         cluster = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
@@ -95,7 +115,8 @@ def main():
             cluster.close()
     medians = {case: float(np.median(values)) for case, values in times.items()}
     print(f"{args.channels} channels x {args.steps} steps, chunks {args.step_chunk} steps x "
-          f"{args.channel_chunk} channels, median of {args.repetitions}")
+          f"{args.channel_chunk} channels, input {'reused' if args.reuse else 'generated'}, "
+          f"median of {args.repetitions}")
     for case, median in medians.items():
         label = case if isinstance(case, str) else f"{case} worker{'s' if case > 1 else ''}"
         print(f"{label:>12}: {median:7.2f} s  {medians[1] / median:5.2f} x one worker  "

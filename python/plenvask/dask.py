@@ -32,8 +32,10 @@ def _chunk(data, reset, state, settings, keep_state):
     return run_signal(data, reset=reset, resume=state, keep_state=keep_state, **settings)
 
 
-def _output(pair):
-    return pair[0]
+def _output(pair, shape):
+    """A chunk's output in the shape of its place in the whole (simulate
+    gives an output of one element per step as (S,))."""
+    return pair[0].reshape(shape)
 
 
 def _state(pair):
@@ -84,7 +86,8 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
     out_step = probe.shape[1:]
     # An axis keeps its chunks where the output has it whole (its channels
     # apart), but never a frame's rows, which follow each other in time.
-    free = [len(out_step) == x.ndim - 1 and out_step[a - 1] == x.shape[a]
+    same = len(out_step) == x.ndim - 1  # the output has x's axes
+    free = [same and out_step[a - 1] == x.shape[a]
             and not (settings["frames"] and a == 1) for a in range(1, x.ndim)]
     x = x.rechunk({a: (x.chunks[a] if free[a - 1] else -1) for a in range(1, x.ndim)})
     if reset is not None:
@@ -93,11 +96,13 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
     token = tokenize(x, reset, settings, stateful)
     name = "plenvask-simulate-" + token
     run_name, state_name = "plenvask-chunk-" + token, "plenvask-state-" + token
+    out_chunks = (x.chunks[0], ) + tuple(
+        x.chunks[a + 1] if same and free[a] else (n, ) for a, n in enumerate(out_step))
     tasks = {}
     step_blocks = len(x.chunks[0])
     channel_blocks = [range(len(c)) for c in x.chunks[1:]]
     for channels in itertools.product(*channel_blocks):
-        out_index = channels if len(out_step) == x.ndim - 1 else ()
+        out_index = channels if same else (0, ) * len(out_step)
         for i in range(step_blocks):
             reset_key = None if reset is None else (reset.name, i)
             previous = (state_name, i - 1) + channels if stateful and i > 0 else None
@@ -106,12 +111,10 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
             # bytes go on to the next chunk's task.
             tasks[(run_name, i) + channels] = (_chunk, (x.name, i) + channels, reset_key,
                                                previous, settings, keep)
-            tasks[(name, i) + out_index] = (_output, (run_name, i) + channels)
+            shape = tuple(sizes[k] for sizes, k in zip(out_chunks, (i, ) + out_index))
+            tasks[(name, i) + out_index] = (_output, (run_name, i) + channels, shape)
             if keep:
                 tasks[(state_name, i) + channels] = (_state, (run_name, i) + channels)
-    out_chunks = (x.chunks[0], ) + tuple(
-        x.chunks[a + 1] if len(out_step) == x.ndim - 1 and free[a] else (n, )
-        for a, n in enumerate(out_step))
     dependencies = [x] if reset is None else [x, reset]
     graph = HighLevelGraph.from_collections(name, tasks, dependencies=dependencies)
     return da.Array(graph, name, out_chunks, dtype=probe.dtype)
