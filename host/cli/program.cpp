@@ -168,7 +168,10 @@ void runSteps(const Options& options, const std::optional<sim::SavedState>& resu
       throw;
     }
   }
-  session.finish();
+  if (options.saveState)
+    session.finishToContinue();
+  else
+    session.finish();
   writer->finish();
   output.close();
 }

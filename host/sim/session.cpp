@@ -297,6 +297,12 @@ void Session::restoreState(const SavedState& state, const std::string& name) {
   simulation_.continueFrom(state.steps);
 }
 
+void Session::finishToContinue() {
+  if (finished_) return;
+  finished_ = true;
+  simulation_.finish();
+}
+
 void Session::finish(bool afterFailure) {
   if (finished_) return;
   finished_ = true;

@@ -141,6 +141,10 @@ class Session {
   // failure neither is looked at.
   void finish(bool afterFailure = false);
   bool finished() const { return finished_; }
+  // Ends a simulation whose state was saved to go on in another session:
+  // mdlFinish, checked, without the checks' last words, which the session
+  // that ends the simulation tells.
+  void finishToContinue();
 
   const std::vector<double>& sizes() const { return simulation_.sizes(); }
   const std::string& blockName() const { return library_.name(); }

@@ -77,6 +77,9 @@ class ArraySession {
   // mdlFinish, once, after the checks' last words; throws
   // sim::SimulationError if the block reports one.
   void finish();
+  // mdlFinish of a simulation whose state was saved to go on elsewhere,
+  // without the checks' last words (Session::finishToContinue).
+  void finishToContinue() { session_->finishToContinue(); }
   // Ends the simulation after a failure outside the block; no outcome is looked at.
   void abandon();
   bool finished() const { return session_->finished(); }

@@ -166,13 +166,18 @@ void defineSession(py::module_& module) {
           "saved under other settings (ValueError naming what differs).")
       .def(
           "finish",
-          [](SessionHandle& h, const py::object& warn) {
+          [](SessionHandle& h, const py::object& warn, bool toContinue) {
             if (h.busy) throw py::value_error("the simulation is running in another thread");
             if (h.session->finished()) return;
-            h.session->finish();
+            if (toContinue)
+              h.session->finishToContinue();
+            else
+              h.session->finish();
             passWarnings(h.session->takeWarnings(), warn);
           },
-          py::arg("warn"), "Ends the simulation (mdlFinish); a second call does nothing.");
+          py::arg("warn"), py::arg("to_continue") = false,
+          "Ends the simulation (mdlFinish); a second call does nothing. to_continue: its state "
+          "goes on elsewhere, which tells the checks' last words.");
 }
 
 }  // namespace plenvask::binding

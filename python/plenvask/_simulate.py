@@ -3,6 +3,7 @@
 import numpy as np
 
 from ._block import Block
+from ._errors import warn_block
 from ._params import flag, param_values
 from ._session import finish_session, open_session, reset_array
 
@@ -166,7 +167,11 @@ def run_signal(x, statistic, running, reset, frames, single, block, params, samp
             raise
     with Block._of_session(session, complex_input, data_type == "single", reset_type) as runner:
         output = runner.run(data, reset)
-        state = runner.snapshot().to_bytes() if keep_state else None
+        state = None
+        if keep_state:
+            state = runner.snapshot().to_bytes()
+            # The run that continues the state tells what the checks found.
+            session.finish(warn_block, True)
     if output.shape[1:] == (1, ) and len(session.output_shape) == 1:
         output = output.reshape(steps)
     return output, state

@@ -100,6 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
                              {"--running", "1"},
                              {"1e9", "1e9", "1.0000000000000002e9", "1e9", "1e9", "1e9"},
                              {},
+                             4},
+                    // More losses than are told one by one: the run that ends the
+                    // simulation counts the rest, those before the seam included.
+                    SeamCase{"AccuracyFindingsCountedAtTheEnd",
+                             {"--running", "1"},
+                             {"1e9 1e9 1e9 1e9 1e9", "1e9 1e9 1e9 1e9 1e9",
+                              "1.0000000000000002e9 1.0000000000000002e9 1.0000000000000002e9 "
+                              "1e9 1e9",
+                              "1e9 1e9 1e9 1.0000000000000002e9 1.0000000000000002e9",
+                              "1e9 1e9 1e9 1e9 1e9"},
+                             {},
                              4}),
     [](const testing::TestParamInfo<SeamCase>& c) { return std::string(c.param.label); });
 
