@@ -2,15 +2,12 @@
 // loop, and the checks of the block's profile.
 #include "sim/session.h"
 
-#include <algorithm>
 #include <cstring>
-#include <functional>
-#include <tuple>
 
 #include "sim/crash_watch.h"
 #include "sim/describe_json.h"
-#include "sim/number_text.h"
 #include "sim/refused_param.h"
+#include "sim/state_match.h"
 
 namespace plenvask::sim {
 
@@ -174,114 +171,9 @@ SavedState Session::saveState() const {
   return state;
 }
 
-namespace {
-
-// The first setting in which a saved state and this session differ, as
-// "X, this run has Y"; empty when none does.
-class Differences {
- public:
-  template <class T>
-  void compare(const T& saved, const T& here, const std::function<std::string(const T&)>& say) {
-    if (first_.empty() && !(saved == here)) first_ = say(saved) + "; this run has " + say(here);
-  }
-  const std::string& first() const { return first_; }
-
- private:
-  std::string first_;
-};
-
-std::string paramSetting(const BlockProfile* profile, const Spelling& spelling, size_t index,
-                         double value) {
-  if (profile != nullptr)
-    for (const NamedParam& param : profile->namedParams())
-      if (param.index == index) return spelling.setting(param.option, formatDouble(value));
-  return "parameter " + std::to_string(index + 1) + " " + formatDouble(value);
-}
-
-bool sameBits(double a, double b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-}  // namespace
-
 void Session::restoreState(const SavedState& state, const std::string& name) {
-  const SavedState here = saveState();
-  const Spelling& spelling = *setup_.spelling;
-  Differences differs;
-  using Text = std::function<std::string(const std::string&)>;
-  using Number = std::function<std::string(const int32_t&)>;
-  using Flag = std::function<std::string(const bool&)>;
-  using Shape = std::function<std::string(const kit::Dims&)>;
-  using Time = std::function<std::string(const double&)>;
-  differs.compare<std::string>(state.blockName, here.blockName,
-                               Text([](const std::string& n) { return "the block " + n; }));
-  differs.compare<int32_t>(state.recordVersion, here.recordVersion, Number([](const int32_t& v) {
-                             return "a block of record version " + std::to_string(v);
-                           }));
-  const size_t count = std::max(state.params.size(), here.params.size());
-  differs.compare<size_t>(state.params.size(), here.params.size(),
-                          std::function<std::string(const size_t&)>([](const size_t& n) {
-                            return std::to_string(n) + " dialog parameters";
-                          }));
-  for (size_t i = 0; i < count && i < state.params.size() && i < here.params.size(); ++i)
-    if (!sameBits(state.params[i], here.params[i]))
-      differs.compare<double>(state.params[i], here.params[i], Time([&](const double& v) {
-                                return paramSetting(profile_, spelling, i, v);
-                              }));
-  differs.compare<kit::Dims>(state.dataDims, here.dataDims, Shape([](const kit::Dims& d) {
-                               return "a data input of shape " + toString(d);
-                             }));
-  differs.compare<bool>(state.frames, here.frames, Flag([](const bool& f) {
-                          return f ? std::string("frame-based input") : "sample-based input";
-                        }));
-  differs.compare<bool>(state.complex, here.complex, Flag([](const bool& c) {
-                          return c ? std::string("complex input") : "real input";
-                        }));
-  differs.compare<int32_t>(state.dataType, here.dataType, Number([](const int32_t& t) {
-                             return std::string("data of type ") + dataTypeName(t);
-                           }));
-  differs.compare<bool>(state.hasReset, here.hasReset, Flag([](const bool& r) {
-                          return r ? std::string("a reset input") : "no reset input";
-                        }));
-  if (state.hasReset && here.hasReset)
-    differs.compare<int32_t>(state.resetType, here.resetType, Number([](const int32_t& t) {
-                               return std::string("a reset input of type ") + dataTypeName(t);
-                             }));
-  differs.compare<double>(state.sampleTime, here.sampleTime, Time([&](const double& t) {
-                            return spelling.setting("--sample-time", formatDouble(t));
-                          }));
-  differs.compare<double>(state.offsetTime, here.offsetTime, Time([&](const double& t) {
-                            return spelling.setting("--offset", formatDouble(t));
-                          }));
-  differs.compare<kit::Dims>(state.outputDims, here.outputDims, Shape([](const kit::Dims& d) {
-                               return "an output of shape " + toString(d);
-                             }));
-  differs.compare<int32_t>(state.outputType, here.outputType, Number([](const int32_t& t) {
-                             return std::string("an output of type ") + dataTypeName(t);
-                           }));
-  differs.compare<size_t>(state.work.size(), here.work.size(),
-                          std::function<std::string(const size_t&)>(
-                              [](const size_t& n) { return std::to_string(n) + " work vectors"; }));
-  for (size_t k = 0; k < state.work.size() && k < here.work.size(); ++k) {
-    const auto describe = [k](const SavedWorkVector& v) {
-      return "work vector " + std::to_string(k) + " '" + v.name + "' of width " +
-             std::to_string(v.width) + ", type " + dataTypeName(v.dataType) +
-             (v.complex ? ", complex" : "");
-    };
-    const auto key = [](const SavedWorkVector& v) {
-      return std::make_tuple(v.name, v.width, v.dataType, v.complex);
-    };
-    if (key(state.work[k]) != key(here.work[k]))
-      differs.compare<std::string>(describe(state.work[k]), describe(here.work[k]),
-                                   Text([](const std::string& d) { return d; }));
-  }
-  if (check_ && !state.accuracyCheck)
-    differs.compare<bool>(false, true, Flag([&](const bool& on) {
-                            return on ? std::string("the accuracy check")
-                                      : spelling.setting("--no-accuracy-check", "");
-                          }));
-  if (!differs.first().empty())
-    throw InputError(name + ": the state was saved with " + differs.first());
+  const std::string differs = firstDifference(state, saveState(), profile_, *setup_.spelling);
+  if (!differs.empty()) throw InputError(name + ": the state was saved with " + differs);
 
   BlockRecord* S = simulation_.host().record();
   for (size_t k = 0; k < state.work.size(); ++k)
