@@ -148,6 +148,18 @@ def test_refusals_name_what_is_wrong(tmp_path):
         plenvask.Snapshot.load(tmp_path / "cut")
 
 
+def test_the_program_refuses_the_state_of_another_block(tmp_path):
+    (tmp_path / "day1.txt").write_text("1\n2\n")
+    (tmp_path / "day2.txt").write_text("3\n")
+    subprocess.run([SIM, "--input", "day1.txt", "--running", "1", "--save-state", "s"],
+                   cwd=tmp_path, check=True, capture_output=True)
+    done = subprocess.run([SIM, "--block", WARNING_BLOCK, "--input", "day2.txt", "--resume", "s"],
+                          cwd=tmp_path, capture_output=True, text=True)
+    assert done.returncode == 2
+    assert done.stderr == ("plenvask-sim: s: the state was saved with the block melquarvent; "
+                           "this run has the block warning_block\n")
+
+
 def test_block_run_checks_its_arrays():
     with plenvask.Block(running=True, reset_port=True, dims=3) as block:
         with pytest.raises(ValueError, match=r"x must have the shape \(S,\) \+ \(3,\)"):
