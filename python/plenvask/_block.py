@@ -7,7 +7,7 @@ import numpy as np
 from ._params import flag, param_values
 from ._session import finish_session, open_session, run_steps
 from ._snapshot import Snapshot
-from ._types import NUMPY_TYPES, TYPE_IDS, reset_type_name, reset_value
+from ._types import NUMPY_TYPES, reset_type_name, reset_value
 
 
 class Block:
