@@ -18,6 +18,7 @@
 #include "sim/output_formats.h"
 #include "sim/plugin_library.h"
 #include "sim/progress.h"
+#include "sim/resume_settings.h"
 #include "sim/signal_elements.h"
 #include "sim/step_output.h"
 #include "sim/time_stamps.h"
@@ -144,24 +145,27 @@ std::vector<sim::FileUse> outputUses(const Options& options) {
   if (options.run.input && !options.describe)
     uses.push_back({"--output", options.output.value_or("-"), true});
   if (options.codegen) uses.push_back({"--codegen", *options.codegen, true});
+  if (options.saveState) uses.push_back({"--save-state", *options.saveState, true});
   return uses;
 }
 
 // The steps, from the first to the end of the input, into the output.
-void runSteps(const Options& options, sim::FileRun& run, sim::StepOutput& output, std::ostream& err,
+void runSteps(const Options& options, const std::optional<sim::SavedState>& resumed,
+              sim::FileRun& run, sim::StepOutput& output, std::ostream& err,
               std::unique_ptr<sim::ProgressLine>& progressLine) {
   const sim::ReportedOutput reported(output.lines());
   std::unique_ptr<sim::OutputWriter> writer;
   sim::Session& session = run.session();
   try {
     run.start();
+    if (resumed) run.resume(*resumed, *options.resume);
     writer = sim::makeStepWriter(writerRequest(options, run), output.stream(), output.npyFile(),
                                  session.outputShape());
     // --last's writer asks for the last step's stamp alone.
     WriterSink sink(*writer, options.last ? run.timeStamps() : nullptr);
     progressLine = std::make_unique<sim::ProgressLine>(
         err, options.progress.value_or(isatty(STDERR_FILENO) == 1), *run.data().source,
-        options.run.steps);
+        run.stepLimit());
     ProgressObserver observer(*progressLine);
     run.runSteps(sink, &observer);
     progressLine->clear();
@@ -178,13 +182,34 @@ void runSteps(const Options& options, sim::FileRun& run, sim::StepOutput& output
     session.finish(true);
     throw;
   }
-  session.finish();
+  // The state after the last whole step, before mdlFinish.
+  if (options.saveState) {
+    try {
+      sim::writeStateFile(*options.saveState, session.saveState());
+    } catch (...) {
+      finishAfterFailure(writer.get(), output);
+      session.finish(true);
+      throw;
+    }
+  }
+  if (options.saveState)
+    session.finishToContinue();
+  else
+    session.finish();
   writer->finish();
   output.close();
 }
 
-int simulate(const Options& options, std::ostream& out, std::ostream& err,
+int simulate(const Options& given, std::ostream& out, std::ostream& err,
              std::unique_ptr<sim::FileRun>& run) {
+  Options options = given;
+  const bool simulating = options.run.input && !options.describe;
+  // A continued run reads its state first, before any output is opened.
+  std::optional<sim::SavedState> resumed;
+  if (options.resume && simulating) {
+    resumed = sim::readStateFile(*options.resume);
+    sim::takeSettingsFrom(*resumed, options.given, sim::defaultProfile(), options.run);
+  }
   std::unique_ptr<sim::ProgressLine> progressLine;
   bool warned = false;
   const auto warn = [&err, &progressLine, &warned](long step, const std::string& text) {
@@ -199,7 +224,6 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err,
   if (runOptions.layout.timeColumn && csvOutput(options))
     runOptions.layout.timeStamps = std::make_shared<sim::TimeStamps>();
   run = std::make_unique<sim::FileRun>(runOptions, blockOf(options), warn);
-  const bool simulating = options.run.input && !options.describe;
   // A simulation ends on an interrupt after its step in progress; the other
   // modes are short and end as the signal's default has it.
   if (simulating) sim::catchInterrupts();
@@ -219,7 +243,7 @@ int simulate(const Options& options, std::ostream& out, std::ostream& err,
     writeWhole(session.describe(), out);
     return sim::EXIT_OK;
   }
-  runSteps(options, *run, output, err, progressLine);
+  runSteps(options, resumed, *run, output, err, progressLine);
   if (sim::interruptSignal() != 0) return sim::reportInterrupt(PROGRAM, run->steps(), err);
   return warned && options.warningsAsErrors ? sim::EXIT_WARNED : sim::EXIT_OK;
 }

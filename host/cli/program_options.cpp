@@ -16,7 +16,7 @@ const sim::ProgramText& programText() {
       {"[OPTION]... --input FILE", "[OPTION]... --describe | --codegen FILE | --direct"},
       "Runs a Plenvask plug-in block through a simulation fed from a signal file and writes the "
       "block's output, one line per step.",
-      {sim::GROUP_SIGNAL, sim::GROUP_BLOCK, sim::GROUP_OUTPUT, GROUP_INSPECTION},
+      {sim::GROUP_SIGNAL, sim::GROUP_BLOCK, sim::GROUP_OUTPUT, GROUP_STATE, GROUP_INSPECTION},
       "Values:\n"
       "  V     a dialog parameter's value: a decimal, nan, inf or -inf (here 0 or 1)\n"
       "  T     data type: double single int8 uint8 int16 uint16 int32 uint32 boolean\n"
@@ -27,6 +27,8 @@ const sim::ProgramText& programText() {
       "      the variance of each of two steps (rows) of four values\n"
       "  plenvask-sim --input in.txt --running 1 --reset-port 1 --reset reset.txt\n"
       "      the running variance of in.txt, restarted where reset.txt is not 0\n"
+      "  plenvask-sim --input day2.txt --resume day1.state --save-state day2.state\n"
+      "      continues the run that saved day1.state over day2.txt, and saves its end\n"
       "  plenvask-sim --describe --dims 3 --running 1\n"
       "      the block's ports and work vectors, as JSON\n"
       "\n"
@@ -86,6 +88,18 @@ void addOwnRows(std::vector<sim::OptionRow>& rows, Options& o) {
                   .help = "never show the progress line",
                   .group = GROUP_OUTPUT,
                   .read = [&o](const std::string&) { o.progress = false; }});
+  rows.push_back({.name = "--save-state",
+                  .valueName = "FILE",
+                  .help = "write the simulation's state after the last step (after an interrupt, "
+                          "the last whole step), to continue it with --resume",
+                  .group = GROUP_STATE,
+                  .read = [&o](const std::string& v) { o.saveState = v; }});
+  rows.push_back({.name = "--resume",
+                  .valueName = "FILE",
+                  .help = "continue the simulation whose state --save-state wrote: its settings "
+                          "unless given (then they must agree), its steps counted on",
+                  .group = GROUP_STATE,
+                  .read = [&o](const std::string& v) { o.resume = v; }});
   rows.push_back({.name = "--describe",
                   .help = "declare, propagate and size the work, print the block as JSON, and "
                           "stop",
@@ -122,12 +136,16 @@ void checkDirect(const std::set<std::string>& given, const std::vector<sim::Opti
 void checkModes(Options& o, const std::set<std::string>& given,
                 const std::vector<sim::OptionRow>& rows) {
   sim::checkRunOptions(o.run, given);
+  o.given = given;
   if (given.count("--progress") > 0 && given.count("--no-progress") > 0)
     throw sim::UsageError("--progress and --no-progress exclude each other");
   if (o.direct) return checkDirect(given, rows);
-  if (o.describe) refuseWith(given, "--describe", {"--reset", "--steps", "--output", "--codegen"});
+  if (o.describe)
+    refuseWith(given, "--describe",
+               {"--reset", "--steps", "--output", "--codegen", "--save-state", "--resume"});
   if (!o.run.input && !o.describe && !o.codegen)
     throw sim::UsageError("--input FILE is required (or --describe, --codegen or --direct)");
+  if (!o.run.input) refuseWith(given, "--codegen without --input", {"--save-state", "--resume"});
   if (!o.run.input && !o.run.dims) throw sim::UsageError("--dims is required without --input");
   if (o.output && o.codegen && *o.output != "-" && *o.output == *o.codegen)
     throw sim::UsageError("--output and --codegen cannot write the same file");

@@ -4,6 +4,7 @@
 #define PLENVASK_CLI_PROGRAM_OPTIONS_H
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace plenvask::cli {
 
 inline constexpr const char* PROGRAM = "plenvask-sim";
 inline constexpr const char* GROUP_INSPECTION = "Inspection";
+inline constexpr const char* GROUP_STATE = "State";
 
 struct Options {
   sim::RunOptions run;
@@ -25,6 +27,9 @@ struct Options {
   bool describe = false;
   std::optional<std::string> codegen;
   bool direct = false;
+  std::optional<std::string> saveState;  // --save-state: written after the last step
+  std::optional<std::string> resume;     // --resume: the state the run continues
+  std::set<std::string> given;           // the options given, by name
 };
 
 // What the command line asks for: options to run with, or an exit with text

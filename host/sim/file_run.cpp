@@ -26,19 +26,24 @@ class SourceFeed : public StepFeed {
   }
 
   bool fill(long step, const PortSignal& data, const PortSignal& reset) override {
-    if (step == 1 ? !hasFirst_ : !data_.next(parts_)) return false;
+    // The files' own step: the run's, less the steps of a state it continues.
+    const long local = step - before_;
+    if (local == 1 ? !hasFirst_ : !data_.next(parts_)) return false;
     if (interruptSignal() != 0) return false;
     storeStep(data, parts_, step);
     if (reset_ != nullptr && reset.data != nullptr)
-      storeElement(reset.data, 0, reset.dataType, reset_->next(step));
+      storeElement(reset.data, 0, reset.dataType, reset_->next(local));
     return true;
   }
+
+  void continueAfter(long steps) { before_ = steps; }
 
  private:
   DataSource& data_;
   ResetSource* reset_;
   std::vector<double> parts_;
   bool hasFirst_ = false;
+  long before_ = 0;
 };
 
 }  // namespace
@@ -115,9 +120,19 @@ void FileRun::start() {
   hasStep_ = session_->start(feed_.get());
 }
 
+void FileRun::resume(const SavedState& state, const std::string& name) {
+  session_->restoreState(state, name);
+  static_cast<SourceFeed&>(*feed_).continueAfter(state.steps);
+  before_ = state.steps;
+}
+
+std::optional<long> FileRun::stepLimit() const {
+  return options_.steps ? std::optional<long>(*options_.steps + before_) : std::nullopt;
+}
+
 long FileRun::runSteps(StepSink& sink, StepObserver* observer) {
   if (!hasStep_) return 0;
-  return session_->run(*feed_, sink, {options_.steps, interruptFlag(), observer});
+  return session_->run(*feed_, sink, {stepLimit(), interruptFlag(), observer});
 }
 
 int reportInterrupt(const std::string& program, long stepsDone, std::ostream& err) {

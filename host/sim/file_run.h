@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -44,6 +45,12 @@ class FileRun {
   Session& session() { return *session_; }
   // The first step read before memory is committed, then the block started.
   void start();
+  // Once started and before the first step: continues from a saved state,
+  // the files' first step being the one after it; InputError when the state
+  // is not one of this run's (Session::restoreState).
+  void resume(const SavedState& state, const std::string& name);
+  // The last step --steps allows, counted from the start of a resumed run.
+  std::optional<long> stepLimit() const;
   // Every step into sink, until the input ends, --steps or an interrupt;
   // returns the steps made.
   long runSteps(StepSink& sink, StepObserver* observer = nullptr);
@@ -61,6 +68,7 @@ class FileRun {
   std::unique_ptr<Session> session_;
   std::unique_ptr<StepFeed> feed_;
   bool hasStep_ = false;
+  long before_ = 0;  // the steps of the state it continues
 };
 
 // The files a run reads, by the options that give them.

@@ -2,9 +2,12 @@
 // loop, and the checks of the block's profile.
 #include "sim/session.h"
 
+#include <cstring>
+
 #include "sim/crash_watch.h"
 #include "sim/describe_json.h"
 #include "sim/refused_param.h"
+#include "sim/state_match.h"
 
 namespace plenvask::sim {
 
@@ -126,6 +129,70 @@ long Session::run(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
     if (limits.observer != nullptr) limits.observer->stepped(step);
   }
   return made;
+}
+
+SavedState Session::saveState() const {
+  const BlockRecord* S = simulation_.host().record();
+  SavedState state;
+  state.blockName = library_.name();
+  state.recordVersion = S->sizes.version;
+  for (const ParamValue& param : setup_.params) state.params.push_back(param.value);
+  const PortSignal& data = simulation_.dataPort();
+  state.dataDims = simulation_.host().inputDims(0);
+  state.frames = setup_.feed.frames;
+  state.complex = data.complex;
+  state.dataType = data.dataType;
+  state.hasReset = simulation_.resetPort().data != nullptr;
+  state.resetType = state.hasReset ? simulation_.resetPort().dataType : setup_.feed.resetType;
+  const OutputShape output = simulation_.outputShape();
+  state.outputDims = output.dims;
+  state.outputType = output.dataType;
+  state.sampleTime = setup_.feed.sampleTime;
+  state.offsetTime = setup_.feed.offsetTime;
+  state.steps = simulation_.steps();
+  for (int32_t index = 0; index < S->numWorkVectors; ++index) {
+    const WorkVectorRecord& record = S->workVectors[index];
+    SavedWorkVector vector{record.name != nullptr ? record.name : "",
+                           record.width,
+                           record.dataType,
+                           record.complexSignal == CPLX_YES,
+                           {}};
+    const size_t bytes = static_cast<size_t>(record.width) * kit::dataTypeSize(record.dataType) *
+                         (vector.complex ? 2 : 1);
+    const auto* first = static_cast<const std::byte*>(record.data);
+    if (first != nullptr)
+      vector.data.assign(first, first + bytes);
+    else
+      vector.data.assign(bytes, std::byte{0});
+    state.work.push_back(std::move(vector));
+  }
+  state.accuracyCheck = check_ != nullptr;
+  if (check_) state.checkState = check_->state();
+  return state;
+}
+
+void Session::restoreState(const SavedState& state, const std::string& name) {
+  const std::string differs = firstDifference(state, saveState(), profile_, *setup_.spelling);
+  if (!differs.empty()) throw InputError(name + ": the state was saved with " + differs);
+
+  BlockRecord* S = simulation_.host().record();
+  for (size_t k = 0; k < state.work.size(); ++k)
+    if (!state.work[k].data.empty())
+      std::memcpy(S->workVectors[k].data, state.work[k].data.data(), state.work[k].data.size());
+  if (check_) {
+    try {
+      check_->restore(state.checkState);
+    } catch (const std::invalid_argument& error) {
+      throw InputError(name + ": " + error.what());
+    }
+  }
+  simulation_.continueFrom(state.steps);
+}
+
+void Session::finishToContinue() {
+  if (finished_) return;
+  finished_ = true;
+  simulation_.finish();
 }
 
 void Session::finish(bool afterFailure) {

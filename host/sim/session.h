@@ -19,6 +19,7 @@
 #include "sim/profiles/block_profile.h"
 #include "sim/sim_errors.h"
 #include "sim/simulation.h"
+#include "sim/state_file.h"
 
 namespace plenvask::sim {
 
@@ -127,10 +128,23 @@ class Session {
   long run(StepFeed& feed, StepSink& sink, const RunLimits& limits);
   long steps() const { return simulation_.steps(); }
 
+  // The simulation's state after the last whole step, to continue it in
+  // another session.
+  SavedState saveState() const;
+  // Once started and before the first step: continues from a saved state.
+  // Refuses one saved under other settings or by another block (InputError
+  // "NAME: ..." naming what differs), else writes the work vectors'
+  // contents and the check's state, and counts the steps on from its.
+  void restoreState(const SavedState& state, const std::string& name);
+
   // Tells what the checks and the profile's closing notes still have to
   // say, then mdlFinish, once; after a failure neither is looked at.
   void finish(bool afterFailure = false);
   bool finished() const { return finished_; }
+  // Ends a simulation whose state was saved to go on in another session:
+  // mdlFinish, checked, without the checks' last words, which the session
+  // that ends the simulation tells.
+  void finishToContinue();
 
   const std::vector<double>& sizes() const { return simulation_.sizes(); }
   const std::string& blockName() const { return library_.name(); }

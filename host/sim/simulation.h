@@ -112,6 +112,8 @@ class Simulation {
   // One output call on what the signals hold; the step count goes on.
   void stepSignals();
   long steps() const { return stepCount_; }
+  // Before the first step of a run that continues a saved one: its steps.
+  void continueFrom(long steps) { stepCount_ = steps; }
 
   kit::BlockHost& host() { return host_; }
   const kit::BlockHost& host() const { return host_; }

@@ -77,10 +77,19 @@ class ArraySession {
   // mdlFinish, once, after the checks' last words; throws
   // sim::SimulationError if the block reports one.
   void finish();
+  // mdlFinish of a simulation whose state was saved to go on elsewhere,
+  // without the checks' last words (Session::finishToContinue).
+  void finishToContinue() { session_->finishToContinue(); }
   // Ends the simulation after a failure outside the block; no outcome is looked at.
   void abandon();
   bool finished() const { return session_->finished(); }
   long steps() const { return session_->steps(); }
+  // The state after the last step, and a continuation from one before the
+  // first step (Session::saveState, Session::restoreState).
+  sim::SavedState saveState() const { return session_->saveState(); }
+  void restoreState(const sim::SavedState& state, const std::string& name) {
+    session_->restoreState(state, name);
+  }
 
   // The warnings given since the last call, oldest first.
   std::vector<BlockWarningText> takeWarnings();

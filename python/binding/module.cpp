@@ -7,6 +7,7 @@
 #include "binding/plot_command.h"
 #include "binding/python_errors.h"
 #include "binding/session_binding.h"
+#include "binding/state_binding.h"
 #include "sim/number_text.h"
 #include "sim/profiles/block_profile.h"
 #include "sim/reset_value.h"
@@ -58,6 +59,7 @@ PYBIND11_MODULE(_plenvask, module) {
   module.attr("BUILD_BLOCK_PATH") = PLENVASK_BUILD_BLOCK_PATH;
   plenvask::binding::registerTranslators();
   plenvask::binding::defineSession(module);
+  plenvask::binding::defineStateFiles(module);
   plenvask::binding::definePlotCommand(module);
   module.def("named_params", &namedParams,
              "The block's named parameters: (keyword, index, names) each; names maps a "

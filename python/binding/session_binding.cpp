@@ -15,6 +15,7 @@
 #include "binding/array_session.h"
 #include "binding/python_errors.h"
 #include "sim/sim_errors.h"
+#include "sim/state_file.h"
 
 namespace py = pybind11;
 
@@ -144,14 +145,39 @@ void defineSession(py::module_& module) {
            py::arg("steps"), py::arg("warn"),
            "Runs steps steps: input, reset and output C-contiguous, steps along the first axis.")
       .def(
+          "snapshot",
+          [](SessionHandle& h) { return py::bytes(sim::encodeState(usable(h).saveState())); },
+          "The state file's bytes of the simulation after its last step.")
+      .def(
+          "resume",
+          [](SessionHandle& h, const py::bytes& state, const std::string& name) {
+            ArraySession& session = usable(h);
+            if (session.steps() > 0)
+              throw py::value_error("a simulation continues a state before its first step only");
+            try {
+              session.restoreState(sim::decodeState(std::string_view(state), name), name);
+            } catch (...) {
+              session.abandon();
+              throw;
+            }
+          },
+          py::arg("state"), py::arg("name"),
+          "Continues the state of a state file's bytes, before the first step; refuses one "
+          "saved under other settings (ValueError naming what differs).")
+      .def(
           "finish",
-          [](SessionHandle& h, const py::object& warn) {
+          [](SessionHandle& h, const py::object& warn, bool toContinue) {
             if (h.busy) throw py::value_error("the simulation is running in another thread");
             if (h.session->finished()) return;
-            h.session->finish();
+            if (toContinue)
+              h.session->finishToContinue();
+            else
+              h.session->finish();
             passWarnings(h.session->takeWarnings(), warn);
           },
-          py::arg("warn"), "Ends the simulation (mdlFinish); a second call does nothing.");
+          py::arg("warn"), py::arg("to_continue") = false,
+          "Ends the simulation (mdlFinish); a second call does nothing. to_continue: its state "
+          "goes on elsewhere, which tells the checks' last words.");
 }
 
 }  // namespace plenvask::binding

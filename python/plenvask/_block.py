@@ -6,6 +6,7 @@ import numpy as np
 
 from ._params import flag, param_values
 from ._session import finish_session, open_session, run_steps
+from ._snapshot import Snapshot
 from ._types import NUMPY_TYPES, reset_type_name, reset_value
 
 
@@ -54,16 +55,53 @@ class Block:
         single = flag("single", single)
         values = param_values(params, {"statistic": statistic, "running": running,
                                        "reset_port": reset_port, **parameters})
-        self._reset_type = NUMPY_TYPES[reset_type_name(reset_type)]
-        self._session = open_session(params=values, dims=dims, frames=frames,
-                                     complex_input=complex,
-                                     data_type="single" if single else "double",
-                                     reset_type=reset_type_name(reset_type),
-                                     sample_time=sample_time, offset=offset, block=block,
-                                     accuracy_check=flag("accuracy_check", accuracy_check),
-                                     want_reset=None)
+        session = open_session(params=values, dims=dims, frames=frames, complex_input=complex,
+                               data_type="single" if single else "double",
+                               reset_type=reset_type_name(reset_type), sample_time=sample_time,
+                               offset=offset, block=block,
+                               accuracy_check=flag("accuracy_check", accuracy_check),
+                               want_reset=None)
+        self._attach(session, complex, single, reset_type_name(reset_type))
+
+    def _attach(self, session, complex_input, single, reset_type):
+        """Takes a started session, its data input's complexity and precision
+        and its reset input's type name."""
+        self._session = session
+        self._reset_type = NUMPY_TYPES[reset_type]
         real = np.float32 if single else np.float64
-        self._input_type = np.dtype((np.complex64 if single else np.complex128) if complex else real)
+        self._input_type = np.dtype((np.complex64 if single else np.complex128)
+                                    if complex_input else real)
+
+    @classmethod
+    def _of_session(cls, session, complex_input, single, reset_type):
+        block = cls.__new__(cls)
+        block._attach(session, complex_input, single, reset_type)
+        return block
+
+    @classmethod
+    def resume(cls, snapshot, block=None):
+        """A block that continues a snapshot's simulation.
+
+        The block (the plug-in library; by default the one built or
+        installed with the package) is set up and started with the
+        snapshot's settings, as usual; the saved contents of its work
+        vectors are then written before the first step, which is step
+        snapshot.steps + 1. A ValueError names what differs where the
+        block is not the snapshot's (another block or version, other work
+        vectors).
+        """
+        if not isinstance(snapshot, Snapshot):
+            raise TypeError(f"snapshot must be a plenvask.Snapshot; got {type(snapshot)}")
+        dims = snapshot.dims
+        session = open_session(params=list(snapshot.params),
+                               dims=dims[0] if len(dims) == 1 else dims, frames=snapshot.frames,
+                               complex_input=snapshot.complex,
+                               data_type="single" if snapshot.single else "double",
+                               reset_type=snapshot.reset_type, sample_time=snapshot.sample_time,
+                               offset=snapshot.offset, block=block,
+                               accuracy_check=snapshot.accuracy_check, want_reset=None)
+        session.resume(snapshot.to_bytes(), "the snapshot")
+        return cls._of_session(session, snapshot.complex, snapshot.single, snapshot.reset_type)
 
     @property
     def input_shape(self):
@@ -111,6 +149,53 @@ class Block:
         elif reset is not None:
             raise ValueError("the block has no reset input" + self._session.reset_hint)
         return run_steps(self._session, data, resets, 1)[0]
+
+    def run(self, x, reset=None):
+        """Runs len(x) steps in one call and returns their outputs, an array
+        of shape (S,) + output_shape; later calls go on from the last step.
+
+        x holds the steps along its first axis: shape (S,) + input_shape,
+        or (S,) for an input of one element, of a type that converts to the
+        input's as step takes it (a C-contiguous array of the input's own
+        type is not copied). reset: S values of the reset input, of a type
+        that its type holds without loss (0, no reset, when not given). The
+        steps run without the GIL and without Python work per step.
+        """
+        values = np.asarray(x)
+        if not np.can_cast(values.dtype, self._input_type, casting="same_kind"):
+            raise TypeError(f"x must hold values of type {self._input_type}; got {values.dtype}")
+        shape = self.input_shape
+        # Axes of length 1 may be left out or added: (S,) for one element,
+        # (S, R) for frames of R x 1.
+        if values.ndim >= 1 and values.shape[1:] != shape and (
+                [n for n in values.shape[1:] if n != 1] == [n for n in shape if n != 1]):
+            values = values.reshape((values.shape[0], ) + shape)
+        if values.ndim < 1 or values.shape[1:] != shape:
+            raise ValueError(f"x must have the shape (S,) + {shape}; got {values.shape}")
+        steps = values.shape[0]
+        data = np.ascontiguousarray(values, dtype=self._input_type)
+        resets = None
+        if self._session.has_reset:
+            if reset is None:
+                resets = np.zeros(steps, dtype=self._reset_type)
+            else:
+                resets = np.asarray(reset)
+                if resets.shape != (steps, ):
+                    raise ValueError(f"reset must be a 1-D array of length {steps}; "
+                                     f"got shape {resets.shape}")
+                if resets.dtype != self._reset_type:
+                    if not np.can_cast(resets.dtype, self._reset_type, casting="safe"):
+                        raise TypeError(f"reset must hold values that the reset input's type "
+                                        f"{np.dtype(self._reset_type)} holds; got {resets.dtype}")
+                    resets = resets.astype(self._reset_type)
+                resets = np.ascontiguousarray(resets)
+        elif reset is not None:
+            raise ValueError("the block has no reset input" + self._session.reset_hint)
+        return run_steps(self._session, data, resets, steps)
+
+    def snapshot(self):
+        """The simulation's state after the last step, a plenvask.Snapshot."""
+        return Snapshot(self._session.snapshot())
 
     def describe(self):
         """The block as plenvask-sim --describe gives it: a dict with sizes,

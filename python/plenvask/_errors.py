@@ -1,6 +1,10 @@
 """The block's refusals and warnings as Python exceptions and warnings."""
 
+import os
+import sys
 import warnings
+
+_PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 
 
 class BlockError(ValueError):
@@ -42,6 +46,10 @@ BlockWarning.__module__ = "plenvask"
 
 def warn_block(step, text):
     """Issues one block warning, attributed to the caller of the package's
-    function (simulate, Block) that ran the block: four frames up, past
-    run_steps or open_session."""
-    warnings.warn(BlockWarning(text, step), stacklevel=4)
+    function (simulate, Block.run, plot, ...) that ran the block: the first
+    frame outside the package."""
+    level, frame = 2, sys._getframe(1)
+    while frame is not None and (os.path.dirname(os.path.abspath(frame.f_code.co_filename))
+                                 == _PACKAGE_DIR):
+        level, frame = level + 1, frame.f_back
+    warnings.warn(BlockWarning(text, step), stacklevel=level)

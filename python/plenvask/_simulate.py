@@ -2,9 +2,11 @@
 
 import numpy as np
 
+from ._block import Block
+from ._errors import warn_block
 from ._params import flag, param_values
 from ._result import Result, run_settings
-from ._session import finish_session, open_session, reset_array, run_steps
+from ._session import finish_session, open_session, reset_array
 
 # Array types the data input takes as they are: type -> (host type, complex).
 _INPUT_TYPES = {
@@ -129,6 +131,16 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
     Warnings from the block and from the host's checks of its set-up and
     output are issued as BlockWarning with their step.
     """
+    output, _ = run_signal(x, statistic, running, reset, frames, single, block, params,
+                           sample_time, offset, accuracy_check, parameters)
+    return Result(output, run_settings(statistic, running, frames, params, block))
+
+
+def run_signal(x, statistic, running, reset, frames, single, block, params, sample_time, offset,
+               accuracy_check, parameters, resume=None, keep_state=False):
+    """simulate's run, which may continue a state (a state file's bytes,
+    which the same arguments give) and keep the state after its last step:
+    (output, the state's bytes or None)."""
     frames = flag("frames", frames)
     data = input_array(x, _precision("single", single))
     dims = step_dims(data.shape, frames)
@@ -148,8 +160,19 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
                            offset=offset, block=block,
                            accuracy_check=flag("accuracy_check", accuracy_check),
                            want_reset=reset is not None)
-    output = run_steps(session, data, reset, steps)
-    finish_session(session)
+    if resume is not None:
+        try:
+            session.resume(resume, "the snapshot")
+        except BaseException:
+            finish_session(session)
+            raise
+    with Block._of_session(session, complex_input, data_type == "single", reset_type) as runner:
+        output = runner.run(data, reset)
+        state = None
+        if keep_state:
+            state = runner.snapshot().to_bytes()
+            # The run that continues the state tells what the checks found.
+            session.finish(warn_block, True)
     if output.shape[1:] == (1, ) and len(session.output_shape) == 1:
         output = output.reshape(steps)
-    return Result(output, run_settings(statistic, running, frames, params, block))
+    return output, state

@@ -87,6 +87,40 @@ TEST_P(Interrupt, WritesEveryCompleteLineAndExitsWith128PlusTheSignal) {
   EXPECT_EQ(dir.read(".stderr"), ROW_NOTE + "plenvask-sim: interrupted after step 1000\n");
 }
 
+// The state saved after an interrupt is that of the last whole step: a run
+// continued from it gives the step after it as one run gives it.
+TEST(InterruptSavingState, SavesTheLastWholeStep) {
+  const ScratchDir dir;
+  const std::string pipePath = (dir.path() / "in").string();
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  const pid_t pid = plenvask::test::startProgram(
+      {"--input", "in", "--running", "1", "--output", "out.txt", "--save-state", "s"}, dir,
+      "/dev/null");
+  ASSERT_GT(pid, 0);
+  const int pipe = open(pipePath.c_str(), O_WRONLY);
+  ASSERT_GE(pipe, 0);
+  std::string steps;
+  for (int i = 0; i < 1000; ++i) steps += std::to_string(i % 7) + " 2\n";
+  ASSERT_EQ(write(pipe, (steps + "3 4").data(), steps.size() + 3),
+            static_cast<ssize_t>(steps.size() + 3));
+  waitUntilDrained(pipe);
+  EXPECT_TRUE(waitUntilBlockedInRead(pid));
+  kill(pid, SIGINT);
+  const plenvask::test::ProcessEnd end = plenvask::test::waitForEnd(pid);
+  close(pipe);
+  ASSERT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 128 + SIGINT);
+
+  dir.write("rest.txt", "3 4\n");
+  dir.write("all.txt", steps + "3 4\n");
+  const plenvask::test::ProgramRun resumed = plenvask::test::runProgram(
+      PLENVASK_SIM_PATH, {"--input", "rest.txt", "--resume", "s", "--output-format", "csv"}, dir);
+  const plenvask::test::ProgramRun whole = plenvask::test::runProgram(
+      PLENVASK_SIM_PATH, {"--input", "all.txt", "--running", "1", "--last"}, dir);
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(resumed.out, "step,time,y1,y2\n1001,1000," + whole.out);
+}
+
 std::string caseName(const testing::TestParamInfo<InterruptCase>& tested) {
   return tested.param.label;
 }

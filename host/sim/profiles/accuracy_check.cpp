@@ -84,6 +84,36 @@ void AccuracyCheck::step(const PortSignal& data, bool reset, const PortSignal& o
   }
 }
 
+std::vector<double> AccuracyCheck::state() const {
+  std::vector<double> state = {static_cast<double>(count_)};
+  state.insert(state.end(), meanRe_.begin(), meanRe_.end());
+  state.insert(state.end(), meanIm_.begin(), meanIm_.end());
+  state.insert(state.end(), squares_.begin(), squares_.end());
+  state.insert(state.end(), firstRe_.begin(), firstRe_.end());
+  state.insert(state.end(), firstIm_.begin(), firstIm_.end());
+  for (const uint8_t varied : varied_) state.push_back(varied);
+  for (const uint8_t found : found_) state.push_back(found);
+  return state;
+}
+
+void AccuracyCheck::restore(const double* state, size_t size) {
+  const size_t sums =
+      meanRe_.size() + meanIm_.size() + squares_.size() + firstRe_.size() + firstIm_.size();
+  if (size != 1 + sums + varied_.size() + found_.size() ||
+      !(state[0] >= 0.0 && state[0] <= COUNTER_LIMIT))
+    throw std::invalid_argument("the accuracy check's saved state is not its own");
+  count_ = static_cast<uint64_t>(state[0]);
+  const double* at = state + 1;
+  for (std::vector<double>* sum : {&meanRe_, &meanIm_, &squares_, &firstRe_, &firstIm_})
+    for (double& value : *sum) value = *at++;
+  unvaried_ = 0;
+  for (uint8_t& varied : varied_) {
+    varied = *at++ != 0.0 ? 1 : 0;
+    unvaried_ += varied == 0 ? 1 : 0;
+  }
+  for (uint8_t& found : found_) found = *at++ != 0.0 ? 1 : 0;
+}
+
 void AccuracyCheck::restart() {
   count_ = 0;
   std::fill(meanRe_.begin(), meanRe_.end(), 0.0);

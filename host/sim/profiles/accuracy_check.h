@@ -45,6 +45,12 @@ class AccuracyCheck {
   // another shape than the set-up's.
   void step(const PortSignal& data, bool reset, const PortSignal& output,
             std::vector<AccuracyFinding>& findings);
+  // The reference between steps: the count, the means, the squared
+  // deviations and the channels found, each as doubles (all exact).
+  std::vector<double> state() const;
+  // Takes what state() gave under the same set-up; std::invalid_argument
+  // for another length or a count out of range.
+  void restore(const double* state, size_t size);
 
  private:
   // The block's sample counter restarts the statistics when it would pass

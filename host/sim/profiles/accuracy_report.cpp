@@ -2,6 +2,8 @@
 // the CSV output names it.
 #include "sim/profiles/accuracy_report.h"
 
+#include <stdexcept>
+
 #include "sim/number_text.h"
 
 namespace plenvask::sim {
@@ -64,6 +66,20 @@ void AccuracyReport::finish() {
     warn_(0, "the accuracy check found " + std::to_string(found_ - TOLD) + " more channel" +
                  (found_ - TOLD == 1 ? "" : "s") +
                  " whose output differs from the accurate reference");
+}
+
+std::vector<double> AccuracyReport::state() const {
+  std::vector<double> state = {static_cast<double>(found_)};
+  const std::vector<double> check = check_.state();
+  state.insert(state.end(), check.begin(), check.end());
+  return state;
+}
+
+void AccuracyReport::restore(const std::vector<double>& state) {
+  if (state.empty() || !(state[0] >= 0.0 && state[0] <= 0x1p53))
+    throw std::invalid_argument("the accuracy check's saved state is not its own");
+  check_.restore(state.data() + 1, state.size() - 1);
+  found_ = static_cast<long>(state[0]);
 }
 
 }  // namespace plenvask::sim

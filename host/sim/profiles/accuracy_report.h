@@ -21,6 +21,8 @@ class AccuracyReport : public StepCheck {
   void step(long step, const PortSignal& data, bool reset, const PortSignal& output) override;
   // Tells how many differences were found beyond those told.
   void finish() override;
+  std::vector<double> state() const override;
+  void restore(const std::vector<double>& state) override;
 
  private:
   std::string cause(const AccuracyFinding& finding) const;

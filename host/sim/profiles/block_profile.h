@@ -66,6 +66,11 @@ class StepCheck {
   virtual void step(long step, const PortSignal& data, bool reset, const PortSignal& output) = 0;
   // After the last step: what is still to be told.
   virtual void finish() = 0;
+  // What the check holds between steps, for a run that continues from a
+  // saved state; restore takes what state gave under the same set-up
+  // (std::invalid_argument otherwise).
+  virtual std::vector<double> state() const = 0;
+  virtual void restore(const std::vector<double>& state) = 0;
 };
 
 class BlockProfile {

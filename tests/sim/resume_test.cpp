@@ -1,0 +1,193 @@
+// plenvask-sim over day1 with --save-state, then over day2 with --resume,
+// prints what one run over both prints, in every mode and with a reset at
+// the seam; a state that is not this run's is refused with status 2.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace {
+
+using plenvask::test::ProgramRun;
+using plenvask::test::ScratchDir;
+
+ProgramRun sim(const std::vector<std::string>& args, const ScratchDir& dir) {
+  return plenvask::test::runProgram(PLENVASK_SIM_PATH, args, dir);
+}
+
+struct SeamCase {
+  const char* label;
+  std::vector<std::string> options;
+  std::vector<std::string> lines;   // one step each
+  std::vector<std::string> resets;  // one value per step; empty: no reset input
+  size_t seam;                      // the steps of day1
+};
+
+void PrintTo(const SeamCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+std::string joined(const std::vector<std::string>& lines, size_t first, size_t end) {
+  std::string text;
+  for (size_t i = first; i < end; ++i) text += lines[i] + "\n";
+  return text;
+}
+
+class Seam : public testing::TestWithParam<SeamCase> {};
+
+TEST_P(Seam, TwoRunsPrintWhatOneRunPrints) {
+  const SeamCase& c = GetParam();
+  const ScratchDir dir;
+  const size_t steps = c.lines.size();
+  dir.write("all.txt", joined(c.lines, 0, steps));
+  dir.write("day1.txt", joined(c.lines, 0, c.seam));
+  dir.write("day2.txt", joined(c.lines, c.seam, steps));
+  std::vector<std::string> whole = c.options, day1 = c.options;
+  whole.insert(whole.end(), {"--input", "all.txt"});
+  day1.insert(day1.end(), {"--input", "day1.txt", "--save-state", "s"});
+  // The second run takes every setting from the state.
+  std::vector<std::string> day2 = {"--input", "day2.txt", "--resume", "s"};
+  if (!c.resets.empty()) {
+    dir.write("r-all.txt", joined(c.resets, 0, steps));
+    dir.write("r1.txt", joined(c.resets, 0, c.seam));
+    dir.write("r2.txt", joined(c.resets, c.seam, steps));
+    whole.insert(whole.end(), {"--reset", "r-all.txt"});
+    day1.insert(day1.end(), {"--reset", "r1.txt"});
+    day2.insert(day2.end(), {"--reset", "r2.txt"});
+  }
+  const ProgramRun one = sim(whole, dir), first = sim(day1, dir), second = sim(day2, dir);
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(first.out + second.out, one.out);
+  EXPECT_EQ(first.err + second.err, one.err);
+}
+
+const std::vector<std::string> THREE_WIDE = {"1 2 3",    "4 -1 0.5", "2 2 2", "1e3 7 -3",
+                                             "0.25 8 1", "6 6 6",    "-2 0 9"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Seam,
+    testing::Values(SeamCase{"RunningVariance", {"--running", "1"}, THREE_WIDE, {}, 3},
+                    SeamCase{"RunningStdWithResets",
+                             {"--fcn", "1", "--running", "1", "--reset-port", "1"},
+                             THREE_WIDE,
+                             {"0", "0", "1", "0", "0", "1", "0"},
+                             4},
+                    SeamCase{"ResetAtTheSeam",
+                             {"--running", "1", "--reset-port", "1"},
+                             THREE_WIDE,
+                             {"0", "0", "0", "1", "0", "0", "0"},
+                             3},
+                    SeamCase{"SeamAfterTheFirstStep", {"--running", "1"}, THREE_WIDE, {}, 1},
+                    SeamCase{"Frames",
+                             {"--running", "1", "--frames", "--dims", "2,2"},
+                             {"1 2 3 4", "5 6 7 8", "0 1 0 1", "9 9 1 2", "3 3 3 4"},
+                             {},
+                             2},
+                    SeamCase{"Complex",
+                             {"--running", "1", "--complex"},
+                             {"1+2i 3-1i", "0.5+0i -2+4i", "1+1i 1+1i", "7-3i 0+0i", "2+2i -1-1i"},
+                             {},
+                             2},
+                    SeamCase{"Single", {"--running", "1", "--single"}, THREE_WIDE, {}, 5},
+                    SeamCase{"NonRunning", {}, THREE_WIDE, {}, 2},
+                    // The accuracy check goes on where it was: the loss found before the
+                    // seam is not told again after it.
+                    SeamCase{"AccuracyWarningBeforeTheSeam",
+                             {"--running", "1"},
+                             {"1e9", "1e9", "1.0000000000000002e9", "1e9", "1e9", "1e9"},
+                             {},
+                             4},
+                    // More losses than are told one by one: the run that ends the
+                    // simulation counts the rest, those before the seam included.
+                    SeamCase{"AccuracyFindingsCountedAtTheEnd",
+                             {"--running", "1"},
+                             {"1e9 1e9 1e9 1e9 1e9", "1e9 1e9 1e9 1e9 1e9",
+                              "1.0000000000000002e9 1.0000000000000002e9 1.0000000000000002e9 "
+                              "1e9 1e9",
+                              "1e9 1e9 1e9 1.0000000000000002e9 1.0000000000000002e9",
+                              "1e9 1e9 1e9 1e9 1e9"},
+                             {},
+                             4}),
+    [](const testing::TestParamInfo<SeamCase>& c) { return std::string(c.param.label); });
+
+TEST(Resume, StepNumbersAndTimesGoOn) {
+  const ScratchDir dir;
+  dir.write("day1.txt", "1\n2\n3\n");
+  dir.write("day2.txt", "4\n5\n");
+  const ProgramRun first = sim({"--input", "day1.txt", "--running", "1", "--sample-time", "0.5",
+                                "--offset", "0.25", "--save-state", "s"},
+                               dir);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const ProgramRun second =
+      sim({"--input", "day2.txt", "--resume", "s", "--output-format", "csv"}, dir);
+  EXPECT_EQ(second.out, "step,time,y1\n4,1.75,1.6666666666666667\n5,2.25,2.5\n");
+  EXPECT_EQ(second.status, 0) << second.err;
+}
+
+TEST(Resume, StepsCountsTheStepsOfThisRun) {
+  const ScratchDir dir;
+  dir.write("day1.txt", "1\n2\n3\n");
+  dir.write("day2.txt", "4\n5\n6\n");
+  ASSERT_EQ(sim({"--input", "day1.txt", "--running", "1", "--save-state", "s"}, dir).status, 0);
+  EXPECT_EQ(sim({"--input", "day2.txt", "--resume", "s", "--steps", "1"}, dir).out,
+            "1.6666666666666667\n");
+}
+
+struct RefusalCase {
+  const char* label;
+  std::vector<std::string> args;  // after --input day2.txt
+  std::string err;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class ResumeRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ResumeRefusal, ExitsWithStatus2NamingWhatDiffers) {
+  const ScratchDir dir;
+  dir.write("day1.txt", "1 2\n3 4\n");
+  dir.write("day2.txt", "5 6\n");
+  dir.write("wide.txt", "5 6 7\n");
+  dir.write("text.txt", "1 2\n");
+  ASSERT_EQ(sim({"--input", "day1.txt", "--running", "1", "--save-state", "s"}, dir).status, 0);
+  const std::string state = dir.read("s");
+  dir.write("cut", state.substr(0, state.size() / 2));
+  std::vector<std::string> args = {"--input", "day2.txt"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const ProgramRun run = sim(args, dir);
+  EXPECT_EQ(run.err, GetParam().err);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ResumeRefusal,
+    testing::Values(
+        RefusalCase{"OtherStatistic",
+                    {"--resume", "s", "--fcn", "1"},
+                    "plenvask-sim: s: the state was saved with --fcn 0; this run has --fcn 1\n"},
+        RefusalCase{"OtherSampleTime",
+                    {"--resume", "s", "--sample-time", "2"},
+                    "plenvask-sim: s: the state was saved with --sample-time 1; this run has "
+                    "--sample-time 2\n"},
+        RefusalCase{"OtherPrecision",
+                    {"--resume", "s", "--single"},
+                    "plenvask-sim: s: the state was saved with data of type double; this run has "
+                    "data of type single\n"},
+        RefusalCase{"CutFile",
+                    {"--resume", "cut"},
+                    "plenvask-sim: cut: the state file is cut short (475 bytes where its header "
+                    "announces 950)\n"},
+        RefusalCase{"NotAStateFile",
+                    {"--resume", "text.txt"},
+                    "plenvask-sim: text.txt: not a state file (it does not begin with "
+                    "PLVSTATE)\n"}),
+    [](const testing::TestParamInfo<RefusalCase>& c) { return std::string(c.param.label); });
+
+}  // namespace
