@@ -182,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "data of type single\n"},
         RefusalCase{"CutFile",
                     {"--resume", "cut"},
-                    "plenvask-sim: cut: the state file is cut short (475 bytes where its header "
-                    "announces 950)\n"},
+                    "plenvask-sim: cut: the state file is cut short (491 bytes where its header "
+                    "announces 982)\n"},
         RefusalCase{"NotAStateFile",
                     {"--resume", "text.txt"},
                     "plenvask-sim: text.txt: not a state file (it does not begin with "
