@@ -9,6 +9,7 @@
 #include "binding/session_binding.h"
 #include "binding/state_binding.h"
 #include "sim/number_text.h"
+#include "sim/plugin_library.h"
 #include "sim/profiles/block_profile.h"
 #include "sim/reset_value.h"
 #include "sim/version.h"
@@ -67,6 +68,14 @@ PYBIND11_MODULE(_plenvask, module) {
   module.def(
       "default_params", [] { return plenvask::sim::defaultProfile().defaultParams(); },
       "The block's dialog parameters when none is given.");
+  module.def(
+      "has_profile",
+      [](const std::string& path) {
+        return plenvask::sim::profileNamed(plenvask::sim::pluginNameOf(path)) != nullptr;
+      },
+      py::arg("path"),
+      "Whether the host knows the block of this file, its named parameters and defaults among "
+      "them: a block it does not know gets only the parameters given.");
   module.def("reset_value", &resetValue, py::arg("value"), py::arg("data_type"),
              "A reset value (an int or a float) as the reset input's type holds it, or None "
              "when the type cannot hold it.");

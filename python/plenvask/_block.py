@@ -54,7 +54,7 @@ class Block:
         frames, complex = flag("frames", frames), flag("complex", complex)
         single = flag("single", single)
         values = param_values(params, {"statistic": statistic, "running": running,
-                                       "reset_port": reset_port, **parameters})
+                                       "reset_port": reset_port, **parameters}, block)
         session = open_session(params=values, dims=dims, frames=frames, complex_input=complex,
                                data_type="single" if single else "double",
                                reset_type=reset_type_name(reset_type), sample_time=sample_time,

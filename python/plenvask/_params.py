@@ -2,6 +2,7 @@
 (statistic, running, reset_port), or as a numbered list (params)."""
 
 import numbers
+import os
 
 import numpy as np
 
@@ -46,10 +47,15 @@ def _listed(params):
     return [float(value) for value in values]
 
 
-def param_values(params, named):
+def param_values(params, named, block=None):
     """The dialog parameters in order: params (a list, for any block), else
-    the block's defaults with the named ones given (None: not given)."""
+    the block's defaults with the named ones given (None: not given); none
+    for a block file (block) the host has no profile of, when none is given,
+    as the command line has it."""
     given = {keyword: value for keyword, value in named.items() if value is not None}
+    if params is None and not given and block is not None and \
+            not _plenvask.has_profile(os.fspath(block)):
+        return []
     for keyword in given:
         if keyword not in NAMED:
             raise TypeError(f"unexpected keyword argument {keyword!r} (the block's named "

@@ -145,7 +145,8 @@ def run_signal(x, statistic, running, reset, frames, single, block, params, samp
     data = input_array(x, _precision("single", single))
     dims = step_dims(data.shape, frames)
     steps = data.shape[0]
-    values = param_values(params, {"statistic": statistic, "running": running, **parameters})
+    values = param_values(params, {"statistic": statistic, "running": running, **parameters},
+                          block)
     reset_type = "double"
     if reset is not None:
         if params is None:
