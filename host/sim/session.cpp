@@ -113,17 +113,27 @@ void Session::step() {
 }
 
 long Session::run(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
-  const kit::BlockHost::CaptureHold hold(simulation_.host());
+  Simulation::OutputRun calls(simulation_);
   long made = 0;
   const auto stopped = [&limits] { return limits.stop != nullptr && *limits.stop != 0; };
-  while (!limits.steps || simulation_.steps() < *limits.steps) {
-    if (stopped()) break;
-    const long step = simulation_.steps() + 1;
-    if (!feed.fill(step, simulation_.dataPort(), simulation_.resetPort()) || stopped()) break;
-    this->step();
-    sink.take(step, simulation_.outputPort());
-    ++made;
-    if (limits.observer != nullptr) limits.observer->stepped(step);
+  // What a step keeps lives outside this loop: a raise jumps out of it.
+  auto steps = [&] {
+    while (!limits.steps || simulation_.steps() < *limits.steps) {
+      if (stopped()) return;
+      const long step = simulation_.steps() + 1;
+      if (!feed.fill(step, simulation_.dataPort(), simulation_.resetPort()) || stopped()) return;
+      setReportedStep(step);
+      calls.step();
+      setReportedStep(0);
+      if (check_) check_->step(step, simulation_.dataPort(), resetting(), simulation_.outputPort());
+      sink.take(step, simulation_.outputPort());
+      ++made;
+      if (limits.observer != nullptr) limits.observer->stepped(step);
+    }
+  };
+  if (!calls.loop(steps)) {
+    setReportedStep(0);
+    calls.raised();
   }
   return made;
 }
