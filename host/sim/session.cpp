@@ -35,7 +35,8 @@ Session::Session(SessionSetup setup, WarningSink warnings)
     : setup_(std::move(setup)),
       warnings_(std::move(warnings)),
       library_(setup_.blockPath),
-      simulation_(library_.entry(), library_.name(), simulationSetup(setup_), warnings_) {
+      simulation_(library_.entry(), library_.name(), simulationSetup(setup_),
+                  [this](long step, const std::string& text) { blockWarning(step, text); }) {
   if (setup_.spelling == nullptr) setup_.spelling = &commandLineSpelling();
   simulation_.host().setCallWatch(&crashWatch());
 }
@@ -94,7 +95,9 @@ bool Session::start(StepFeed* feed) {
   if (profile_ != nullptr && setup_.accuracyCheck) {
     ProfileFacts checked = facts();
     checked.output = simulation_.outputShape();
-    check_ = profile_->accuracyCheck(checked, *setup_.spelling, warnings_);
+    check_ = profile_->accuracyCheck(
+        checked, *setup_.spelling,
+        [this](long step, const std::string& text) { checkWarning(step, text); });
   }
   return hasStep;
 }
@@ -104,18 +107,71 @@ bool Session::resetting() const {
   return reset.data != nullptr && reset.part(0) != 0.0;
 }
 
+void Session::blockWarning(long step, const std::string& text) {
+  if (behind_) catchUpChecks();
+  warnings_(step, text);
+}
+
+void Session::checkWarning(long step, const std::string& text) {
+  if (behind_)
+    behind_->keep(step, text);
+  else
+    warnings_(step, text);
+}
+
+void Session::catchUpChecks() {
+  behind_->drain();
+  passCheckWarnings();
+}
+
+void Session::passCheckWarnings() {
+  for (const auto& [step, text] : behind_->take()) warnings_(step, text);
+}
+
+void Session::startChecksBehind(const RunLimits& limits) {
+  if (behind_ || !check_ || !limits.checkBehind) return;
+  const PortSignal& data = simulation_.dataPort();
+  const PortSignal& output = simulation_.outputPort();
+  const size_t bytes = data.parts() * kit::dataTypeSize(data.dataType) +
+                       output.parts() * kit::dataTypeSize(output.dataType);
+  if (bytes <= ThreadedCheck::WIDEST_STEP_BYTES)
+    behind_ = std::make_unique<ThreadedCheck>(*check_, data, output);
+}
+
 void Session::step() {
+  if (behind_) catchUpChecks();
   const long step = simulation_.steps() + 1;
   setReportedStep(step);
   simulation_.stepSignals();
   setReportedStep(0);
   if (check_) check_->step(step, simulation_.dataPort(), resetting(), simulation_.outputPort());
+  if (behind_) passCheckWarnings();
 }
 
 long Session::run(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
+  startChecksBehind(limits);
+  if (!behind_) return runSteps(feed, sink, limits);
+  long made = 0;
+  try {
+    made = runSteps(feed, sink, limits);
+  } catch (...) {
+    // What the checks found before the step that failed comes first; a
+    // failure of their own is not the one to report.
+    try {
+      catchUpChecks();
+    } catch (...) {
+    }
+    throw;
+  }
+  catchUpChecks();
+  return made;
+}
+
+long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
   Simulation::OutputRun calls(simulation_);
   long made = 0;
   const auto stopped = [&limits] { return limits.stop != nullptr && *limits.stop != 0; };
+  ThreadedCheck* behind = behind_.get();
   // What a step keeps lives outside this loop: a raise jumps out of it.
   auto steps = [&] {
     while (!limits.steps || simulation_.steps() < *limits.steps) {
@@ -125,7 +181,11 @@ long Session::run(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
       setReportedStep(step);
       calls.step();
       setReportedStep(0);
-      if (check_) check_->step(step, simulation_.dataPort(), resetting(), simulation_.outputPort());
+      if (behind != nullptr) {
+        if (behind->step(step, resetting())) passCheckWarnings();
+      } else if (check_) {
+        check_->step(step, simulation_.dataPort(), resetting(), simulation_.outputPort());
+      }
       sink.take(step, simulation_.outputPort());
       ++made;
       if (limits.observer != nullptr) limits.observer->stepped(step);
@@ -141,6 +201,10 @@ long Session::run(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
 void Session::finish(bool afterFailure) {
   if (finished_) return;
   finished_ = true;
+  if (behind_) {
+    if (!afterFailure) catchUpChecks();
+    behind_.reset();
+  }
   if (check_ && !afterFailure) check_->finish();
   simulation_.finish(afterFailure);
 }
