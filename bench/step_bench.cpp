@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -20,9 +21,12 @@
 #include "plenvask/kob.h"
 #include "plenvask/qy.h"
 #include "sim/crash_watch.h"
+#include "sim/csv_layout.h"
 #include "sim/plugin_library.h"
+#include "sim/run_files.h"
 #include "sim/session.h"
 #include "sim/simulation.h"
+#include "sim/table_reader.h"
 
 namespace bench {
 namespace {
@@ -273,6 +277,24 @@ void sessionBench(benchmark::State& state, bool loop, bool accuracyCheck, bool b
   state.SetItemsProcessed(state.iterations() * STEPS_PER_ROUND);
 }
 
+// The text input's own yardstick: the file named by PLENVASK_TEXT_FILE read
+// and parsed by the table reader alone, on one thread, as plenvask-sim reads
+// it, without a step or an output.
+void parseAloneBench(benchmark::State& state, std::string path) {
+  long lines = 0;
+  for (auto _ : state) {
+    plenvask::sim::InputFile file(path);
+    plenvask::sim::TableReader reader(file.stream(), file.name(), {false, DTYPE_DOUBLE}, 0,
+                                      plenvask::sim::TextLayout{});
+    reader.width();
+    std::vector<double> parts;
+    lines = 0;
+    while (reader.next(parts)) ++lines;
+    benchmark::DoNotOptimize(parts.data());
+  }
+  state.SetItemsProcessed(state.iterations() * lines);
+}
+
 void registerLayers() {
   const std::pair<const char*, Layer> layers[] = {
       {"1-kobFunction", Layer::KobFunction},    {"2-kobCallEntry", Layer::KobCallEntry},
@@ -305,6 +327,9 @@ void registerLayers() {
 
 int registerAll() {
   registerLayers();
+  if (const char* path = std::getenv("PLENVASK_TEXT_FILE"))
+    benchmark::RegisterBenchmark("text/parse-alone", parseAloneBench, std::string(path))
+        ->Unit(benchmark::kMillisecond);
   registerStep("RunningSample/real/double/std/1x1",
                {Mode::RunningSample, 1, 1, false, false, FCN_STD_DEV});
   registerStep("NonRunning/real/double/var/64x64",

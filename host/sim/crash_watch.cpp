@@ -12,7 +12,11 @@
 
 namespace plenvask::sim {
 
+std::atomic<long> watched::reportedStep{0};
+
 namespace {
+
+using watched::reportedStep;
 
 constexpr int NOT_IN_CALL = -1;
 constexpr int EXIT_BLOCK_ERROR = 1;
@@ -20,7 +24,6 @@ constexpr int EXIT_BLOCK_ERROR = 1;
 // The program's name in the reports, set once before any handler runs.
 char programName[64] = "plenvask";
 std::atomic<int> servingFlag{NOT_IN_CALL};
-std::atomic<long> reportedStep{0};
 std::atomic<sim::LineSink*> reportedOutput{nullptr};
 
 // Room for the handlers when the block overflowed the stack.
@@ -151,10 +154,6 @@ void installCrashReport(const char* program) {
 kit::CallWatch& crashWatch() {
   static FlagWatch watch;
   return watch;
-}
-
-void setReportedStep(long step) {
-  storeForHandlers(reportedStep, step);
 }
 
 void setReportedOutput(sim::LineSink* output) {

@@ -16,7 +16,8 @@ namespace {
 // into the ports.
 class SourceFeed : public StepFeed {
  public:
-  SourceFeed(DataSource& data, ResetSource* reset) : data_(data), reset_(reset) {}
+  SourceFeed(DataSource& data, ResetSource* reset)
+      : data_(data), reset_(reset), interrupt_(interruptFlag()) {}
 
   bool prepare() override {
     hasFirst_ = data_.next(parts_);
@@ -25,7 +26,7 @@ class SourceFeed : public StepFeed {
 
   bool fill(long step, const PortSignal& data, const PortSignal& reset) override {
     if (step == 1 ? !hasFirst_ : !data_.next(parts_)) return false;
-    if (interruptSignal() != 0) return false;
+    if (*interrupt_ != 0) return false;
     storeStep(data, parts_, step);
     if (reset_ != nullptr && reset.data != nullptr)
       storeElement(reset.data, 0, reset.dataType, reset_->next(step));
@@ -35,6 +36,7 @@ class SourceFeed : public StepFeed {
  private:
   DataSource& data_;
   ResetSource* reset_;
+  const volatile std::sig_atomic_t* interrupt_;
   std::vector<double> parts_;
   bool hasFirst_ = false;
 };

@@ -9,7 +9,7 @@ namespace plenvask::sim {
 
 namespace {
 
-constexpr size_t FIRST_CAPACITY = size_t{1} << 18;
+constexpr size_t FIRST_CAPACITY = size_t{1} << 20;
 
 }  // namespace
 

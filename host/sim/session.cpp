@@ -167,7 +167,21 @@ long Session::run(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
   return made;
 }
 
+namespace {
+
+// The crash report's step, set before each output call of a run and left
+// until the run ends: between the calls the watch tells that none is made.
+struct ReportedStepCleared {
+  ReportedStepCleared() = default;
+  ReportedStepCleared(const ReportedStepCleared&) = delete;
+  ReportedStepCleared& operator=(const ReportedStepCleared&) = delete;
+  ~ReportedStepCleared() { setReportedStep(0); }
+};
+
+}  // namespace
+
 long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
+  const ReportedStepCleared cleared;
   Simulation::OutputRun calls(simulation_);
   long made = 0;
   const auto stopped = [&limits] { return limits.stop != nullptr && *limits.stop != 0; };
@@ -180,7 +194,6 @@ long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits) 
       if (!feed.fill(step, simulation_.dataPort(), simulation_.resetPort()) || stopped()) return;
       setReportedStep(step);
       calls.step();
-      setReportedStep(0);
       if (behind != nullptr) {
         if (behind->step(step, resetting())) passCheckWarnings();
       } else if (check_) {
@@ -191,10 +204,7 @@ long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits) 
       if (limits.observer != nullptr) limits.observer->stepped(step);
     }
   };
-  if (!calls.loop(steps)) {
-    setReportedStep(0);
-    calls.raised();
-  }
+  if (!calls.loop(steps)) calls.raised();
   return made;
 }
 

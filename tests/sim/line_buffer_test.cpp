@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
+#include "sim/run_files.h"
+
 namespace {
 
 using plenvask::sim::LineBuffer;
@@ -70,5 +73,26 @@ INSTANTIATE_TEST_SUITE_P(
                     PiecesCase{
                         "LongerThanTheBuffer", "s\n" + LONG_LINE + "\r\ne", {"s", LONG_LINE, "e"}}),
     [](const testing::TestParamInfo<PiecesCase>& p) { return p.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A regular file tells how much it still holds, and its lines come whole
+// whether a read goes through the file's buffer or straight to the lines'.
+TEST(LinesOfARegularFile, ComeWholeThroughLargeReads) {
+  plenvask::test::ScratchDir dir;
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += std::to_string(i) + (i % 3 == 0 ? "\r\n" : "\n");
+  const std::string path = dir.write("lines.txt", text);
+  plenvask::sim::InputFile file(path);
+  EXPECT_EQ(file.stream().rdbuf()->in_avail(), static_cast<std::streamsize>(text.size()));
+  LineBuffer lines(file.stream());
+  int expected = 0;
+  for (std::string_view line; lines.next(line); ++expected)
+    ASSERT_EQ(line, std::to_string(expected));
+  EXPECT_EQ(expected, 200000);
+  EXPECT_EQ(lines.consumed(), text.size());
+}
 
 }  // namespace
