@@ -23,6 +23,7 @@ constexpr int EXIT_BLOCK_ERROR = 1;
 
 // The program's name in the reports, set once before any handler runs.
 char programName[64] = "plenvask";
+bool reportsInstalled = false;
 std::atomic<int> servingFlag{NOT_IN_CALL};
 std::atomic<sim::LineSink*> reportedOutput{nullptr};
 
@@ -138,6 +139,7 @@ class FlagWatch : public kit::CallWatch {
 
 void installCrashReport(const char* program) {
   std::strncpy(programName, program, sizeof programName - 1);
+  reportsInstalled = true;
   stack_t stack{};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
@@ -154,6 +156,10 @@ void installCrashReport(const char* program) {
 kit::CallWatch& crashWatch() {
   static FlagWatch watch;
   return watch;
+}
+
+kit::CallWatch* reportingCrashWatch() {
+  return reportsInstalled ? &crashWatch() : nullptr;
 }
 
 void setReportedOutput(sim::LineSink* output) {

@@ -19,8 +19,12 @@ namespace plenvask::sim {
 void installCrashReport(const char* program);
 
 // The watch that records the flag being served, for the reports; every
-// session's host carries it. Calls of one block at a time per process.
+// session's host carries it once the reports are installed. Calls of one
+// block at a time per process.
 kit::CallWatch& crashWatch();
+// The watch, or null in a process whose crash reports are not installed (a
+// Python session): there nothing would read what it records.
+kit::CallWatch* reportingCrashWatch();
 
 namespace watched {
 extern std::atomic<long> reportedStep;

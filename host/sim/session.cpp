@@ -38,7 +38,7 @@ Session::Session(SessionSetup setup, WarningSink warnings)
       simulation_(library_.entry(), library_.name(), simulationSetup(setup_),
                   [this](long step, const std::string& text) { blockWarning(step, text); }) {
   if (setup_.spelling == nullptr) setup_.spelling = &commandLineSpelling();
-  simulation_.host().setCallWatch(&crashWatch());
+  simulation_.host().setCallWatch(reportingCrashWatch());
 }
 
 Session::~Session() {
