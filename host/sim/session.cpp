@@ -108,12 +108,12 @@ bool Session::resetting() const {
 }
 
 void Session::blockWarning(long step, const std::string& text) {
-  if (behind_) catchUpChecks();
+  if (checkingBehind_) catchUpChecks();
   warnings_(step, text);
 }
 
 void Session::checkWarning(long step, const std::string& text) {
-  if (behind_)
+  if (checkingBehind_)
     behind_->keep(step, text);
   else
     warnings_(step, text);
@@ -128,32 +128,49 @@ void Session::passCheckWarnings() {
   for (const auto& [step, text] : behind_->take()) warnings_(step, text);
 }
 
-void Session::startChecksBehind(const RunLimits& limits) {
-  if (behind_ || !check_ || !limits.checkBehind) return;
+bool Session::startChecksBehind(const RunLimits& limits) {
+  if (!check_ || !limits.checkBehind) return false;
+  if (behind_) return true;
   const PortSignal& data = simulation_.dataPort();
   const PortSignal& output = simulation_.outputPort();
   const size_t bytes = data.parts() * kit::dataTypeSize(data.dataType) +
                        output.parts() * kit::dataTypeSize(output.dataType);
-  if (bytes <= ThreadedCheck::WIDEST_STEP_BYTES)
-    behind_ = std::make_unique<ThreadedCheck>(*check_, data, output);
+  if (bytes > ThreadedCheck::WIDEST_STEP_BYTES) return false;
+  behind_ = std::make_unique<ThreadedCheck>(*check_, data, output);
+  return true;
 }
 
 void Session::step() {
-  if (behind_) catchUpChecks();
   const long step = simulation_.steps() + 1;
   setReportedStep(step);
   simulation_.stepSignals();
   setReportedStep(0);
   if (check_) check_->step(step, simulation_.dataPort(), resetting(), simulation_.outputPort());
-  if (behind_) passCheckWarnings();
 }
 
+namespace {
+
+// Set while it lives.
+class Marked {
+ public:
+  explicit Marked(bool& mark) : mark_(mark) { mark_ = true; }
+  Marked(const Marked&) = delete;
+  Marked& operator=(const Marked&) = delete;
+  ~Marked() { mark_ = false; }
+
+ private:
+  bool& mark_;
+};
+
+}  // namespace
+
 long Session::run(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
-  startChecksBehind(limits);
-  if (!behind_) return runSteps(feed, sink, limits);
+  if (!startChecksBehind(limits)) return runSteps(feed, sink, limits, false);
+  // Between runs the check thread waits, and the check is the loop's again.
+  const Marked checking(checkingBehind_);
   long made = 0;
   try {
-    made = runSteps(feed, sink, limits);
+    made = runSteps(feed, sink, limits, true);
   } catch (...) {
     // What the checks found before the step that failed comes first; a
     // failure of their own is not the one to report.
@@ -180,12 +197,12 @@ struct ReportedStepCleared {
 
 }  // namespace
 
-long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
+long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, bool behind) {
   const ReportedStepCleared cleared;
   Simulation::OutputRun calls(simulation_);
   long made = 0;
   const auto stopped = [&limits] { return limits.stop != nullptr && *limits.stop != 0; };
-  ThreadedCheck* behind = behind_.get();
+  ThreadedCheck* const checker = behind ? behind_.get() : nullptr;
   // What a step keeps lives outside this loop: a raise jumps out of it.
   auto steps = [&] {
     while (!limits.steps || simulation_.steps() < *limits.steps) {
@@ -194,8 +211,8 @@ long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits) 
       if (!feed.fill(step, simulation_.dataPort(), simulation_.resetPort()) || stopped()) return;
       setReportedStep(step);
       calls.step();
-      if (behind != nullptr) {
-        if (behind->step(step, resetting())) passCheckWarnings();
+      if (checker != nullptr) {
+        if (checker->step(step, resetting())) passCheckWarnings();
       } else if (check_) {
         check_->step(step, simulation_.dataPort(), resetting(), simulation_.outputPort());
       }
@@ -211,10 +228,7 @@ long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits) 
 void Session::finish(bool afterFailure) {
   if (finished_) return;
   finished_ = true;
-  if (behind_) {
-    if (!afterFailure) catchUpChecks();
-    behind_.reset();
-  }
+  behind_.reset();
   if (check_ && !afterFailure) check_->finish();
   simulation_.finish(afterFailure);
 }

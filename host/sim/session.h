@@ -150,12 +150,13 @@ class Session {
   // steps, a block's warning waits for them to reach its step.
   void blockWarning(long step, const std::string& text);
   void checkWarning(long step, const std::string& text);
-  void startChecksBehind(const RunLimits& limits);
+  // Whether this run's checks run behind its steps; starts their thread.
+  bool startChecksBehind(const RunLimits& limits);
   // Waits for the checks behind to reach the last step and passes what they
-  // found on; drain: without waiting, what they found so far.
+  // found on; passCheckWarnings: without waiting, what they found so far.
   void catchUpChecks();
   void passCheckWarnings();
-  long runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits);
+  long runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, bool behind);
 
   SessionSetup setup_;
   WarningSink warnings_;
@@ -164,6 +165,7 @@ class Session {
   const BlockProfile* profile_ = nullptr;
   std::unique_ptr<StepCheck> check_;
   std::unique_ptr<ThreadedCheck> behind_;  // check_ on a thread of its own, once a run asks
+  bool checkingBehind_ = false;            // during such a run: check_ is the thread's
   bool finished_ = false;
 };
 

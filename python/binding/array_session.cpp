@@ -99,6 +99,10 @@ class ArraySink : public sim::StepSink {
   bool asItLies_;
 };
 
+// Runs of this many steps or more check them behind the steps, on a thread
+// of their own: a shorter one (Block.step) would wait for the thread.
+constexpr size_t STEPS_WORTH_A_CHECK_THREAD = size_t{1} << 14;
+
 // Outputs of this many bytes or more are made ready before the steps write
 // them; below it the pages are few and may be shared with other objects.
 constexpr size_t READIED_BYTES = size_t{1} << 20;
@@ -209,7 +213,9 @@ void ArraySession::run(const std::byte* input, const std::byte* resets, std::byt
   ArrayFeed feed(input_, input, resetBytes_ > 0 ? resets : nullptr, resetBytes_, first);
   ArraySink sink(output_, output, first);
   try {
-    session_->run(feed, sink, {first - 1 + static_cast<long>(steps), nullptr, nullptr, true});
+    session_->run(feed, sink,
+                  {first - 1 + static_cast<long>(steps), nullptr, nullptr,
+                   steps >= STEPS_WORTH_A_CHECK_THREAD});
   } catch (...) {
     abandon();
     throw;
