@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -90,6 +93,30 @@ TEST(MemoryScopes, DetachedArrayOutlivesItsScope) {
   qyDestroyArray(matrix);
 }
 
+TEST(MemoryScopes, ArraysLeaveTheirScopeFromAnyPlaceInIt) {
+  QyScope* scope = qyOpenScope();
+  ArrayHandle first = qyCreateDoubleMatrix(1, 1, QY_REAL);
+  ArrayHandle middle = qyCreateDoubleMatrix(2, 1, QY_REAL);
+  ArrayHandle last = qyCreateDoubleMatrix(3, 1, QY_REAL);
+  void* block = qyCalloc(3, 8);
+  qyDestroyArray(middle);
+  qyDetachArray(first);
+  EXPECT_EQ(qyScopeSize(scope), 2u);
+  qyDestroyArray(last);
+  EXPECT_EQ(qyScopeSize(scope), 1u);
+  EXPECT_EQ(static_cast<double*>(block)[2], 0.0);
+  qyCloseScope(scope);
+  qyDestroyArray(first);
+}
+
+TEST(MemoryScopes, CallocMemoryIsAlignedForAnyType) {
+  QyScope* scope = qyOpenScope();
+  for (size_t bytes : {1u, 8u, 24u, 100u})
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(qyCalloc(bytes, 1)) % alignof(std::max_align_t), 0u)
+        << bytes;
+  qyCloseScope(scope);
+}
+
 TEST(MemoryScopes, CallocRefusesAnOverflowingSize) {
   EXPECT_EQ(qyCalloc(SIZE_MAX / 2, 4), nullptr);
 }
@@ -138,6 +165,63 @@ TEST(ErrorReports, MemoryOfARaisingCallIsReclaimedWithItsScope) {
   EXPECT_EQ(kobCallEntry(leakingEntry, 0, nullptr, 0, nullptr, nullptr, 0), 1);
   EXPECT_EQ(qyScopeSize(scope), 1u);
   qyCloseScope(scope);
+}
+
+// A host's own return point, armed once for a run of calls.
+struct HostPoint {
+  char text[64] = "";
+  KobReturnPoint point{};
+  HostPoint() {
+    point.errorText = text;
+    point.errorTextSize = sizeof text;
+  }
+};
+
+void countingEntry(int32_t, ArrayHandle[], int32_t, const ArrayHandle[]) {}
+
+TEST(ReturnPoints, ARaiseEndsOnlyItsCallAndTheRunGoesOn) {
+  HostPoint host;
+  const KobEntry calls[] = {countingEntry, raisingEntry, nestingEntry, countingEntry};
+  volatile int next = 0, raised = 0;
+  std::string texts;
+  kobPushReturnPoint(&host.point);
+  // Armed again after each raise; nothing that changes between the arming
+  // and a raise lives in a register.
+  while (next < 4) {
+    if (setjmp(host.point.jump) != 0) {
+      raised = raised + 1;
+      texts += std::string(host.text) + ";";
+      continue;
+    }
+    while (next < 4) {
+      const int call = next;
+      next = call + 1;
+      calls[call](-1, nullptr, 0, nullptr);
+    }
+  }
+  kobPopReturnPoint(&host.point);
+  EXPECT_EQ(raised, 2);
+  EXPECT_EQ(texts, "raised from the plug-in's stack;outer;");
+}
+
+TEST(ReturnPoints, PoppingAPointRemovesThePointsLeftInsideIt) {
+  HostPoint outer, left, inner;
+  volatile int reached = 0;
+  kobPushReturnPoint(&outer.point);
+  if (setjmp(outer.point.jump) == 0) {
+    kobPushReturnPoint(&left.point);
+    kobPushReturnPoint(&inner.point);
+    kobPopReturnPoint(&left.point);
+    raisingEntry(-1, nullptr, 0, nullptr);
+  } else {
+    reached = 1;
+  }
+  kobPopReturnPoint(&outer.point);
+  EXPECT_EQ(reached, 1);
+  EXPECT_STREQ(outer.text, "raised from the plug-in's stack");
+  EXPECT_STREQ(inner.text, "");
+  char text[8];
+  EXPECT_EQ(kobCallEntry(raisingEntry, 0, nullptr, 0, nullptr, text, sizeof text), 1);
 }
 
 TEST(WarningReports, ReachTheInstalledHandlerInOrder) {

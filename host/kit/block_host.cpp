@@ -406,13 +406,36 @@ CallOutcome BlockHost::callEntry(double flag) {
 }
 
 CallOutcome BlockHost::callRepeatedly(double flag, int32_t callArg, long times) {
-  record_->sizes.callArg = callArg;
+  MethodRun run(*this, flag, callArg);
+  long made = 0;
+  bool raised = false;
+  auto calls = [&run, &made, times] {
+    while (made < times) {
+      ++made;
+      run.call();
+    }
+  };
+  while (made < times)
+    if (!run.loop(calls)) raised = true;
+  return run.outcome(raised);
+}
+
+BlockHost::MethodRun::MethodRun(BlockHost& host, double flag, int32_t callArg)
+    : host_(host),
+      flag_(flag),
+      callArg_(callArg),
+      flagValue_(qyGetPr(host.flagArray(flag))),
+      run_(host.entry_, {nullptr, reinterpret_cast<ArrayHandle>(host.record())},
+           {nullptr, nullptr, nullptr, host.flagArray_.get()}, flag, host.watch_, host.capture_) {
+  host.lastFlag_ = flag;
+}
+
+CallOutcome BlockHost::MethodRun::outcome(bool raised) {
   CallOutcome outcome;
-  ArrayHandle left[2] = {nullptr, reinterpret_cast<ArrayHandle>(record_.get())};
-  const ArrayHandle right[4] = {nullptr, nullptr, nullptr, flagArray(flag)};
-  lastFlag_ = flag;
-  kit::callEntryRepeatedly(entry_, left, right, flag, times, watch_, capture_, outcome);
-  readErrorMessage(outcome);
+  outcome.raised = raised;
+  if (raised) outcome.raisedText = run_.raisedText();
+  run_.takeWarnings(outcome.warnings);
+  host_.readErrorMessage(outcome);
   return outcome;
 }
 

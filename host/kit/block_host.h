@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/call_run.h"
 #include "kit/call_watch.h"
 #include "kit/entry_call.h"
 #include "kit/host_arrays.h"
@@ -114,12 +115,42 @@ class BlockHost {
   CallOutcome callWithValue(int32_t flag, int32_t port, int32_t value);
   CallOutcome callWithDims(int32_t flag, int32_t port, const Dims& dims);
   CallOutcome callWithSampleTime(int32_t flag, int32_t port, double sampleTime, double offsetTime);
-  // times calls of one method in one memory scope, the watch told around
-  // each: a tight loop of steps. The outcome tells whether any raised, and
-  // holds errorMessage as the last call left it.
+  // times calls of one method through one MethodRun, the watch told around
+  // each: a tight loop of steps. The outcome tells whether any raised (with
+  // the text of the last that did), holds the warnings of all, and
+  // errorMessage as the last call left it.
   CallOutcome callRepeatedly(double flag, int32_t callArg, long times);
   // The FLAG of the last call of the entry (0 for an initialisation call).
   double lastFlag() const { return lastFlag_; }
+
+  // Many calls of one method in a row on this thread (FLAG flag, callArg
+  // callArg, both set again before each call), through one CallRun: the
+  // steps of a run. told() after a call says whether it warned or left
+  // errorMessage; only then is its outcome worth reading.
+  class MethodRun {
+   public:
+    MethodRun(BlockHost& host, double flag, int32_t callArg);
+    template <class Body>
+    bool loop(Body& body) {
+      return run_.loop(body);
+    }
+    void call() {
+      host_.record_->sizes.callArg = callArg_;
+      *flagValue_ = flag_;
+      run_.call();
+    }
+    bool told() const { return run_.warned() || host_.record_->errorMessage != nullptr; }
+    // What the last call left, as call() gives it; raised: it raised (loop
+    // returned false).
+    CallOutcome outcome(bool raised);
+
+   private:
+    BlockHost& host_;
+    double flag_;
+    int32_t callArg_;
+    double* flagValue_;
+    CallRun run_;
+  };
 
   const char* errorMessage() const { return record_->errorMessage; }
   void clearErrorMessage() { record_->errorMessage = nullptr; }

@@ -123,23 +123,6 @@ void callEntry(KobEntry entry, int32_t numLeftArgs, ArrayHandle leftArgs[], int3
   capture.take(outcome.warnings);
 }
 
-void callEntryRepeatedly(KobEntry entry, ArrayHandle leftArgs[], const ArrayHandle rightArgs[],
-                         double flag, long times, CallWatch* watch, WarningCapture& capture,
-                         CallOutcome& outcome) {
-  char text[KOB_MAX_ERROR_TEXT];
-  {
-    MemoryScope scope;
-    capture.begin();
-    for (long i = 0; i < times; ++i) {
-      if (!enter(entry, -1, leftArgs, 4, rightArgs, flag, watch, text)) continue;
-      outcome.raised = true;
-      outcome.raisedText = text;
-    }
-    capture.end();
-  }
-  capture.take(outcome.warnings);
-}
-
 InitOutcome invokeEntry(KobEntry entry, int32_t numLeftArgs, int32_t numRightArgs,
                         const std::vector<const QyArray*>& rightArgs, CallWatch* watch) {
   InitOutcome outcome;

@@ -52,6 +52,8 @@ class WarningCapture {
   // this thread.
   void hold();
   void release();
+  // Whether a text was captured since begin() or the last take().
+  bool holdsAny() const { return !texts_.empty(); }
   // Moves the texts captured since begin() into warnings.
   void take(std::vector<std::string>& warnings);
 
@@ -71,14 +73,6 @@ class WarningCapture {
 void callEntry(KobEntry entry, int32_t numLeftArgs, ArrayHandle leftArgs[], int32_t numRightArgs,
                const ArrayHandle rightArgs[], double flag, CallWatch* watch,
                WarningCapture& capture, CallOutcome& outcome, InitOutcome* sizes = nullptr);
-
-// times calls of a method (numLeftArgs -1), each between the watch's hooks,
-// in one memory scope and one capture of warnings: what a tight loop of
-// steps costs the block. outcome tells whether any call raised (with the
-// text of the last that did) and holds the warnings of all.
-void callEntryRepeatedly(KobEntry entry, ArrayHandle leftArgs[], const ArrayHandle rightArgs[],
-                         double flag, long times, CallWatch* watch, WarningCapture& capture,
-                         CallOutcome& outcome);
 
 // A call without a host record (the initialisation call of a host that has
 // none, a direct call); rightArgs are padded with nulls to four.

@@ -12,15 +12,19 @@
 
 namespace plenvask::sim {
 
+std::atomic<long> watched::reportedStep{0};
+
 namespace {
+
+using watched::reportedStep;
 
 constexpr int NOT_IN_CALL = -1;
 constexpr int EXIT_BLOCK_ERROR = 1;
 
 // The program's name in the reports, set once before any handler runs.
 char programName[64] = "plenvask";
+bool reportsInstalled = false;
 std::atomic<int> servingFlag{NOT_IN_CALL};
-std::atomic<long> reportedStep{0};
 std::atomic<sim::LineSink*> reportedOutput{nullptr};
 
 // Room for the handlers when the block overflowed the stack.
@@ -135,6 +139,7 @@ class FlagWatch : public kit::CallWatch {
 
 void installCrashReport(const char* program) {
   std::strncpy(programName, program, sizeof programName - 1);
+  reportsInstalled = true;
   stack_t stack{};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
@@ -153,8 +158,8 @@ kit::CallWatch& crashWatch() {
   return watch;
 }
 
-void setReportedStep(long step) {
-  storeForHandlers(reportedStep, step);
+kit::CallWatch* reportingCrashWatch() {
+  return reportsInstalled ? &crashWatch() : nullptr;
 }
 
 void setReportedOutput(sim::LineSink* output) {

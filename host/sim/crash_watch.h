@@ -4,6 +4,8 @@
 #ifndef PLENVASK_SIM_CRASH_WATCH_H
 #define PLENVASK_SIM_CRASH_WATCH_H
 
+#include <atomic>
+
 #include "kit/call_watch.h"
 #include "sim/line_sink.h"
 
@@ -17,11 +19,24 @@ namespace plenvask::sim {
 void installCrashReport(const char* program);
 
 // The watch that records the flag being served, for the reports; every
-// session's host carries it. Calls of one block at a time per process.
+// session's host carries it once the reports are installed. Calls of one
+// block at a time per process.
 kit::CallWatch& crashWatch();
+// The watch, or null in a process whose crash reports are not installed (a
+// Python session): there nothing would read what it records.
+kit::CallWatch* reportingCrashWatch();
 
-// The step (1-based) whose output call is made next; 0 outside steps.
-void setReportedStep(long step);
+namespace watched {
+extern std::atomic<long> reportedStep;
+}  // namespace watched
+
+// The step (1-based) whose output call is made next; 0 outside steps. Read
+// only by the handlers on the thread that stores it: a relaxed store and a
+// signal fence, as cheap as a plain store, made inline at every step.
+inline void setReportedStep(long step) {
+  watched::reportedStep.store(step, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
 // The output whose complete lines are written before the process ends;
 // null for none.
 void setReportedOutput(sim::LineSink* output);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -38,6 +39,36 @@ FdReadBuffer::int_type FdReadBuffer::underflow() {
     if (errno != EINTR) throw InputError("cannot read '" + name_ + "': " + std::strerror(errno));
     if (stop_ != nullptr && *stop_ != 0) return traits_type::eof();
   }
+}
+
+std::streamsize FdReadBuffer::showmanyc() {
+  struct stat status {};
+  if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  const off_t at = lseek(fd_, 0, SEEK_CUR);
+  return at >= 0 && status.st_size > at ? static_cast<std::streamsize>(status.st_size - at) : 0;
+}
+
+std::streamsize FdReadBuffer::xsgetn(char* into, std::streamsize count) {
+  std::streamsize done = 0;
+  while (done < count) {
+    const std::streamsize buffered = std::min<std::streamsize>(count - done, egptr() - gptr());
+    if (buffered > 0) {
+      std::memcpy(into + done, gptr(), static_cast<size_t>(buffered));
+      gbump(static_cast<int>(buffered));
+      done += buffered;
+      continue;
+    }
+    if (count - done < static_cast<std::streamsize>(CAPACITY)) {
+      if (traits_type::eq_int_type(underflow(), traits_type::eof())) break;
+      continue;
+    }
+    const ssize_t read = ::read(fd_, into + done, static_cast<size_t>(count - done));
+    if (read > 0) return done + read;
+    if (read == 0) break;
+    if (errno != EINTR) throw InputError("cannot read '" + name_ + "': " + std::strerror(errno));
+    if (stop_ != nullptr && *stop_ != 0) break;
+  }
+  return done;
 }
 
 FdReadBuffer::pos_type FdReadBuffer::seekoff(off_type offset, std::ios_base::seekdir direction,

@@ -26,6 +26,12 @@ class FdReadBuffer : public std::streambuf {
  protected:
   // Throws InputError "cannot read 'NAME': REASON" when a read fails.
   int_type underflow() override;
+  // What a regular file holds past its position; 0 (not known) otherwise.
+  std::streamsize showmanyc() override;
+  // A request as large as the buffer or larger, once the buffer is empty,
+  // is read straight into the caller's memory, in one read; errors as
+  // underflow's.
+  std::streamsize xsgetn(char* into, std::streamsize count) override;
   // Positions in a regular file (seeking from its end by its size as fstat
   // gives it); -1 for a pipe, a terminal or any other descriptor.
   pos_type seekoff(off_type offset, std::ios_base::seekdir direction,

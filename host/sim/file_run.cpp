@@ -18,7 +18,8 @@ namespace {
 // into the ports.
 class SourceFeed : public StepFeed {
  public:
-  SourceFeed(DataSource& data, ResetSource* reset) : data_(data), reset_(reset) {}
+  SourceFeed(DataSource& data, ResetSource* reset)
+      : data_(data), reset_(reset), interrupt_(interruptFlag()) {}
 
   bool prepare() override {
     hasFirst_ = data_.next(parts_);
@@ -29,7 +30,7 @@ class SourceFeed : public StepFeed {
     // The files' own step: the run's, less the steps of a state it continues.
     const long local = step - before_;
     if (local == 1 ? !hasFirst_ : !data_.next(parts_)) return false;
-    if (interruptSignal() != 0) return false;
+    if (*interrupt_ != 0) return false;
     storeStep(data, parts_, step);
     if (reset_ != nullptr && reset.data != nullptr)
       storeElement(reset.data, 0, reset.dataType, reset_->next(local));
@@ -41,6 +42,7 @@ class SourceFeed : public StepFeed {
  private:
   DataSource& data_;
   ResetSource* reset_;
+  const volatile std::sig_atomic_t* interrupt_;
   std::vector<double> parts_;
   bool hasFirst_ = false;
   long before_ = 0;

@@ -38,9 +38,10 @@ Session::Session(SessionSetup setup, WarningSink warnings)
     : setup_(std::move(setup)),
       warnings_(std::move(warnings)),
       library_(setup_.blockPath),
-      simulation_(library_.entry(), library_.name(), simulationSetup(setup_), warnings_) {
+      simulation_(library_.entry(), library_.name(), simulationSetup(setup_),
+                  [this](long step, const std::string& text) { blockWarning(step, text); }) {
   if (setup_.spelling == nullptr) setup_.spelling = &commandLineSpelling();
-  simulation_.host().setCallWatch(&crashWatch());
+  simulation_.host().setCallWatch(reportingCrashWatch());
 }
 
 Session::~Session() {
@@ -97,7 +98,9 @@ bool Session::start(StepFeed* feed) {
   if (profile_ != nullptr && setup_.accuracyCheck) {
     ProfileFacts checked = facts();
     checked.output = simulation_.outputShape();
-    check_ = profile_->accuracyCheck(checked, *setup_.spelling, warnings_);
+    check_ = profile_->accuracyCheck(
+        checked, *setup_.spelling,
+        [this](long step, const std::string& text) { checkWarning(step, text); });
   }
   return hasStep;
 }
@@ -105,6 +108,39 @@ bool Session::start(StepFeed* feed) {
 bool Session::resetting() const {
   const PortSignal& reset = simulation_.resetPort();
   return reset.data != nullptr && reset.part(0) != 0.0;
+}
+
+void Session::blockWarning(long step, const std::string& text) {
+  if (checkingBehind_) catchUpChecks();
+  warnings_(step, text);
+}
+
+void Session::checkWarning(long step, const std::string& text) {
+  if (checkingBehind_)
+    behind_->keep(step, text);
+  else
+    warnings_(step, text);
+}
+
+void Session::catchUpChecks() {
+  behind_->drain();
+  passCheckWarnings();
+}
+
+void Session::passCheckWarnings() {
+  for (const auto& [step, text] : behind_->take()) warnings_(step, text);
+}
+
+bool Session::startChecksBehind(const RunLimits& limits) {
+  if (!check_ || !limits.checkBehind) return false;
+  if (behind_) return true;
+  const PortSignal& data = simulation_.dataPort();
+  const PortSignal& output = simulation_.outputPort();
+  const size_t bytes = data.parts() * kit::dataTypeSize(data.dataType) +
+                       output.parts() * kit::dataTypeSize(output.dataType);
+  if (bytes > ThreadedCheck::WIDEST_STEP_BYTES) return false;
+  behind_ = std::make_unique<ThreadedCheck>(*check_, data, output);
+  return true;
 }
 
 void Session::step() {
@@ -115,19 +151,80 @@ void Session::step() {
   if (check_) check_->step(step, simulation_.dataPort(), resetting(), simulation_.outputPort());
 }
 
+namespace {
+
+// Set while it lives.
+class Marked {
+ public:
+  explicit Marked(bool& mark) : mark_(mark) { mark_ = true; }
+  Marked(const Marked&) = delete;
+  Marked& operator=(const Marked&) = delete;
+  ~Marked() { mark_ = false; }
+
+ private:
+  bool& mark_;
+};
+
+}  // namespace
+
 long Session::run(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
-  const kit::BlockHost::CaptureHold hold(simulation_.host());
+  if (!startChecksBehind(limits)) return runSteps(feed, sink, limits, false);
+  // Between runs the check thread waits, and the check is the loop's again.
+  const Marked checking(checkingBehind_);
+  long made = 0;
+  try {
+    made = runSteps(feed, sink, limits, true);
+  } catch (...) {
+    // What the checks found before the step that failed comes first; a
+    // failure of their own is not the one to report.
+    try {
+      catchUpChecks();
+    } catch (...) {
+    }
+    throw;
+  }
+  catchUpChecks();
+  return made;
+}
+
+namespace {
+
+// The crash report's step, set before each output call of a run and left
+// until the run ends: between the calls the watch tells that none is made.
+struct ReportedStepCleared {
+  ReportedStepCleared() = default;
+  ReportedStepCleared(const ReportedStepCleared&) = delete;
+  ReportedStepCleared& operator=(const ReportedStepCleared&) = delete;
+  ~ReportedStepCleared() { setReportedStep(0); }
+};
+
+}  // namespace
+
+long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, bool behind) {
+  const ReportedStepCleared cleared;
+  Simulation::OutputRun calls(simulation_);
   long made = 0;
   const auto stopped = [&limits] { return limits.stop != nullptr && *limits.stop != 0; };
-  while (!limits.steps || simulation_.steps() < *limits.steps) {
-    if (stopped()) break;
-    const long step = simulation_.steps() + 1;
-    if (!feed.fill(step, simulation_.dataPort(), simulation_.resetPort()) || stopped()) break;
-    this->step();
-    sink.take(step, simulation_.outputPort());
-    ++made;
-    if (limits.observer != nullptr) limits.observer->stepped(step);
-  }
+  ThreadedCheck* const checker = behind ? behind_.get() : nullptr;
+  // What a step keeps lives outside this loop: a raise jumps out of it.
+  auto steps = [&] {
+    while (!limits.steps || simulation_.steps() < *limits.steps) {
+      if (stopped()) return;
+      const long step = simulation_.steps() + 1;
+      if (!feed.fill(step, simulation_.dataPort(), simulation_.resetPort()) || stopped()) return;
+      setReportedStep(step);
+      calls.step();
+      if (checker != nullptr) {
+        if (checker->step(step, resetting())) passCheckWarnings();
+      } else if (check_) {
+        check_->step(step, simulation_.dataPort(), resetting(), simulation_.outputPort());
+      }
+      sink.take(step, simulation_.outputPort());
+      ++made;
+      if (limits.observer != nullptr) limits.observer->stepped(step);
+    }
+  };
+  if (!calls.loop(steps)) calls.raised();
   return made;
 }
 
@@ -198,6 +295,7 @@ void Session::finishToContinue() {
 void Session::finish(bool afterFailure) {
   if (finished_) return;
   finished_ = true;
+  behind_.reset();
   if (check_ && !afterFailure) check_->finish();
   if (profile_ != nullptr && !afterFailure && simulation_.steps() > 0)
     for (const std::string& note : profile_->closingNotes(facts(), *setup_.spelling))

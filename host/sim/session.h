@@ -20,6 +20,7 @@
 #include "sim/sim_errors.h"
 #include "sim/simulation.h"
 #include "sim/state_file.h"
+#include "sim/threaded_check.h"
 
 namespace plenvask::sim {
 
@@ -83,6 +84,10 @@ struct RunLimits {
   std::optional<long> steps;                         // at most this many steps in all
   const volatile std::sig_atomic_t* stop = nullptr;  // non-zero: no further step
   StepObserver* observer = nullptr;
+  // The profile's step checks may run behind the steps on a thread of their
+  // own; what they find still comes in step order, all of it before run()
+  // returns or throws.
+  bool checkBehind = false;
 };
 
 class Session {
@@ -155,6 +160,17 @@ class Session {
   static SimulationSetup simulationSetup(const SessionSetup& setup);
   ProfileFacts facts() const;
   bool resetting() const;
+  // The block's warnings and the checks': while the checks run behind the
+  // steps, a block's warning waits for them to reach its step.
+  void blockWarning(long step, const std::string& text);
+  void checkWarning(long step, const std::string& text);
+  // Whether this run's checks run behind its steps; starts their thread.
+  bool startChecksBehind(const RunLimits& limits);
+  // Waits for the checks behind to reach the last step and passes what they
+  // found on; passCheckWarnings: without waiting, what they found so far.
+  void catchUpChecks();
+  void passCheckWarnings();
+  long runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, bool behind);
 
   SessionSetup setup_;
   WarningSink warnings_;
@@ -162,6 +178,8 @@ class Session {
   Simulation simulation_;
   const BlockProfile* profile_ = nullptr;
   std::unique_ptr<StepCheck> check_;
+  std::unique_ptr<ThreadedCheck> behind_;  // check_ on a thread of its own, once a run asks
+  bool checkingBehind_ = false;            // during such a run: check_ is the thread's
   bool finished_ = false;
 };
 

@@ -58,35 +58,13 @@ std::optional<double> parseInType(std::string_view text, int32_t dtype) {
   return static_cast<double>(*value);
 }
 
-namespace {
-
-// Reads one line ended by LF, CR LF or a lone CR (or by the end of the
-// stream) into line; false at the end of the stream with nothing read.
-// Errors of the stream's buffer propagate as they are thrown.
-bool readLine(std::streambuf& buffer, std::string& line) {
-  using Traits = std::streambuf::traits_type;
-  line.clear();
-  for (;;) {
-    const Traits::int_type c = buffer.sbumpc();
-    if (Traits::eq_int_type(c, Traits::eof())) return !line.empty();
-    if (c == '\n') return true;
-    if (c == '\r') {
-      if (Traits::eq_int_type(buffer.sgetc(), '\n')) buffer.sbumpc();
-      return true;
-    }
-    line.push_back(Traits::to_char_type(c));
-  }
-}
-
-}  // namespace
-
 bool LineSource::next(std::string& line) {
-  std::streambuf* buffer = in_.rdbuf();
-  if (buffer == nullptr) return false;
-  while (readLine(*buffer, line)) {
+  for (std::string_view read; lines_.next(read);) {
     ++lineNumber_;
-    const std::string_view content = trimmed(line);
-    if (!content.empty() && content.front() != '#') return true;
+    const std::string_view content = trimmed(read);
+    if (content.empty() || content.front() == '#') continue;
+    line.assign(read);
+    return true;
   }
   return false;
 }

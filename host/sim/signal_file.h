@@ -11,22 +11,26 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/line_buffer.h"
+
 namespace plenvask::sim {
 
 // The data lines of a text stream, counted by their line numbers in the file;
 // a line ends with LF, CR LF or a lone CR.
 class LineSource {
  public:
-  LineSource(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+  LineSource(std::istream& in, std::string name) : lines_(in), name_(std::move(name)) {}
   // The next line that is neither blank nor a comment; false at the end.
   bool next(std::string& line);
   long lineNumber() const { return lineNumber_; }
+  // Bytes of the stream taken by the lines read so far.
+  uint64_t consumed() const { return lines_.consumed(); }
   const std::string& name() const { return name_; }
   // "NAME:LINE: text", for a malformed line.
   std::string where(const std::string& text) const;
 
  private:
-  std::istream& in_;
+  LineBuffer lines_;
   std::string name_;
   long lineNumber_ = 0;
 };

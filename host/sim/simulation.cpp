@@ -211,4 +211,10 @@ void Simulation::stepSignals() {
   check(outcome, stepCount_);
 }
 
+void Simulation::OutputRun::raised() {
+  const kit::CallOutcome outcome = run_.outcome(true);
+  simulation_.check(outcome, simulation_.stepCount_);
+  throw SimulationError(outcome.raisedText);  // check throws it first
+}
+
 }  // namespace plenvask::sim

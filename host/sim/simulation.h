@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/block_host.h"
+#include "plenvask/host_flags.h"
 #include "plenvask/kob.h"
 #include "sim/output_writer.h"
 #include "sim/port_proposal.h"
@@ -111,6 +112,35 @@ class Simulation {
   const PortSignal& outputPort() const { return output_; }
   // One output call on what the signals hold; the step count goes on.
   void stepSignals();
+  // The output calls of a run of steps, made through one method run of the
+  // host (kit::CallRun): what many steps cost the block, and little more.
+  // Each step is checked as stepSignals checks it.
+  class OutputRun {
+   public:
+    explicit OutputRun(Simulation& simulation)
+        : simulation_(simulation), run_(simulation.host_, FLAG_OUTPUTS, 0) {}
+    // Runs body(), which makes the steps with step(); false when a step's
+    // call raised, which raised() then reports.
+    template <class Body>
+    bool loop(Body& body) {
+      return run_.loop(body);
+    }
+    // One output call on what the signals hold; the step count goes on. Its
+    // warnings go to the sink with the step; a text in errorMessage throws
+    // SimulationError.
+    void step() {
+      ++simulation_.stepCount_;
+      run_.call();
+      if (run_.told()) simulation_.check(run_.outcome(false), simulation_.stepCount_);
+    }
+    // After loop() returned false: passes the step's warnings on and throws
+    // SimulationError with the raised text.
+    [[noreturn]] void raised();
+
+   private:
+    Simulation& simulation_;
+    kit::BlockHost::MethodRun run_;
+  };
   long steps() const { return stepCount_; }
   // Before the first step of a run that continues a saved one: its steps.
   void continueFrom(long steps) { stepCount_ = steps; }

@@ -373,9 +373,8 @@ bool TableReader::lineHoldsANumber() {
 
 std::optional<double> TableReader::fractionRead() {
   if (!fileBytes_ || *fileBytes_ == 0) return std::nullopt;
-  const std::streamoff position = in_.tellg();
-  if (position < 0) return std::nullopt;
-  return static_cast<double>(position) / static_cast<double>(*fileBytes_);
+  const double read = static_cast<double>(source_.consumed()) / static_cast<double>(*fileBytes_);
+  return std::min(read, 1.0);
 }
 
 }  // namespace plenvask::sim

@@ -38,9 +38,11 @@ class ThreadedWriter : public OutputWriter {
     if (stride_ >= VALUES_PER_CHUNK) return inner_->write(step, values);
     if (!filling_) filling_ = takeSpare();
     if (filling_->steps == 0) filling_->first = step;
-    filling_->values.resize((filling_->steps + 1) * stride_);
-    std::memcpy(filling_->values.data() + filling_->steps * stride_, values,
-                stride_ * sizeof(double));
+    double* into = filling_->values.data() + filling_->steps * stride_;
+    if (stride_ == 1)
+      *into = *values;
+    else
+      std::memcpy(into, values, stride_ * sizeof(double));
     if (++filling_->steps == stepsPerChunk_) handOver();
   }
 
@@ -74,6 +76,7 @@ class ThreadedWriter : public OutputWriter {
     std::unique_ptr<Chunk> chunk = std::move(spare_.front());
     spare_.pop_front();
     chunk->steps = 0;
+    chunk->values.resize(stepsPerChunk_ * stride_);
     return chunk;
   }
 

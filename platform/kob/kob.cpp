@@ -1,10 +1,12 @@
 // libkob: error and warning reports for plug-ins.
 //
-// kobCallEntry marks the place to return to with setjmp; kobErrMsgTxt copies
-// its text into that place's fixed buffer and jumps back with longjmp. The
-// frames jumped over are the plug-in's, whose locals are trivially
-// destructible; nothing between the two points allocates or holds a resource
-// of the host's, so nothing is skipped that would need releasing.
+// Every call in progress has a return point: kobCallEntry's own, or one a
+// host pushed for a run of calls. kobErrMsgTxt copies its text into the
+// innermost point's buffer and jumps back to it with longjmp. The frames
+// jumped over are the plug-in's, whose locals are trivially destructible,
+// and the host's between its setjmp and the entry, which hold none that
+// need destroying; nothing between the two points allocates or holds a
+// resource of the host's, so nothing is skipped that would need releasing.
 #include "plenvask/kob.h"
 
 #include <csetjmp>
@@ -14,15 +16,7 @@
 
 namespace {
 
-struct CallFrame {
-  std::jmp_buf returnPoint;
-  CallFrame* outer;
-};
-
-thread_local CallFrame* innermostCall = nullptr;
-// The text of the error being raised; kept outside the jumping function's
-// frame so that no local of it changes between setjmp and longjmp.
-thread_local char raisedText[KOB_MAX_ERROR_TEXT];
+thread_local KobReturnPoint* innermostPoint = nullptr;
 
 void printWarning(void* /*context*/, const char* text) {
   std::fprintf(stderr, "Warning: %s\n", text);
@@ -45,32 +39,47 @@ void copyText(char* destination, size_t size, const char* text) {
 extern "C" {
 
 void kobErrMsgTxt(const char* text) {
-  CallFrame* frame = innermostCall;
-  if (frame == nullptr) {
+  KobReturnPoint* point = innermostPoint;
+  if (point == nullptr) {
     std::fprintf(stderr, "kobErrMsgTxt outside a call: %s\n", text != nullptr ? text : "");
     std::abort();
   }
-  copyText(raisedText, sizeof raisedText, text);
-  std::longjmp(frame->returnPoint, 1);
+  copyText(point->errorText, point->errorTextSize, text);
+  std::longjmp(point->jump, 1);
 }
 
 void kobWarnMsgTxt(const char* text) {
   warningHandler(warningContext, text != nullptr ? text : "");
 }
 
+void kobPushReturnPoint(KobReturnPoint* point) {
+  point->outer = innermostPoint;
+  innermostPoint = point;
+}
+
+void kobPopReturnPoint(KobReturnPoint* point) {
+  for (const KobReturnPoint* at = innermostPoint; at != nullptr; at = at->outer)
+    if (at == point) {
+      innermostPoint = point->outer;
+      return;
+    }
+}
+
 int kobCallEntry(KobEntry entry, int32_t numLeftArgs, ArrayHandle leftArgs[], int32_t numRightArgs,
                  const ArrayHandle rightArgs[], char* errorText, size_t errorTextSize) {
-  CallFrame frame;
-  frame.outer = innermostCall;
-  innermostCall = &frame;
-  if (setjmp(frame.returnPoint) != 0) {
-    innermostCall = frame.outer;
-    copyText(errorText, errorTextSize, raisedText);
+  // Set before setjmp and not changed after it, so that the jump finds it as
+  // it was.
+  KobReturnPoint point;
+  point.errorText = errorText;
+  point.errorTextSize = errorTextSize;
+  kobPushReturnPoint(&point);
+  if (setjmp(point.jump) != 0) {
+    innermostPoint = point.outer;
     return 1;
   }
   entry(numLeftArgs, leftArgs, numRightArgs, rightArgs);
-  innermostCall = frame.outer;
-  copyText(errorText, errorTextSize, "");
+  innermostPoint = point.outer;
+  if (errorText != nullptr && errorTextSize > 0) errorText[0] = '\0';
   return 0;
 }
 

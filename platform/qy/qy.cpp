@@ -2,11 +2,11 @@
 #include "plenvask/qy.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unordered_set>
 
 struct QyArray {
   QyClass cls = QY_CLASS_DOUBLE;
@@ -17,16 +17,75 @@ struct QyArray {
   size_t storedElements = 0;  // elements held in each part (non-zeros for sparse)
   void* real = nullptr;
   void* imag = nullptr;
-  QyScope* scope = nullptr;  // the scope that owns it, or null when the caller does
-};
-
-struct QyScope {
-  QyScope* outer = nullptr;
-  std::unordered_set<void*> blocks;
-  std::unordered_set<QyArray*> arrays;
+  QyScope* scope = nullptr;     // the scope that owns it, or null when the caller does
+  QyArray* previous = nullptr;  // the scope's list of its arrays
+  QyArray* next = nullptr;
 };
 
 namespace {
+
+// What qyCalloc puts before each block it hands out: the scope's list of
+// its blocks. As large as the strictest alignment, so the block keeps it.
+struct alignas(std::max_align_t) BlockHeader {
+  BlockHeader* next = nullptr;
+};
+
+}  // namespace
+
+// A scope's arrays and blocks are lists through the items themselves, so
+// that opening and closing a scope that holds nothing costs a few stores.
+struct QyScope {
+  QyScope* outer = nullptr;
+  QyArray* arrays = nullptr;
+  BlockHeader* blocks = nullptr;
+  size_t size = 0;
+};
+
+namespace {
+
+void addArray(QyScope* scope, QyArray* array) {
+  array->scope = scope;
+  array->previous = nullptr;
+  array->next = scope->arrays;
+  if (scope->arrays != nullptr) scope->arrays->previous = array;
+  scope->arrays = array;
+  ++scope->size;
+}
+
+void removeArray(QyArray* array) {
+  QyScope* scope = array->scope;
+  if (array->previous != nullptr)
+    array->previous->next = array->next;
+  else
+    scope->arrays = array->next;
+  if (array->next != nullptr) array->next->previous = array->previous;
+  array->scope = nullptr;
+  array->previous = array->next = nullptr;
+  --scope->size;
+}
+
+void freeParts(QyArray* array) {
+  std::free(array->real);
+  std::free(array->imag);
+}
+
+// Frees everything the scope holds; the scope is then empty.
+void releaseContents(QyScope* scope) {
+  for (QyArray* array = scope->arrays; array != nullptr;) {
+    QyArray* next = array->next;
+    freeParts(array);
+    delete array;
+    array = next;
+  }
+  for (BlockHeader* block = scope->blocks; block != nullptr;) {
+    BlockHeader* next = block->next;
+    std::free(block);
+    block = next;
+  }
+  scope->arrays = nullptr;
+  scope->blocks = nullptr;
+  scope->size = 0;
+}
 
 // A thread's scopes: the innermost open one, and closed ones kept for the
 // next ones to open, so that a host that opens a scope around every call of
@@ -55,8 +114,7 @@ QyScope* newScope(ThreadScopes& scopes) {
 }
 
 void releaseScope(ThreadScopes& scopes, QyScope* scope) {
-  if (!scope->arrays.empty()) scope->arrays.clear();
-  if (!scope->blocks.empty()) scope->blocks.clear();
+  releaseContents(scope);
   scope->outer = nullptr;
   if (scopes.keptCount == ThreadScopes::KEPT_LIMIT) return delete scope;
   if (!scopes.releasedAtExit) {
@@ -70,13 +128,7 @@ void releaseScope(ThreadScopes& scopes, QyScope* scope) {
 // Owns what is allocated while no scope is open, and releases it at exit.
 struct ProcessScope {
   QyScope scope;
-  ~ProcessScope() {
-    for (QyArray* array : scope.arrays) {
-      array->scope = nullptr;
-      qyDestroyArray(array);
-    }
-    for (void* block : scope.blocks) std::free(block);
-  }
+  ~ProcessScope() { releaseContents(&scope); }
 };
 
 QyScope* currentScope() {
@@ -87,11 +139,6 @@ QyScope* currentScope() {
 
 bool multiplyOverflows(size_t a, size_t b, size_t* product) {
   return __builtin_mul_overflow(a, b, product);
-}
-
-void freeParts(QyArray* array) {
-  std::free(array->real);
-  std::free(array->imag);
 }
 
 QyArray* newArray(size_t rows, size_t columns, QyClass cls, int complexity, bool sparse,
@@ -158,29 +205,22 @@ bool qyIsNaN(double value) {
 ArrayHandle qyCreateDoubleMatrix(size_t rows, size_t columns, int complexity) {
   QyArray* array = qyCreateNumericMatrix(rows, columns, QY_CLASS_DOUBLE, complexity);
   if (array == nullptr) return nullptr;
-  QyScope* scope = currentScope();
-  try {
-    scope->arrays.insert(array);
-  } catch (...) {
-    qyDestroyArray(array);
-    return nullptr;
-  }
-  array->scope = scope;
+  addArray(currentScope(), array);
   return array;
 }
 
 void* qyCalloc(size_t count, size_t size) {
   size_t bytes = 0;
-  if (multiplyOverflows(count, size, &bytes)) return nullptr;
-  void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
-  if (block == nullptr) return nullptr;
-  try {
-    currentScope()->blocks.insert(block);
-  } catch (...) {
-    std::free(block);
+  if (multiplyOverflows(count, size, &bytes) || bytes > SIZE_MAX - sizeof(BlockHeader))
     return nullptr;
-  }
-  return block;
+  void* memory = std::calloc(sizeof(BlockHeader) + bytes, 1);
+  if (memory == nullptr) return nullptr;
+  auto* header = new (memory) BlockHeader;
+  QyScope* scope = currentScope();
+  header->next = scope->blocks;
+  scope->blocks = header;
+  ++scope->size;
+  return header + 1;
 }
 
 ArrayHandle qyCreateNumericMatrix(size_t rows, size_t columns, QyClass cls, int complexity) {
@@ -202,7 +242,7 @@ ArrayHandle qyCreateString(const char* text) {
 
 void qyDestroyArray(ArrayHandle array) {
   if (array == nullptr) return;
-  if (array->scope != nullptr) array->scope->arrays.erase(array);
+  if (array->scope != nullptr) removeArray(array);
   freeParts(array);
   delete array;
 }
@@ -252,23 +292,16 @@ void qyCloseScope(QyScope* scope) {
   ThreadScopes& scopes = threadScopes;
   while (scopes.innermost != nullptr && scopes.innermost != scope) qyCloseScope(scopes.innermost);
   if (scopes.innermost == scope) scopes.innermost = scope->outer;
-  for (QyArray* array : scope->arrays) {
-    array->scope = nullptr;
-    freeParts(array);
-    delete array;
-  }
-  for (void* block : scope->blocks) std::free(block);
   releaseScope(scopes, scope);
 }
 
 void qyDetachArray(ArrayHandle array) {
   if (array == nullptr || array->scope == nullptr) return;
-  array->scope->arrays.erase(array);
-  array->scope = nullptr;
+  removeArray(array);
 }
 
 size_t qyScopeSize(const QyScope* scope) {
-  return scope->blocks.size() + scope->arrays.size();
+  return scope->size;
 }
 
 }  // extern "C"

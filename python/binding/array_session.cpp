@@ -1,26 +1,62 @@
 // An array session: the simulation session, driven from the module.
 #include "binding/array_session.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "sim/run_options.h"
 #include "sim/sample_time.h"
 #include "sim/sim_errors.h"
+#include "sim/worker_thread.h"
 
 namespace plenvask::binding {
 
 namespace {
+
+// A step's bytes where the port's storage order is the array's: one move of
+// a size known here for the usual one-element steps.
+inline void copyAsItLies(const std::byte* from, std::byte* to, size_t bytes) {
+  switch (bytes) {
+    case 4:
+      return void(std::memcpy(to, from, 4));
+    case 8:
+      return void(std::memcpy(to, from, 8));
+    case 16:
+      return void(std::memcpy(to, from, 16));
+    default:
+      std::memcpy(to, from, bytes);
+  }
+}
+
+bool liesAsInThePort(const PortLayout& layout) {
+  return layout.rows == 1 || layout.cols == 1;
+}
 
 // Each step's input copied from an array in C order into the ports.
 class ArrayFeed : public sim::StepFeed {
  public:
   ArrayFeed(const PortLayout& layout, const std::byte* input, const std::byte* resets,
             size_t resetBytes, long first)
-      : layout_(layout), input_(input), resets_(resets), resetBytes_(resetBytes), first_(first) {}
+      : layout_(layout),
+        input_(input),
+        resets_(resets),
+        resetBytes_(resetBytes),
+        first_(first),
+        stepBytes_(layout.stepBytes()),
+        asItLies_(liesAsInThePort(layout)) {}
   bool fill(long step, const sim::PortSignal& data, const sim::PortSignal& reset) override {
     const size_t index = static_cast<size_t>(step - first_);
-    copyToPort(layout_, input_ + index * layout_.stepBytes(), static_cast<std::byte*>(data.data));
+    const std::byte* from = input_ + index * stepBytes_;
+    auto* to = static_cast<std::byte*>(data.data);
+    if (asItLies_)
+      copyAsItLies(from, to, stepBytes_);
+    else
+      copyToPort(layout_, from, to);
     if (resets_ != nullptr && reset.data != nullptr)
       std::memcpy(reset.data, resets_ + index * resetBytes_, resetBytes_);
     return true;
@@ -32,23 +68,76 @@ class ArrayFeed : public sim::StepFeed {
   const std::byte* resets_;
   size_t resetBytes_;
   long first_;
+  size_t stepBytes_;
+  bool asItLies_;
 };
 
 // Each step's output copied from the port into an array in C order.
 class ArraySink : public sim::StepSink {
  public:
   ArraySink(const PortLayout& layout, std::byte* output, long first)
-      : layout_(layout), output_(output), first_(first) {}
+      : layout_(layout),
+        output_(output),
+        first_(first),
+        stepBytes_(layout.stepBytes()),
+        asItLies_(liesAsInThePort(layout)) {}
   void take(long step, const sim::PortSignal& port) override {
     const size_t index = static_cast<size_t>(step - first_);
-    copyFromPort(layout_, static_cast<const std::byte*>(port.data),
-                 output_ + index * layout_.stepBytes());
+    const auto* from = static_cast<const std::byte*>(port.data);
+    std::byte* to = output_ + index * stepBytes_;
+    if (asItLies_)
+      copyAsItLies(from, to, stepBytes_);
+    else
+      copyFromPort(layout_, from, to);
   }
 
  private:
   const PortLayout& layout_;
   std::byte* output_;
   long first_;
+  size_t stepBytes_;
+  bool asItLies_;
+};
+
+// Runs of this many steps or more check them behind the steps, on a thread
+// of their own: a shorter one (Block.step) would wait for the thread.
+constexpr size_t STEPS_WORTH_A_CHECK_THREAD = size_t{1} << 14;
+
+// Outputs of this many bytes or more are made ready before the steps write
+// them; below it the pages are few and may be shared with other objects.
+constexpr size_t READIED_BYTES = size_t{1} << 20;
+constexpr size_t HUGE_PAGE = size_t{2} << 20;
+
+// Makes the pages of a large output present and writable ahead of the step
+// loop, on a thread of its own, so that the loop neither stops at each
+// page's first touch nor waits for the system to clear it; its whole huge
+// pages are asked for as such. Both are advice: a system without them
+// leaves the pages to be touched as before. The pages at either end, which
+// other objects may share, are left alone.
+class OutputReadied {
+ public:
+  OutputReadied(std::byte* begin, size_t bytes) {
+    if (bytes < READIED_BYTES) return;
+    const auto start = reinterpret_cast<uintptr_t>(begin), end = start + bytes;
+    const uintptr_t hugeStart = (start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    const uintptr_t hugeEnd = end / HUGE_PAGE * HUGE_PAGE;
+    if (hugeEnd > hugeStart)
+      madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t pageStart = (start + page - 1) / page * page, pageEnd = end / page * page;
+    if (pageEnd <= pageStart) return;
+    thread_ = sim::startWorkerThread([pageStart, pageEnd] {
+      madvise(reinterpret_cast<void*>(pageStart), pageEnd - pageStart, MADV_POPULATE_WRITE);
+    });
+  }
+  OutputReadied(const OutputReadied&) = delete;
+  OutputReadied& operator=(const OutputReadied&) = delete;
+  ~OutputReadied() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
 };
 
 }  // namespace
@@ -120,10 +209,13 @@ std::vector<std::string> ArraySession::codegenLines() {
 void ArraySession::run(const std::byte* input, const std::byte* resets, std::byte* output,
                        size_t steps) {
   const long first = session_->steps() + 1;
+  const OutputReadied readied(output, steps * output_.stepBytes());
   ArrayFeed feed(input_, input, resetBytes_ > 0 ? resets : nullptr, resetBytes_, first);
   ArraySink sink(output_, output, first);
   try {
-    session_->run(feed, sink, {first - 1 + static_cast<long>(steps), nullptr, nullptr});
+    session_->run(feed, sink,
+                  {first - 1 + static_cast<long>(steps), nullptr, nullptr,
+                   steps >= STEPS_WORTH_A_CHECK_THREAD});
   } catch (...) {
     abandon();
     throw;

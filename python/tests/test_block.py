@@ -4,6 +4,7 @@ code-generation record as plenvask-sim gives them, and its end."""
 import json
 import os
 import subprocess
+import warnings
 
 import numpy as np
 import pytest
@@ -147,3 +148,25 @@ def test_settings_plenvask_sim_refuses_are_refused_with_its_text(case):
     with pytest.raises(exception) as caught:
         plenvask.Block(**keywords)
     assert text in str(caught.value)
+
+
+def test_a_long_simulate_warns_as_step_by_step_at_the_same_steps():
+    # simulate checks a run this long a batch behind its steps; Block.step
+    # checks each step where it is made.
+    rng = np.random.default_rng(11)
+    x = np.array([1e3, 1e4, 3e4, 1e5, 1e6]) + rng.normal(0, 0.01, (20000, 5))
+
+    def found(caught):
+        return [(w.message.step, w.message.text) for w in caught
+                if isinstance(w.message, plenvask.BlockWarning)]
+
+    with warnings.catch_warnings(record=True) as whole:
+        warnings.simplefilter("always")
+        expected_y = plenvask.simulate(x, running=True)
+    with warnings.catch_warnings(record=True) as stepped:
+        warnings.simplefilter("always")
+        with plenvask.Block(running=True, dims=5) as block:
+            y = np.array([block.step(row) for row in x])
+    assert found(whole), "the signal gets warnings"
+    assert found(stepped) == found(whole)
+    np.testing.assert_array_equal(y, expected_y)

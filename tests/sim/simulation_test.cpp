@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -26,6 +27,8 @@ struct FakeBlock {
   int32_t refuseAtFlag = 0;  // store a message at this flag
   bool raiseAtInit = false;
   long warnAtStep = 0;
+  long raiseAtStep = 0;
+  long refuseAtStep = 0;
   long step = 0;
   std::vector<std::string> calls;
 } fake;
@@ -56,6 +59,12 @@ void computeOutputs(BlockRecord* S) {
   auto* out = static_cast<double*>(S->outputPorts[0].signal);
   for (int32_t i = 0; i < S->outputPorts[0].width; ++i) out[i] = 2.0 * in[i] + reset;
   if (fake.step == fake.warnAtStep) kobWarnMsgTxt("half way");
+  if (fake.step == fake.refuseAtStep) S->rootRecord->errorMessage = "refused a step";
+  if (fake.step == fake.raiseAtStep) {
+    char text[32];
+    std::snprintf(text, sizeof text, "raised at step %ld", fake.step);
+    kobErrMsgTxt(text);
+  }
 }
 
 void method(BlockRecord* S, int32_t flag) {
@@ -322,6 +331,81 @@ TEST_F(SimulationHost, ATightLoopOfStepsTellsTheWatchOfEachCall) {
   EXPECT_FALSE(outcome.raised);
   EXPECT_EQ(outcome.warnings, std::vector<std::string>{"half way"});
   simulation.host().setCallWatch(nullptr);
+}
+
+// Steps through one output run, as a host's step loop makes them, until
+// steps are done or one throws.
+long runSteps(plenvask::sim::Simulation& simulation, long steps) {
+  plenvask::sim::Simulation::OutputRun run(simulation);
+  auto loop = [&simulation, &run, steps] {
+    while (simulation.steps() < steps) run.step();
+  };
+  if (!run.loop(loop)) run.raised();
+  return simulation.steps();
+}
+
+TEST_F(SimulationHost, ARunOfStepsPassesEachWarningOnWithItsStep) {
+  plenvask::sim::Simulation simulation = make();
+  simulation.initialise();
+  simulation.propagate();
+  simulation.declareWork();
+  simulation.start();
+  fake.warnAtStep = 3;
+  EXPECT_EQ(runSteps(simulation, 5), 5);
+  EXPECT_EQ(fake.step, 5);
+  EXPECT_EQ(warnings, (std::vector<std::pair<long, std::string>>{{3, "half way"}}));
+}
+
+struct EndedRunCase {
+  const char* name;
+  long raiseAtStep, refuseAtStep;
+  const char* text;
+};
+
+class EndedRun : public SimulationHost, public testing::WithParamInterface<EndedRunCase> {};
+
+TEST_P(EndedRun, EndsAtTheStepWithTheBlocksTextAfterItsWarnings) {
+  const EndedRunCase& c = GetParam();
+  plenvask::sim::Simulation simulation = make();
+  simulation.initialise();
+  simulation.propagate();
+  simulation.declareWork();
+  simulation.start();
+  fake.warnAtStep = 2;
+  fake.raiseAtStep = c.raiseAtStep;
+  fake.refuseAtStep = c.refuseAtStep;
+  try {
+    runSteps(simulation, 5);
+    ADD_FAILURE() << "the run did not end";
+  } catch (const SimulationError& error) {
+    EXPECT_STREQ(error.what(), c.text);
+  }
+  EXPECT_EQ(simulation.steps(), 2);
+  EXPECT_EQ(warnings, (std::vector<std::pair<long, std::string>>{{2, "half way"}}));
+  // The call ended, the host goes on: later calls are made as before.
+  simulation.host().clearErrorMessage();
+  fake.raiseAtStep = fake.refuseAtStep = 0;
+  EXPECT_EQ(runSteps(simulation, 4), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, EndedRun,
+                         testing::Values(EndedRunCase{"Raised", 2, 0, "raised at step 2"},
+                                         EndedRunCase{"Refused", 0, 2, "refused a step"}),
+                         [](const testing::TestParamInfo<EndedRunCase>& p) {
+                           return p.param.name;
+                         });
+
+TEST_F(SimulationHost, ATightLoopGoesOnAfterAStepThatRaised) {
+  plenvask::sim::Simulation simulation = make();
+  simulation.initialise();
+  simulation.propagate();
+  simulation.declareWork();
+  simulation.start();
+  fake.raiseAtStep = 2;
+  const plenvask::kit::CallOutcome outcome = simulation.host().callRepeatedly(104, 0, 4);
+  EXPECT_EQ(fake.step, 4);
+  EXPECT_TRUE(outcome.raised);
+  EXPECT_EQ(outcome.raisedText, "raised at step 2");
 }
 
 TEST_F(SimulationHost, RefusesABlockWithMoreInputsThanItCanFeed) {
