@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kit/block_host.h"
+#include "sim/small_copy.h"
 #include "sim/worker_thread.h"
 
 namespace plenvask::sim {
@@ -50,24 +51,6 @@ ThreadedCheck::~ThreadedCheck() {
   thread_.join();
 }
 
-namespace {
-
-// One step's port, of a size known here for the usual one-element ports.
-inline void copyPort(unsigned char* to, const void* from, size_t bytes) {
-  switch (bytes) {
-    case 4:
-      return void(std::memcpy(to, from, 4));
-    case 8:
-      return void(std::memcpy(to, from, 8));
-    case 16:
-      return void(std::memcpy(to, from, 16));
-    default:
-      std::memcpy(to, from, bytes);
-  }
-}
-
-}  // namespace
-
 bool ThreadedCheck::step(long step, bool reset) {
   if (!filling_) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -79,8 +62,8 @@ bool ThreadedCheck::step(long step, bool reset) {
   }
   Batch& batch = *filling_;
   const size_t at = filled_++;
-  copyPort(batch.data.data() + at * dataBytes_, data_.data, dataBytes_);
-  copyPort(batch.output.data() + at * outputBytes_, output_.data, outputBytes_);
+  copySmall(batch.data.data() + at * dataBytes_, data_.data, dataBytes_);
+  copySmall(batch.output.data() + at * outputBytes_, output_.data, outputBytes_);
   batch.resets[at] = reset ? 1 : 0;
   if (filled_ < stepsPerBatch_) return false;
   handOver();

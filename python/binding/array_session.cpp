@@ -12,26 +12,12 @@
 #include "sim/run_options.h"
 #include "sim/sample_time.h"
 #include "sim/sim_errors.h"
+#include "sim/small_copy.h"
 #include "sim/worker_thread.h"
 
 namespace plenvask::binding {
 
 namespace {
-
-// A step's bytes where the port's storage order is the array's: one move of
-// a size known here for the usual one-element steps.
-inline void copyAsItLies(const std::byte* from, std::byte* to, size_t bytes) {
-  switch (bytes) {
-    case 4:
-      return void(std::memcpy(to, from, 4));
-    case 8:
-      return void(std::memcpy(to, from, 8));
-    case 16:
-      return void(std::memcpy(to, from, 16));
-    default:
-      std::memcpy(to, from, bytes);
-  }
-}
 
 bool liesAsInThePort(const PortLayout& layout) {
   return layout.rows == 1 || layout.cols == 1;
@@ -54,7 +40,7 @@ class ArrayFeed : public sim::StepFeed {
     const std::byte* from = input_ + index * stepBytes_;
     auto* to = static_cast<std::byte*>(data.data);
     if (asItLies_)
-      copyAsItLies(from, to, stepBytes_);
+      sim::copySmall(to, from, stepBytes_);
     else
       copyToPort(layout_, from, to);
     if (resets_ != nullptr && reset.data != nullptr)
@@ -86,7 +72,7 @@ class ArraySink : public sim::StepSink {
     const auto* from = static_cast<const std::byte*>(port.data);
     std::byte* to = output_ + index * stepBytes_;
     if (asItLies_)
-      copyAsItLies(from, to, stepBytes_);
+      sim::copySmall(to, from, stepBytes_);
     else
       copyFromPort(layout_, from, to);
   }
