@@ -95,7 +95,8 @@ def main():
     clusters = {}
     for workers in (1, 2, 4):
         cluster = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                               host="127.0.0.1", dashboard_address=None, memory_limit=None)
+                               host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                               worker_dashboard_address="127.0.0.1:0", memory_limit=None)
         clusters[workers] = (cluster, Client(cluster))
     times = {"one process": []}
     times.update({workers: [] for workers in clusters})

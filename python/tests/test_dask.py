@@ -51,7 +51,10 @@ def chunked(x, chunks):
 @pytest.fixture(scope="module")
 def client():
     cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                       host="127.0.0.1", dashboard_address=None,
+                                       # Every server on the loopback address: this
+                                       # Dask's None still opens the dashboards on all.
+                                       host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                                       worker_dashboard_address="127.0.0.1:0",
                                        memory_limit=None)
     connected = distributed.Client(cluster, timeout=60)
     try:
