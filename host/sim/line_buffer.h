@@ -24,6 +24,11 @@ class LineBuffer {
   // end of the stream with nothing read. Errors of the stream's buffer
   // propagate as they are thrown.
   bool next(std::string_view& line);
+  // Gives back the buffer's storage once no line is read any more.
+  void release() {
+    std::vector<char>().swap(data_);
+    begin_ = end_ = lineFeed_ = carriageReturn_ = 0;
+  }
   // Bytes of the lines given so far, their ends included.
   uint64_t consumed() const { return consumed_; }
 

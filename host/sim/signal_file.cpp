@@ -58,12 +58,12 @@ std::optional<double> parseInType(std::string_view text, int32_t dtype) {
   return static_cast<double>(*value);
 }
 
-bool LineSource::next(std::string& line) {
+bool LineSource::next(std::string_view& line) {
   for (std::string_view read; lines_.next(read);) {
     ++lineNumber_;
     const std::string_view content = trimmed(read);
     if (content.empty() || content.front() == '#') continue;
-    line.assign(read);
+    line = read;
     return true;
   }
   return false;

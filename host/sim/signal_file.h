@@ -20,8 +20,11 @@ namespace plenvask::sim {
 class LineSource {
  public:
   LineSource(std::istream& in, std::string name) : lines_(in), name_(std::move(name)) {}
-  // The next line that is neither blank nor a comment; false at the end.
-  bool next(std::string& line);
+  // The next line that is neither blank nor a comment, valid until the
+  // next call; false at the end.
+  bool next(std::string_view& line);
+  // Gives back the storage of the lines read, for a line that never comes.
+  void release() { lines_.release(); }
   long lineNumber() const { return lineNumber_; }
   // Bytes of the stream taken by the lines read so far.
   uint64_t consumed() const { return lines_.consumed(); }

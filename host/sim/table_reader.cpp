@@ -168,7 +168,8 @@ bool TableReader::next(std::vector<double>& parts) {
     pending_ = false;
   } else if (!source_.next(line_)) {
     // The last line's storage is not kept for a line that never comes.
-    std::string().swap(line_);
+    line_ = {};
+    source_.release();
     return false;
   }
   parseLine(parts);

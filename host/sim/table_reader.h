@@ -90,7 +90,8 @@ class TableReader : public DataSource {
   // column, so that a line is parsed in one pass over its fields.
   std::vector<std::pair<size_t, size_t>> targets_;
   size_t lineFields_ = 0;  // fields every data line holds
-  std::string line_, numberStore_;
+  std::string_view line_;  // the line read last, in the line source's storage
+  std::string numberStore_;
 };
 
 }  // namespace plenvask::sim

@@ -17,7 +17,7 @@ std::vector<std::vector<double>> readParameterSets(const std::string& path) {
   if (!in) throw sim::InputError("cannot read '" + path + "': " + std::strerror(errno));
   sim::LineSource source(in, path);
   std::vector<std::vector<double>> sets;
-  std::string line;
+  std::string_view line;
   while (source.next(line)) {
     std::vector<double> values;
     for (std::string_view text : sim::splitValues(line, source)) {

@@ -50,7 +50,7 @@ class SignalReader {
 
  private:
   std::optional<std::vector<double>> readStep() {
-    std::string line;
+    std::string_view line;
     if (!source_.next(line)) return std::nullopt;
     const std::vector<std::string_view> values = plenvask::sim::splitValues(line, source_);
     if (width_ == 0) width_ = values.size();
@@ -100,7 +100,7 @@ class ResetReader {
       : source_(in, std::move(name)), dtype_(dtype) {}
 
   double next(long step) {
-    std::string line;
+    std::string_view line;
     if (!source_.next(line))
       throw InputError(source_.name() + ":" + std::to_string(source_.lineNumber() + 1) +
                        ": expected a reset value for step " + std::to_string(step) +
