@@ -9,7 +9,10 @@ namespace plenvask::sim {
 
 namespace {
 
-constexpr size_t FIRST_CAPACITY = size_t{1} << 20;
+// Large enough for a regular file's reads to go straight in, small enough
+// that a short input (and each fuzz input) costs little to set up; a longer
+// line doubles it.
+constexpr size_t FIRST_CAPACITY = size_t{1} << 16;
 
 }  // namespace
 
