@@ -13,6 +13,7 @@
 #include "sim/sim_errors.h"
 #include "sim/simulation.h"
 #include "validate/checks.h"
+#include "validate/session.h"
 
 namespace plenvask::validate {
 
@@ -49,16 +50,6 @@ class FlagLog : public kit::CallWatch {
   std::vector<std::pair<double, long>> runs_;
 };
 
-sim::SimulationSetup hostSetup(const CheckContext& context) {
-  sim::SimulationSetup setup;
-  setup.params = context.params;
-  setup.dataDims = context.signal.dims;
-  setup.frames = context.signal.frames;
-  setup.complex = context.signal.complex;
-  setup.dataType = context.signal.dataType;
-  return setup;
-}
-
 // What the host says, naming the call when the block's own text does not.
 std::string stopText(const kit::BlockHost& host, const std::string& what) {
   const auto flag = static_cast<int32_t>(host.lastFlag());
@@ -71,7 +62,8 @@ std::string stopText(const kit::BlockHost& host, const std::string& what) {
 
 CheckResult checkHostOrder(const CheckContext& context) {
   const SignalSetup& signal = context.signal;
-  sim::Simulation simulation(context.entry, context.blockName, hostSetup(context),
+  sim::Simulation simulation(context.entry, context.blockName,
+                             simulationSetup(context.params, context.signal),
                              [](long, const std::string&) {});
   FlagLog log;
   simulation.host().setCallWatch(&log);

@@ -17,16 +17,6 @@ namespace {
 constexpr int32_t DATA_INPUT = 0;
 constexpr int32_t RESET_INPUT = 1;
 
-sim::SimulationSetup simulationSetup(const BlockSetup& setup) {
-  sim::SimulationSetup simulation;
-  simulation.params = setup.params;
-  simulation.dataDims = setup.signal.dims;
-  simulation.frames = setup.signal.frames;
-  simulation.complex = setup.signal.complex;
-  simulation.dataType = setup.signal.dataType;
-  return simulation;
-}
-
 template <class Port>
 sim::PortSignal signalOf(const Port& port) {
   return {const_cast<void*>(static_cast<const void*>(port.signal)),
@@ -48,7 +38,8 @@ void onEngine(Step&& step) {
 
 Session::Session(const BlockSetup& setup)
     : setup_(setup),
-      simulation_(setup.entry, setup.name, simulationSetup(setup), [](long, const std::string&) {}),
+      simulation_(setup.entry, setup.name, simulationSetup(setup.params, setup.signal),
+                  [](long, const std::string&) {}),
       watch_(*this) {
   host().setCallWatch(&watch_);
   host().setClearsErrorMessage(true);
@@ -291,6 +282,16 @@ std::vector<const void*> Session::hostBlocks() const {
   for (int32_t index = 0; index < S->numWorkVectors; ++index)
     blocks.push_back(S->workVectors[index].data);
   return blocks;
+}
+
+sim::SimulationSetup simulationSetup(const std::vector<double>& params, const SignalSetup& signal) {
+  sim::SimulationSetup simulation;
+  simulation.params = params;
+  simulation.dataDims = signal.dims;
+  simulation.frames = signal.frames;
+  simulation.complex = signal.complex;
+  simulation.dataType = signal.dataType;
+  return simulation;
 }
 
 }  // namespace plenvask::validate

@@ -19,6 +19,10 @@
 
 namespace plenvask::validate {
 
+// The engine's set-up for a block's parameters and signal, as the host
+// gives them: every check that runs the block in the engine starts here.
+sim::SimulationSetup simulationSetup(const std::vector<double>& params, const SignalSetup& signal);
+
 // Where one output step's elements lie in a run's output bytes.
 struct OutputLayout {
   size_t bytesPerStep = 0;
