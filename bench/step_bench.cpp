@@ -20,13 +20,13 @@
 #include "kit/host_arrays.h"
 #include "plenvask/kob.h"
 #include "plenvask/qy.h"
-#include "sim/crash_watch.h"
-#include "sim/csv_layout.h"
-#include "sim/plugin_library.h"
-#include "sim/run_files.h"
-#include "sim/session.h"
-#include "sim/simulation.h"
-#include "sim/table_reader.h"
+#include "sim/engine/plugin_library.h"
+#include "sim/engine/simulation.h"
+#include "sim/input/csv_layout.h"
+#include "sim/input/input_file.h"
+#include "sim/input/table_reader.h"
+#include "sim/run/crash_watch.h"
+#include "sim/run/session.h"
 
 namespace bench {
 namespace {

@@ -18,8 +18,8 @@
 #include "kit/block_host.h"
 #include "mixed_values.h"
 #include "plenvask/host_constants.h"
-#include "sim/plugin_library.h"
-#include "sim/simulation.h"
+#include "sim/engine/plugin_library.h"
+#include "sim/engine/simulation.h"
 #include "statistics_nan_payloads.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "cli/install_layout.h"
-#include "sim/plugin_library.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/engine/plugin_library.h"
 
 namespace plenvask::cli {
 

@@ -6,11 +6,11 @@
 #include "cli/block_file.h"
 #include "cli/program.h"
 #include "cli/program_options.h"
-#include "sim/crash_watch.h"
-#include "sim/exit_status.h"
-#include "sim/interrupt.h"
-#include "sim/output_file.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/base/exit_status.h"
+#include "sim/base/interrupt.h"
+#include "sim/output/output_file.h"
+#include "sim/run/crash_watch.h"
 
 int main(int argc, char** argv) {
   // Past a file size limit a write then fails with EFBIG, reported as any

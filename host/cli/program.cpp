@@ -9,19 +9,19 @@
 #include <sstream>
 
 #include "cli/block_file.h"
-#include "sim/crash_watch.h"
-#include "sim/exit_status.h"
-#include "sim/file_run.h"
-#include "sim/interrupt.h"
-#include "sim/line_sink.h"
-#include "sim/number_text.h"
-#include "sim/output_formats.h"
-#include "sim/plugin_library.h"
-#include "sim/progress.h"
-#include "sim/resume_settings.h"
-#include "sim/signal_elements.h"
-#include "sim/step_output.h"
-#include "sim/time_stamps.h"
+#include "sim/base/exit_status.h"
+#include "sim/base/interrupt.h"
+#include "sim/base/number_text.h"
+#include "sim/base/signal_elements.h"
+#include "sim/base/time_stamps.h"
+#include "sim/engine/plugin_library.h"
+#include "sim/output/line_sink.h"
+#include "sim/output/output_formats.h"
+#include "sim/output/step_output.h"
+#include "sim/run/crash_watch.h"
+#include "sim/run/file_run.h"
+#include "sim/run/progress.h"
+#include "sim/run/resume_settings.h"
 
 namespace plenvask::cli {
 

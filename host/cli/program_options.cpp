@@ -2,9 +2,9 @@
 // its modes.
 #include "cli/program_options.h"
 
-#include "sim/command_line.h"
-#include "sim/output_formats.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/options/command_line.h"
+#include "sim/output/output_formats.h"
 
 namespace plenvask::cli {
 

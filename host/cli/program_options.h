@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/option_row.h"
-#include "sim/run_options.h"
+#include "sim/options/option_row.h"
+#include "sim/options/run_options.h"
 
 namespace plenvask::cli {
 

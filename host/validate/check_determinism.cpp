@@ -3,7 +3,7 @@
 // portable kernels only.
 #include <string>
 
-#include "sim/plugin_library.h"
+#include "sim/engine/plugin_library.h"
 #include "validate/checks.h"
 #include "validate/library_copy.h"
 #include "validate/reference_run.h"

@@ -10,8 +10,8 @@
 
 #include "kit/call_watch.h"
 #include "kit/flag_methods.h"
-#include "sim/sim_errors.h"
-#include "sim/simulation.h"
+#include "sim/base/errors.h"
+#include "sim/engine/simulation.h"
 #include "validate/checks.h"
 #include "validate/session.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kit/block_host.h"
-#include "sim/plugin_library.h"
+#include "sim/engine/plugin_library.h"
 #include "validate/checks.h"
 #include "validate/library_copy.h"
 #include "validate/library_image.h"

@@ -2,7 +2,7 @@
 // signal's shape; informative only.
 #include <cstdio>
 
-#include "sim/number_text.h"
+#include "sim/base/number_text.h"
 #include "validate/checks.h"
 #include "validate/reference_run.h"
 

@@ -2,8 +2,8 @@
 #include <iostream>
 #include <new>
 
-#include "sim/help_text.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/options/help_text.h"
 #include "validate/exit_status.h"
 #include "validate/report.h"
 #include "validate/validate_options.h"

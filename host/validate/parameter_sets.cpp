@@ -5,10 +5,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "sim/number_text.h"
-#include "sim/quoted_value.h"
-#include "sim/signal_file.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/base/number_text.h"
+#include "sim/base/quoted_value.h"
+#include "sim/input/signal_file.h"
 
 namespace plenvask::validate {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kit/block_host.h"
-#include "sim/port_proposal.h"
+#include "sim/engine/port_proposal.h"
 
 namespace plenvask::validate {
 

@@ -1,8 +1,8 @@
 // Whole simulations and their comparison.
 #include "validate/reference_run.h"
 
-#include "sim/number_text.h"
-#include "sim/signal_elements.h"
+#include "sim/base/number_text.h"
+#include "sim/base/signal_elements.h"
 
 namespace plenvask::validate {
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/number_text.h"
+#include "sim/base/number_text.h"
 
 namespace plenvask::validate {
 

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "plenvask/host_flags.h"
-#include "sim/signal_elements.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/base/signal_elements.h"
 #include "validate/alloc_counter.h"
 
 namespace plenvask::validate {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kit/block_host.h"
-#include "sim/signal_elements.h"
-#include "sim/simulation.h"
+#include "sim/base/signal_elements.h"
+#include "sim/engine/simulation.h"
 #include "validate/block_setup.h"
 #include "validate/propagation_task.h"
 #include "validate/session_watch.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/block_host.h"
-#include "sim/data_source.h"
+#include "sim/input/data_source.h"
 
 namespace plenvask::validate {
 

@@ -5,9 +5,9 @@
 #include <charconv>
 #include <limits>
 
-#include "sim/command_line.h"
-#include "sim/quoted_value.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/base/quoted_value.h"
+#include "sim/options/command_line.h"
 #include "validate/checks.h"
 #include "validate/exit_status.h"
 #include "validate/parameter_sets.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/run_options.h"
+#include "sim/options/run_options.h"
 
 namespace plenvask::validate {
 

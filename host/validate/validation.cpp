@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "sim/input_formats.h"
-#include "sim/plugin_library.h"
-#include "sim/run_files.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/engine/plugin_library.h"
+#include "sim/input/input_file.h"
+#include "sim/input/input_formats.h"
 #include "validate/exit_status.h"
 #include "validate/isolated_run.h"
 #include "validate/load_probe.h"

@@ -9,11 +9,11 @@
 #include <sstream>
 #include <thread>
 
-#include "sim/run_options.h"
-#include "sim/sample_time.h"
-#include "sim/sim_errors.h"
-#include "sim/small_copy.h"
-#include "sim/worker_thread.h"
+#include "sim/base/errors.h"
+#include "sim/base/sample_time.h"
+#include "sim/base/small_copy.h"
+#include "sim/base/worker_thread.h"
+#include "sim/options/run_options.h"
 
 namespace plenvask::binding {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "binding/port_layout.h"
-#include "sim/session.h"
+#include "sim/run/session.h"
 
 namespace plenvask::binding {
 

@@ -8,11 +8,11 @@
 #include "binding/python_errors.h"
 #include "binding/session_binding.h"
 #include "binding/state_binding.h"
-#include "sim/number_text.h"
-#include "sim/plugin_library.h"
+#include "sim/base/number_text.h"
+#include "sim/base/reset_value.h"
+#include "sim/base/version.h"
+#include "sim/engine/plugin_library.h"
 #include "sim/profiles/block_profile.h"
-#include "sim/reset_value.h"
-#include "sim/version.h"
 
 namespace py = pybind11;
 

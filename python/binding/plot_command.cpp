@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "binding/port_layout.h"
-#include "sim/command_line.h"
-#include "sim/crash_watch.h"
-#include "sim/exit_status.h"
-#include "sim/file_run.h"
-#include "sim/interrupt.h"
+#include "sim/base/exit_status.h"
+#include "sim/base/interrupt.h"
+#include "sim/options/command_line.h"
+#include "sim/run/crash_watch.h"
+#include "sim/run/file_run.h"
 
 namespace py = pybind11;
 

@@ -1,8 +1,8 @@
 // Python exceptions and warnings for the host's failures and the block's warnings.
 #include "binding/python_errors.h"
 
-#include "sim/session.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/run/session.h"
 
 namespace py = pybind11;
 

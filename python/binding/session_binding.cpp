@@ -14,8 +14,8 @@
 
 #include "binding/array_session.h"
 #include "binding/python_errors.h"
-#include "sim/sim_errors.h"
-#include "sim/state_file.h"
+#include "sim/base/errors.h"
+#include "sim/state/state_file.h"
 
 namespace py = pybind11;
 

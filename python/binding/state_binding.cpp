@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "sim/number_text.h"
-#include "sim/state_file.h"
+#include "sim/base/number_text.h"
+#include "sim/state/state_file.h"
 
 namespace py = pybind11;
 

@@ -15,10 +15,10 @@
 #include "failing_output.h"
 #include "fuzz_support.h"
 #include "plenvask/host_constants.h"
-#include "sim/line_sink.h"
-#include "sim/npy_format.h"
-#include "sim/output_writer.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/base/npy_format.h"
+#include "sim/output/line_sink.h"
+#include "sim/output/output_writer.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "fuzz_support.h"
 #include "plenvask/host_constants.h"
-#include "sim/npy_format.h"
-#include "sim/npy_source.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/base/npy_format.h"
+#include "sim/input/npy_source.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator calls these on every allocation and release.

@@ -31,9 +31,9 @@
 #include "fuzz_support.h"
 #include "plain_reader.h"
 #include "plenvask/host_constants.h"
-#include "sim/number_text.h"
-#include "sim/signal_file.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/base/number_text.h"
+#include "sim/input/signal_file.h"
 
 namespace {
 

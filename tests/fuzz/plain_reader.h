@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "plenvask/host_constants.h"
-#include "sim/number_text.h"
-#include "sim/quoted_value.h"
-#include "sim/signal_file.h"
-#include "sim/sim_errors.h"
-#include "sim/value_words.h"
+#include "sim/base/errors.h"
+#include "sim/base/number_text.h"
+#include "sim/base/quoted_value.h"
+#include "sim/input/signal_file.h"
+#include "sim/input/value_words.h"
 
 namespace plainreader {
 

@@ -1,5 +1,5 @@
 // The code-generation record shows every kind of value in one consistent form.
-#include "sim/codegen_record.h"
+#include "sim/engine/codegen_record.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include "kit/block_host.h"
 #include "plenvask/frame_data.h"
 #include "plenvask/host_constants.h"
-#include "sim/number_text.h"
-#include "sim/plugin_library.h"
-#include "sim/simulation.h"
+#include "sim/base/number_text.h"
+#include "sim/engine/plugin_library.h"
+#include "sim/engine/simulation.h"
 
 namespace {
 

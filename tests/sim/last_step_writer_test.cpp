@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "plenvask/host_constants.h"
-#include "sim/output_writer.h"
+#include "sim/output/output_writer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Lines found in blocks: the same lines whatever pieces the stream hands
 // them over in, a CR LF split between two pieces read as one end, and a
 // line longer than the buffer read whole.
-#include "sim/line_buffer.h"
+#include "sim/input/line_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "program_run.h"
-#include "sim/run_files.h"
+#include "sim/input/input_file.h"
 
 namespace {
 

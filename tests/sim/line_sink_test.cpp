@@ -1,7 +1,7 @@
 // A line sink whose file fills up: the write error is reported with its
 // reason, the file is cut back to its last whole line, and nothing more is
 // taken.
-#include "sim/line_sink.h"
+#include "sim/output/line_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "failing_output.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
 
 namespace {
 

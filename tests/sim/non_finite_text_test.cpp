@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/number_text.h"
+#include "sim/base/number_text.h"
 
 namespace {
 

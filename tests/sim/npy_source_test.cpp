@@ -1,6 +1,6 @@
 // .npy inputs: every supported type, byte order, memory order and rank gives
 // the same steps, and every unsupported or broken file is refused by name.
-#include "sim/npy_source.h"
+#include "sim/input/npy_source.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,7 +14,7 @@
 
 #include "npy_files.h"
 #include "plenvask/host_constants.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
 
 namespace {
 

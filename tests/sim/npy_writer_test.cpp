@@ -11,9 +11,9 @@
 
 #include "failing_output.h"
 #include "plenvask/host_constants.h"
-#include "sim/npy_format.h"
-#include "sim/output_writer.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
+#include "sim/base/npy_format.h"
+#include "sim/output/output_writer.h"
 
 namespace {
 

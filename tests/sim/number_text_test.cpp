@@ -1,6 +1,6 @@
 // Numbers read from text round exactly once, and numbers written read back
 // to the same value in their precision.
-#include "sim/number_text.h"
+#include "sim/base/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/program_options.h"
-#include "sim/run_options.h"
-#include "sim/sim_errors.h"
-#include "sim/version.h"
+#include "sim/base/errors.h"
+#include "sim/base/version.h"
+#include "sim/options/run_options.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "npy_files.h"
 #include "program_run.h"
-#include "sim/npy_format.h"
+#include "sim/base/npy_format.h"
 
 namespace {
 

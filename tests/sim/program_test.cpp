@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "program_run.h"
-#include "sim/version.h"
+#include "sim/base/version.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Bad values are quoted in messages with every non-printable byte escaped
 // and cut to a few dozen characters.
-#include "sim/quoted_value.h"
+#include "sim/base/quoted_value.h"
 
 #include <gtest/gtest.h>
 

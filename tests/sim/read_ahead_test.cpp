@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "plenvask/host_constants.h"
-#include "sim/prefetch_source.h"
-#include "sim/sim_errors.h"
-#include "sim/table_reader.h"
-#include "sim/threaded_writer.h"
+#include "sim/base/errors.h"
+#include "sim/input/prefetch_source.h"
+#include "sim/input/table_reader.h"
+#include "sim/output/threaded_writer.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "plenvask/host_constants.h"
-#include "sim/input_formats.h"
-#include "sim/sim_errors.h"
-#include "sim/table_reader.h"
+#include "sim/base/errors.h"
+#include "sim/input/input_formats.h"
+#include "sim/input/table_reader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The simulation host calls a plug-in in the host's order, feeds and reads
 // its ports, and ends at the first message with the block's own text.
-#include "sim/simulation.h"
+#include "sim/engine/simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "plenvask/frame_data.h"
 #include "plenvask/kob.h"
 #include "plenvask/qy.h"
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The state file: what is written is read back field for field, and a file
 // cut anywhere, with any byte changed, of another version or not a state
 // file at all is refused as a whole with a message naming what is wrong.
-#include "sim/state_file.h"
+#include "sim/state/state_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "sim/sim_errors.h"
+#include "sim/base/errors.h"
 
 namespace {
 

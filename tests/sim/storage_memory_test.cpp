@@ -9,9 +9,9 @@
 #include <string>
 
 #include "program_run.h"
-#include "sim/plugin_library.h"
-#include "sim/sim_errors.h"
-#include "sim/simulation.h"
+#include "sim/base/errors.h"
+#include "sim/engine/plugin_library.h"
+#include "sim/engine/simulation.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "program_process.h"
-#include "sim/npy_format.h"
+#include "sim/base/npy_format.h"
 
 namespace {
 

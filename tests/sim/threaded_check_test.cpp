@@ -1,6 +1,6 @@
 // The step check run behind the steps sees every step's ports as they were
 // when the step was made, in order, and hands back what it found in order.
-#include "sim/threaded_check.h"
+#include "sim/run/threaded_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Which fields of a first line may name a column: words, never numbers,
 // words for non-finite values or damaged numbers.
-#include "sim/value_words.h"
+#include "sim/input/value_words.h"
 
 #include <gtest/gtest.h>
 

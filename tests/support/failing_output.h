@@ -16,7 +16,7 @@
 #include <limits>
 #include <string>
 
-#include "sim/output_file.h"
+#include "sim/output/output_file.h"
 
 namespace fuzzsupport {
 

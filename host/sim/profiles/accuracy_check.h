@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kit/block_host.h"
-#include "sim/signal_elements.h"
+#include "sim/base/signal_elements.h"
 
 namespace plenvask::sim {
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "sim/number_text.h"
+#include "sim/base/number_text.h"
 
 namespace plenvask::sim {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/output_writer.h"
+#include "sim/base/output_shape.h"
 #include "sim/profiles/accuracy_check.h"
 #include "sim/profiles/block_profile.h"
 

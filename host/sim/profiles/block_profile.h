@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "kit/block_host.h"
-#include "sim/output_writer.h"
-#include "sim/signal_elements.h"
+#include "sim/base/output_shape.h"
+#include "sim/base/signal_elements.h"
 
 namespace plenvask::sim {
 

@@ -1,0 +1,35 @@
+// Where a simulation's inputs come from, step by step: a text file or a
+// NumPy array for the data, either for the reset values.
+#ifndef PLENVASK_SIM_INPUT_DATA_SOURCE_H
+#define PLENVASK_SIM_INPUT_DATA_SOURCE_H
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace plenvask::sim {
+
+class DataSource {
+ public:
+  virtual ~DataSource() = default;
+  // The parts of the next step (pairs when complex), each exactly
+  // representable in the data input's type; false at the end of the input.
+  // Throws InputError for malformed input.
+  virtual bool next(std::vector<double>& parts) = 0;
+  // The number of steps of the whole input, when the input tells it ahead.
+  virtual std::optional<uint64_t> totalSteps() const { return std::nullopt; }
+  // How much of the input has been read, from 0 to 1, when that is known.
+  virtual std::optional<double> fractionRead() { return std::nullopt; }
+};
+
+class ResetSource {
+ public:
+  virtual ~ResetSource() = default;
+  // The reset value for the given step (1-based), exactly held in a double.
+  // Throws InputError for a malformed value or an input that ends too soon.
+  virtual double next(long step) = 0;
+};
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_INPUT_DATA_SOURCE_H

@@ -1,0 +1,22 @@
+// A run that continues a saved state takes the settings it was not given
+// from the state; those it was given must agree with it, which the session
+// checks once the block is set up.
+#ifndef PLENVASK_SIM_RUN_RESUME_SETTINGS_H
+#define PLENVASK_SIM_RUN_RESUME_SETTINGS_H
+
+#include <set>
+#include <string>
+
+#include "sim/options/run_options.h"
+#include "sim/profiles/block_profile.h"
+#include "sim/state/state_file.h"
+
+namespace plenvask::sim {
+
+// given: the options on the command line, by name.
+void takeSettingsFrom(const SavedState& state, const std::set<std::string>& given,
+                      const BlockProfile& profile, RunOptions& options);
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_RUN_RESUME_SETTINGS_H

@@ -1,0 +1,185 @@
+// One simulation session, which every front end drives: the block loaded and
+// set up in the host's order (initialisation call, parameters, propagation,
+// work storage, start, initial conditions), its steps run with resets, its
+// warnings and those of its profile's checks passed on, and its end.
+#ifndef PLENVASK_SIM_RUN_SESSION_H
+#define PLENVASK_SIM_RUN_SESSION_H
+
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "kit/block_host.h"
+#include "plenvask/host_constants.h"
+#include "sim/base/errors.h"
+#include "sim/base/param_value.h"
+#include "sim/engine/plugin_library.h"
+#include "sim/engine/simulation.h"
+#include "sim/profiles/block_profile.h"
+#include "sim/run/threaded_check.h"
+#include "sim/state/state_file.h"
+
+namespace plenvask::sim {
+
+struct SessionSetup {
+  std::string blockPath;  // the plug-in library
+  std::vector<ParamValue> params;
+  FeedSetup feed;                      // the inputs as proposed to the block
+  bool accuracyCheck = true;           // the profile's, where the block has a profile
+  const Spelling* spelling = nullptr;  // how messages write settings; null: the command line's
+};
+
+// A dialog parameter the block refused: what() is "LABEL: TEXT", or the
+// block's text alone without a label.
+class ParameterError : public SimulationError {
+ public:
+  ParameterError(const std::string& what, std::string blockText, size_t index)
+      : SimulationError(what), blockText_(std::move(blockText)), index_(index) {}
+  const std::string& blockText() const { return blockText_; }
+  size_t index() const { return index_; }  // from 0
+
+ private:
+  std::string blockText_;
+  size_t index_;
+};
+
+// Writes each step's inputs into the ports.
+class StepFeed {
+ public:
+  virtual ~StepFeed() = default;
+  // Reads what the first step needs before the run commits any memory;
+  // false when the input holds no step. Throws InputError.
+  virtual bool prepare() { return true; }
+  // Fills the data port (and the reset port, whose data is null without a
+  // reset input) for step (1-based); false when the input has ended.
+  // Throws InputError.
+  virtual bool fill(long step, const PortSignal& data, const PortSignal& reset) = 0;
+};
+
+// Takes each step's output from the output port.
+class StepSink {
+ public:
+  virtual ~StepSink() = default;
+  virtual void take(long step, const PortSignal& output) = 0;
+};
+
+// Told after each step, on the step loop's thread.
+class StepObserver {
+ public:
+  virtual ~StepObserver() = default;
+  virtual void stepped(long step) = 0;
+};
+
+struct RunLimits {
+  std::optional<long> steps;                         // at most this many steps in all
+  const volatile std::sig_atomic_t* stop = nullptr;  // non-zero: no further step
+  StepObserver* observer = nullptr;
+  // The profile's step checks may run behind the steps on a thread of their
+  // own; what they find still comes in step order, all of it before run()
+  // returns or throws.
+  bool checkBehind = false;
+};
+
+class Session {
+ public:
+  // Loads the plug-in (InputError when it cannot be loaded).
+  Session(SessionSetup setup, WarningSink warnings);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  // Ends the simulation if finish() was not called; its outcome is dropped.
+  ~Session();
+
+  // The initialisation call; a refused parameter throws ParameterError. The
+  // block's profile is known from here on.
+  void initialise();
+  bool hasResetInput() const { return simulation_.hasResetInput(); }
+  // The loaded block's profile; null when it has none.
+  const BlockProfile* profile() const { return profile_; }
+  // " (it has one in running mode with --reset-port 1)": where the block
+  // would have a reset input, when its profile tells; empty otherwise.
+  std::string resetInputHint() const;
+  void propagate();
+  // Flag 119: the code-generation record the block wrote, even when it then
+  // failed.
+  void writeCodegen(std::ostream& out) { simulation_.writeCodegen(out); }
+  void declareWork() { simulation_.declareWork(); }
+  // What plenvask-sim --describe prints: the block's sizes, ports and work.
+  std::string describe() const;
+
+  // The profile's setup warnings, then the feed's first step (before any
+  // memory is committed; false when there is none), then the storage,
+  // mdlStart and mdlInitializeConditions.
+  bool start(StepFeed* feed = nullptr);
+  const PortSignal& dataPort() const { return simulation_.dataPort(); }
+  const PortSignal& resetPort() const { return simulation_.resetPort(); }
+  const PortSignal& outputPort() const { return simulation_.outputPort(); }
+  OutputShape outputShape() const { return simulation_.outputShape(); }
+
+  // One output step on what the ports hold, then the profile's step checks.
+  void step();
+  // Steps from feed to sink until the feed ends, the limits or a stop;
+  // returns the steps made in this call. A step begun is finished and handed
+  // to the sink whole.
+  long run(StepFeed& feed, StepSink& sink, const RunLimits& limits);
+  long steps() const { return simulation_.steps(); }
+
+  // The simulation's state after the last whole step, to continue it in
+  // another session.
+  SavedState saveState() const;
+  // Once started and before the first step: continues from a saved state.
+  // Refuses one saved under other settings or by another block (InputError
+  // "NAME: ..." naming what differs), else writes the work vectors'
+  // contents and the check's state, and counts the steps on from its.
+  void restoreState(const SavedState& state, const std::string& name);
+
+  // Tells what the checks and the profile's closing notes still have to
+  // say, then mdlFinish, once; after a failure neither is looked at.
+  void finish(bool afterFailure = false);
+  bool finished() const { return finished_; }
+  // Ends a simulation whose state was saved to go on in another session:
+  // mdlFinish, checked, without the checks' last words, which the session
+  // that ends the simulation tells.
+  void finishToContinue();
+
+  const std::vector<double>& sizes() const { return simulation_.sizes(); }
+  const std::string& blockName() const { return library_.name(); }
+  KobEntry entry() const { return library_.entry(); }
+  const kit::BlockHost& host() const { return simulation_.host(); }
+
+ private:
+  static SimulationSetup simulationSetup(const SessionSetup& setup);
+  ProfileFacts facts() const;
+  bool resetting() const;
+  // The block's warnings and the checks': while the checks run behind the
+  // steps, a block's warning waits for them to reach its step.
+  void blockWarning(long step, const std::string& text);
+  void checkWarning(long step, const std::string& text);
+  // Whether this run's checks run behind its steps; starts their thread.
+  bool startChecksBehind(const RunLimits& limits);
+  // Waits for the checks behind to reach the last step and passes what they
+  // found on; passCheckWarnings: without waiting, what they found so far.
+  void catchUpChecks();
+  void passCheckWarnings();
+  long runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, bool behind);
+
+  SessionSetup setup_;
+  WarningSink warnings_;
+  PluginLibrary library_;
+  Simulation simulation_;
+  const BlockProfile* profile_ = nullptr;
+  std::unique_ptr<StepCheck> check_;
+  std::unique_ptr<ThreadedCheck> behind_;  // check_ on a thread of its own, once a run asks
+  bool checkingBehind_ = false;            // during such a run: check_ is the thread's
+  bool finished_ = false;
+};
+
+// How the command line writes a setting: "--running 1", "--no-accuracy-check".
+const Spelling& commandLineSpelling();
+
+}  // namespace plenvask::sim
+
+#endif  // PLENVASK_SIM_RUN_SESSION_H
