@@ -12,8 +12,8 @@
 #include "kit/flag_methods.h"
 #include "sim/sim_errors.h"
 #include "sim/simulation.h"
+#include "validate/block_instance.h"
 #include "validate/checks.h"
-#include "validate/session.h"
 
 namespace plenvask::validate {
 

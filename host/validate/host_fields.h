@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "validate/session.h"
+#include "validate/block_instance.h"
 
 namespace plenvask::validate {
 
 class HostFieldGuard : public CallObserver {
  public:
-  void before(Session& session) override;
-  void after(Session& session, const std::string& call, size_t servicesBefore) override;
+  void before(BlockInstance& instance) override;
+  void after(BlockInstance& instance, const std::string& call, size_t servicesBefore) override;
   // The first change found ("flag 104 changed hostParamFlags"); empty while none.
   const std::string& violation() const { return violation_; }
   size_t callsWatched() const { return calls_; }
