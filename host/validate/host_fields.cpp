@@ -195,6 +195,7 @@ void HostFieldGuard::before(BlockInstance& instance) {
       noted_.push_back({&field, index, std::vector<uint8_t>(address, address + field.size)});
     }
   }
+  signals_ = SignalState::now();
 }
 
 void HostFieldGuard::after(BlockInstance& instance, const std::string& call,
@@ -217,6 +218,8 @@ void HostFieldGuard::after(BlockInstance& instance, const std::string& call,
                     std::to_string(noted.index);
     return;
   }
+  const std::string signalChanges = SignalState::now().changesSince(signals_);
+  if (!signalChanges.empty()) violation_ = call + " changed " + signalChanges;
 }
 
 }  // namespace plenvask::validate
