@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "validate/orphan_sweep.h"
@@ -139,12 +140,27 @@ void takeOwnStreams(Pipe& out, Pipe& err, pid_t parent) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
+// Closes every descriptor but the standard streams and the two kept: the
+// block holds only the child's own pipes, none of those the validator was
+// started with.
+void closeAllBut(int one, int other) {
+  if (one > other) std::swap(one, other);
+  const auto closeFromTo = [](int first, unsigned last) {
+    if (first >= 0 && static_cast<unsigned>(first) <= last)
+      close_range(static_cast<unsigned>(first), last, 0);
+  };
+  closeFromTo(STDERR_FILENO + 1, static_cast<unsigned>(one - 1));
+  closeFromTo(one + 1, static_cast<unsigned>(other - 1));
+  closeFromTo(other + 1, ~0U);
+}
+
 [[noreturn]] void childSide(const std::function<std::string()>& body, Pipe& result,
                             ResultSeal& seal, Pipe* out, Pipe* err, pid_t parent) {
   insideChild = true;
   if (out != nullptr) takeOwnStreams(*out, *err, parent);
   result.read.reset();
   seal.enterChild();
+  closeAllBut(result.write.get(), seal.childFd());
   const pid_t self = getpid();
   const std::string text = body();
   // A copy the block forked that returned through the work is no child of

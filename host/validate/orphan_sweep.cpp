@@ -118,21 +118,43 @@ bool aliveOutside(pid_t pid, pid_t group) {
   return pgrp != group;
 }
 
-void reapEnded() {
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+// The children noted before the first check, and how many.
+pid_t ownChildren[ROUND_CHILDREN];
+size_t ownCount = 0;
+
+bool isOwn(pid_t pid) {
+  for (size_t i = 0; i < ownCount; ++i)
+    if (ownChildren[i] == pid) return true;
+  return false;
+}
+
+// Leaves out the noted children, reaps those that have ended, and keeps the
+// rest in found; `others` tells whether there was any but the noted ones.
+size_t reapEnded(pid_t* found, size_t count, bool& others) {
+  size_t kept = 0;
+  others = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (isOwn(found[i])) continue;
+    others = true;
+    if (waitpid(found[i], nullptr, WNOHANG) == 0) found[kept++] = found[i];
   }
+  return kept;
 }
 
 }  // namespace
+
+void noteOwnChildren() noexcept {
+  ownCount = listChildren(ownChildren);
+}
 
 int sweepOrphans(pid_t group) noexcept {
   const int savedErrno = errno;
   int alive = 0;
   for (int round = 0; round < MAX_ROUNDS; ++round) {
-    reapEnded();
     pid_t found[ROUND_CHILDREN];
-    const size_t count = listChildren(found);
-    if (count == 0) break;
+    bool others = false;
+    const size_t count = reapEnded(found, listChildren(found), others);
+    if (!others) break;
     for (size_t i = 0; i < count; ++i) {
       alive += aliveOutside(found[i], group) ? 1 : 0;
       kill(found[i], SIGKILL);

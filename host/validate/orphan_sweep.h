@@ -12,10 +12,15 @@
 
 namespace plenvask::validate {
 
-// Kills and reaps every child of this process and every process that
-// becomes one; returns how many of them were alive (not yet ended) outside
-// the process group `group`. Safe in a signal handler: it allocates
-// nothing and makes only system calls.
+// Notes the children this process has before its first check (a program
+// may start the validator with children of its own, by exec): the sweep
+// leaves them alone.
+void noteOwnChildren() noexcept;
+
+// Kills and reaps every child of this process (but those noted) and every
+// process that becomes one; returns how many of them were alive (not yet
+// ended) outside the process group `group`. Safe in a signal handler: it
+// allocates nothing and makes only system calls.
 int sweepOrphans(pid_t group) noexcept;
 
 }  // namespace plenvask::validate

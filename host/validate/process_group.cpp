@@ -36,6 +36,7 @@ void prepareValidator() {
   static bool prepared = false;
   if (prepared) return;
   prepared = true;
+  noteOwnChildren();
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   struct sigaction action {};
   action.sa_handler = relay;

@@ -24,8 +24,10 @@ class ResultSeal {
   ResultSeal();
   bool ok() const { return pipe_.ok(); }
 
-  // In the child, right after fork: keeps the reading end only.
+  // In the child, right after fork: keeps the reading end only, which
+  // childFd() then is.
   void enterChild();
+  int childFd() const { return pipe_.read.get(); }
   // In the child, after the work: asks for the value through resultFd,
   // waits for it, then writes it and text.
   void sendSealed(int resultFd, const std::string& text);

@@ -282,4 +282,34 @@ TEST(HostileBlocks, AnInterruptEndsEveryProcessOfTheCheck) {
   EXPECT_EQ(killStrays(), 0) << "processes outlived the validator";
 }
 
+// A descriptor the validator was started with is closed in each check's
+// process: a block that writes into every descriptor it holds reaches only
+// the check's own pipes.
+TEST(HostileBlocks, HoldNoDescriptorTheValidatorWasGiven) {
+  int given[2];
+  ASSERT_EQ(pipe(given), 0);  // inherited: not closed on exec
+  const ProgramRun run =
+      validateWithin(std::string(TEST_BLOCK_DIR) + "/test_block_forges_result.so",
+                     {"--check", "host-fields"}, false);
+  close(given[1]);
+  char byte = 0;
+  EXPECT_EQ(read(given[0], &byte, 1), 0) << "the block wrote into the validator's descriptor";
+  close(given[0]);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+}
+
+// A child the validator was started with (by a shell's exec) is not a
+// check's: no check counts it, and it outlives the validator.
+TEST(HostileBlocks, TheValidatorsOwnChildrenAreLeftAlone) {
+  const ScratchDir dir;
+  reapOrphans();
+  const ProgramRun run =
+      runProgram("/bin/sh",
+                 {"-c", "sleep 60 & exec \"$0\" \"$1\" --check host-fields", PLENVASK_VALIDATE_PATH,
+                  std::string(TEST_BLOCK_DIR) + "/test_block_none.so"},
+                 dir);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(killStrays(), 1) << "the shell's sleep ended with the validator";
+}
+
 }  // namespace
