@@ -21,41 +21,42 @@ namespace {
 
 struct EndPoint {
   std::string name;
-  std::function<void(Session&)> reach;  // runs the session up to the point
+  std::function<void(BlockInstance&)> reach;  // runs the instance up to the point
 };
 
 std::vector<EndPoint> endPoints(const BlockSetup& setup) {
   std::vector<EndPoint> points = {
-      {"the initialisation call", [](Session& session) { session.initialise(); }},
+      {"the initialisation call", [](BlockInstance& instance) { instance.initialise(); }},
       {"mdlStart",
-       [](Session& session) {
-         prepare(session, {}, nullptr);
-         session.start();
+       [](BlockInstance& instance) {
+         prepare(instance, {}, nullptr);
+         instance.start();
        }},
       {"mdlStart with a continuous sample time",
-       [](Session& session) {
-         session.initialise();
+       [](BlockInstance& instance) {
+         instance.initialise();
          try {
-           session.settle(continuousOrder(session.ports()), nullptr);
+           instance.settle(continuousOrder(instance.ports()), nullptr);
          } catch (const BlockFailure&) {
            return;  // the rates were refused: the simulation ends here
          }
-         session.declareWork();
-         session.start(true);
+         instance.declareWork();
+         instance.start(true);
        }},
       {"the last step",
-       [](Session& session) {
-         prepare(session, {}, nullptr);
-         session.start();
-         session.runSteps();
+       [](BlockInstance& instance) {
+         prepare(instance, {}, nullptr);
+         instance.start();
+         instance.runSteps();
        }},
   };
   const RunResult reference = runSimulation(setup);
-  Session probe(setup);
+  BlockInstance probe(setup);
   probe.initialise();
   for (const RefusalCase& refusal : refusalCases(probe, reference.settled))
-    points.push_back({"a refusal of " + refusal.name,
-                      [refusal](Session& session) { prepareWithProposal(session, refusal); }});
+    points.push_back({"a refusal of " + refusal.name, [refusal](BlockInstance& instance) {
+                        prepareWithProposal(instance, refusal);
+                      }});
   return points;
 }
 
@@ -63,9 +64,9 @@ std::vector<EndPoint> endPoints(const BlockSetup& setup) {
 std::string endProblem(const BlockSetup& setup, const EndPoint& point) {
   alloc::startTracking();
   try {
-    Session session(setup);
-    point.reach(session);
-    session.finish();
+    BlockInstance instance(setup);
+    point.reach(instance);
+    instance.finish();
   } catch (const BlockFailure& failure) {
     alloc::stopTracking();
     return "on the way to " + point.name + ": " + failure.what();

@@ -7,10 +7,10 @@ namespace plenvask::validate {
 
 CheckResult checkHostFields(const CheckContext& context) {
   HostFieldGuard guard;
-  Session session(context.blockSetup());
-  session.setObserver(&guard);
-  prepare(session, {}, nullptr);
-  complete(session);
+  BlockInstance instance(context.blockSetup());
+  instance.setObserver(&guard);
+  prepare(instance, {}, nullptr);
+  complete(instance);
   if (!guard.violation().empty()) return failed(guard.violation());
   return passed(std::to_string(guard.callsWatched()) + " calls left every host field as it was");
 }

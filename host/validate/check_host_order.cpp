@@ -12,8 +12,8 @@
 #include "kit/flag_methods.h"
 #include "sim/base/errors.h"
 #include "sim/engine/simulation.h"
+#include "validate/block_instance.h"
 #include "validate/checks.h"
-#include "validate/session.h"
 
 namespace plenvask::validate {
 

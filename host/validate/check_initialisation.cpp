@@ -1,8 +1,8 @@
 // Initialisation: the sizes vector of the host call and of the direct call,
 // the record version, and sizing slots that take what portFlags says.
 #include "plenvask/host_flags.h"
+#include "validate/block_instance.h"
 #include "validate/checks.h"
-#include "validate/session.h"
 
 namespace plenvask::validate {
 
@@ -23,23 +23,23 @@ std::string sizesProblem(const std::vector<double>& sizes, const char* call) {
 
 // The sizing slots hold the kind of method portFlags names: a proposal of
 // the data input's shape by that flag is taken as it is.
-std::string slotProblem(Session& session) {
-  BlockRecord* S = session.record();
+std::string slotProblem(BlockInstance& instance) {
+  BlockRecord* S = instance.record();
   const bool dimsMethods = (S->sizes.portFlags & PORT_FLAG_DIMS_METHODS) != 0;
   if ((S->sizes.portFlags & PORT_FLAG_PRIVATE_PORTS) != 0)
     return "portFlags marks the host's record as a private record (bit 1)";
   if (S->mdlSetInputPortDimensionInfo.dims == nullptr) return {};
   const Task frames{Attribute::FrameData, false, 0, {}, {}, {}};
-  if (session.canPropose(frames))
-    Session::require(session.propose(frames, nullptr), describe(frames));
+  if (instance.canPropose(frames))
+    BlockInstance::require(instance.propose(frames, nullptr), describe(frames));
   const Task dims{Attribute::Dims, false, 0, {}, {}, {}};
-  const Outcome outcome = session.propose(dims, nullptr);
+  const Outcome outcome = instance.propose(dims, nullptr);
   const char* kind = dimsMethods ? "dimension" : "width";
   if (outcome.raised || outcome.message != nullptr)
     return std::string("portFlags bit 0 says the sizing slots hold ") + kind +
            " methods, and the input's proposal by that flag is refused: " +
            (outcome.raised ? outcome.raisedText : outcome.messageText);
-  const SignalSetup& signal = session.setup().signal;
+  const SignalSetup& signal = instance.setup().signal;
   if (S->inputPorts[0].width != signal.dims.width)
     return std::string("portFlags bit 0 says the sizing slots hold ") + kind +
            " methods, and a proposal of width " + std::to_string(signal.dims.width) +
@@ -65,15 +65,15 @@ std::string directCallProblem(const CheckContext& context) {
 }  // namespace
 
 CheckResult checkInitialisation(const CheckContext& context) {
-  Session session(context.blockSetup());
-  session.initialise();
-  std::string problem = sizesProblem(session.sizes(), "the initialisation call");
-  if (problem.empty() && session.record()->sizes.version != BLOCK_RECORD_VERSION)
-    problem = "the record's version word holds " + std::to_string(session.record()->sizes.version);
-  if (problem.empty()) problem = slotProblem(session);
+  BlockInstance instance(context.blockSetup());
+  instance.initialise();
+  std::string problem = sizesProblem(instance.sizes(), "the initialisation call");
+  if (problem.empty() && instance.record()->sizes.version != BLOCK_RECORD_VERSION)
+    problem = "the record's version word holds " + std::to_string(instance.record()->sizes.version);
+  if (problem.empty()) problem = slotProblem(instance);
   if (problem.empty()) problem = directCallProblem(context);
   if (!problem.empty()) return failed(problem);
-  const bool dimsMethods = (session.record()->sizes.portFlags & PORT_FLAG_DIMS_METHODS) != 0;
+  const bool dimsMethods = (instance.record()->sizes.portFlags & PORT_FLAG_DIMS_METHODS) != 0;
   return passed(std::string("38 sizes and version ") + std::to_string(BLOCK_RECORD_VERSION) +
                 "; sizing by " + (dimsMethods ? "dimension" : "width") +
                 " methods; the direct call answers too");

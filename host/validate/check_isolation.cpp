@@ -12,11 +12,11 @@ struct Pair {
   RunResult first, second;
 };
 
-// Both sessions call by call; the second is given the refusal's proposal
+// Both instances call by call; the second is given the refusal's proposal
 // before its anchor, when there is one.
 Pair interleaved(const BlockSetup& one, const BlockSetup& other, const RefusalCase* refusal,
                  std::string& problem) {
-  Session a(one), b(other);
+  BlockInstance a(one), b(other);
   a.initialise();
   b.initialise();
   for (const Task& task : forwardOrder(a.ports())) {
@@ -77,9 +77,9 @@ CheckResult checkIsolation(const CheckContext& context) {
 
   std::vector<RefusalCase> cases;
   {
-    Session session(one);
-    session.initialise();
-    cases = refusalCases(session, alone.first.settled);
+    BlockInstance instance(one);
+    instance.initialise();
+    cases = refusalCases(instance, alone.first.settled);
   }
   if (cases.empty()) return passed("interleaved instances agree with separate runs");
   const Pair afterRefusal = interleaved(one, other, &cases.front(), problem);

@@ -50,11 +50,11 @@ CheckResult checkMessages(const CheckContext& context) {
   int checked = 0;
   std::vector<RefusalCase> cases;
   {
-    Session session(setup);
-    session.initialise();
-    cases = refusalCases(session, reference.settled);
-    const Outcome first = session.call(RESERVED_FLAG);
-    const Outcome repeated = session.call(RESERVED_FLAG);
+    BlockInstance instance(setup);
+    instance.initialise();
+    cases = refusalCases(instance, reference.settled);
+    const Outcome first = instance.call(RESERVED_FLAG);
+    const Outcome repeated = instance.call(RESERVED_FLAG);
     if (first.message != nullptr) {
       const std::string problem =
           messageProblem(*image, "the reserved flag 105", first.message, repeated.message);
@@ -63,13 +63,13 @@ CheckResult checkMessages(const CheckContext& context) {
     }
   }
   for (const RefusalCase& refusal : cases) {
-    Session session(setup);
+    BlockInstance instance(setup);
     try {
-      prepareWithProposal(session, refusal, 2);
+      prepareWithProposal(instance, refusal, 2);
     } catch (const BlockFailure&) {
       continue;  // a recovery that fails is the refusals check's finding
     }
-    const std::vector<Outcome>& probes = session.probes();
+    const std::vector<Outcome>& probes = instance.probes();
     if (probes.size() < 2 || probes[0].message == nullptr) continue;
     const std::string problem =
         messageProblem(*image, refusal.name, probes[0].message, probes[1].message);

@@ -33,9 +33,9 @@ CheckResult checkPropagationOrders(const CheckContext& context) {
   const RunResult reference = runSimulation(setup);
   PortCounts ports;
   {
-    Session session(setup);
-    session.initialise();
-    ports = session.ports();
+    BlockInstance instance(setup);
+    instance.initialise();
+    ports = instance.ports();
   }
   const std::vector<Task> backward = backwardOrder(ports);
   std::string problem = orderProblem(setup, backward, reference);

@@ -10,13 +10,13 @@ namespace {
 
 // Why the simulation after a refusal differs from the reference; empty when
 // it does not.
-std::string recoveryProblem(Session& session, const RunResult& reference, bool started) {
+std::string recoveryProblem(BlockInstance& instance, const RunResult& reference, bool started) {
   RunResult after;
-  after.settled = session.settled();
-  if (!started) session.start();
-  after.outputs = session.runSteps();
-  after.layout = session.outputLayout();
-  session.finish();
+  after.settled = instance.settled();
+  if (!started) instance.start();
+  after.outputs = instance.runSteps();
+  after.layout = instance.outputLayout();
+  instance.finish();
   return compareRuns(reference, after);
 }
 
@@ -27,22 +27,22 @@ CheckResult checkRefusals(const CheckContext& context) {
   const RunResult reference = runSimulation(setup);
   std::vector<RefusalCase> cases;
   {
-    Session session(setup);
-    session.initialise();
-    cases = refusalCases(session, reference.settled);
+    BlockInstance instance(setup);
+    instance.initialise();
+    cases = refusalCases(instance, reference.settled);
   }
   cases.push_back({"a continuous sample time", {}, Attribute::SampleTime, false, 0, false});
   std::string refused;
   int accepted = 0;
   for (const RefusalCase& refusal : cases) {
-    Session session(setup);
+    BlockInstance instance(setup);
     const bool continuous = &refusal == &cases.back();
     RefusalOutcome outcome;
     std::string problem;
     try {
       outcome =
-          continuous ? startWithContinuousTime(session) : prepareWithProposal(session, refusal);
-      if (outcome.refused) problem = recoveryProblem(session, reference, continuous);
+          continuous ? startWithContinuousTime(instance) : prepareWithProposal(instance, refusal);
+      if (outcome.refused) problem = recoveryProblem(instance, reference, continuous);
     } catch (const BlockFailure& failure) {
       problem = failure.what();
     }

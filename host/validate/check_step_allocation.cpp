@@ -8,10 +8,10 @@ namespace plenvask::validate {
 CheckResult checkStepAllocation(const CheckContext& context) {
   if (!alloc::counting())
     return skipped("this build does not count allocations: a sanitizer owns the allocator");
-  Session session(context.blockSetup());
-  prepare(session, {}, nullptr);
-  complete(session);
-  const std::vector<long>& counts = session.stepAllocations();
+  BlockInstance instance(context.blockSetup());
+  prepare(instance, {}, nullptr);
+  complete(instance);
+  const std::vector<long>& counts = instance.stepAllocations();
   long total = 0;
   size_t first = counts.size();
   for (size_t step = 0; step < counts.size(); ++step) {

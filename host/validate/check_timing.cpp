@@ -24,13 +24,13 @@ std::string inputText(const SignalSetup& signal) {
 }  // namespace
 
 CheckResult checkTiming(const CheckContext& context) {
-  Session session(context.blockSetup());
-  prepare(session, {}, nullptr);
-  session.start();
-  if (!context.signal.steps.empty()) session.step(0);
+  BlockInstance instance(context.blockSetup());
+  prepare(instance, {}, nullptr);
+  instance.start();
+  if (!context.signal.steps.empty()) instance.step(0);
   long calls = 0;
-  const double nanoseconds = session.timeSteps(MIN_SECONDS, calls);
-  session.finish();
+  const double nanoseconds = instance.timeSteps(MIN_SECONDS, calls);
+  instance.finish();
   char figure[64];
   std::snprintf(figure, sizeof figure, "%.1f ns", nanoseconds);
   return passed(std::string(figure) + " per output step for " + inputText(context.signal) +

@@ -15,9 +15,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "validate/orphan_sweep.h"
 #include "validate/process_group.h"
+#include "validate/result_seal.h"
 #include "validate/unique_fd.h"
 
 namespace plenvask::validate {
@@ -84,8 +88,10 @@ void killChild(pid_t pid, bool ownGroup) {
   reap(pid);
 }
 
-// Drains the streams until the child ends, stops or overruns the deadline.
-End watch(pid_t pid, std::vector<Drained>& streams, Clock::time_point deadline, bool ownGroup) {
+// Drains the streams (the result first) until the child ends, stops or
+// overruns the deadline; answers the child's request for the seal.
+End watch(pid_t pid, std::vector<Drained>& streams, ResultSeal& seal, Clock::time_point deadline,
+          bool ownGroup) {
   const UniqueFd endFd = childEndFd(pid);
   // Without a pidfd the child's end is seen at the next look; a stop is
   // always seen at the next look.
@@ -99,6 +105,7 @@ End watch(pid_t pid, std::vector<Drained>& streams, Clock::time_point deadline, 
         std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     poll(fds.data(), fds.size(), static_cast<int>(std::clamp(leftMs, 0L, lookMs)));
     for (Drained& stream : streams) drain(stream);
+    seal.answer(*streams.front().bytes);
     int status = 0;
     if (waitpid(pid, &status, WNOHANG | WUNTRACED) == pid) {
       if (WIFSTOPPED(status)) {
@@ -133,12 +140,34 @@ void takeOwnStreams(Pipe& out, Pipe& err, pid_t parent) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
-[[noreturn]] void childSide(const std::function<void(int)>& body, Pipe& result, Pipe* out,
-                            Pipe* err, pid_t parent) {
+// Closes every descriptor but the standard streams and the two kept: the
+// block holds only the child's own pipes, none of those the validator was
+// started with.
+void closeAllBut(int one, int other) {
+  if (one > other) std::swap(one, other);
+  const auto closeFromTo = [](int first, unsigned last) {
+    if (first >= 0 && static_cast<unsigned>(first) <= last)
+      close_range(static_cast<unsigned>(first), last, 0);
+  };
+  closeFromTo(STDERR_FILENO + 1, static_cast<unsigned>(one - 1));
+  closeFromTo(one + 1, static_cast<unsigned>(other - 1));
+  closeFromTo(other + 1, ~0U);
+}
+
+[[noreturn]] void childSide(const std::function<std::string()>& body, Pipe& result,
+                            ResultSeal& seal, Pipe* out, Pipe* err, pid_t parent) {
   insideChild = true;
   if (out != nullptr) takeOwnStreams(*out, *err, parent);
   result.read.reset();
-  body(result.write.get());
+  seal.enterChild();
+  closeAllBut(result.write.get(), seal.childFd());
+  const pid_t self = getpid();
+  const std::string text = body();
+  // A copy the block forked that returned through the work is no child of
+  // the validator's: it ends here, sending nothing (and is counted as left
+  // behind).
+  if (getpid() != self) _exit(0);
+  seal.sendSealed(result.write.get(), text);
   result.write.reset();
   std::cout.flush();
   std::cerr.flush();
@@ -152,16 +181,17 @@ bool inChildProcess() {
   return insideChild;
 }
 
-ChildRun runChild(const std::function<void(int resultFd)>& body, std::chrono::milliseconds limit) {
+ChildRun runChild(const std::function<std::string()>& body, std::chrono::milliseconds limit) {
   ChildRun run;
   const bool ownGroup = !insideChild;
   Pipe result = makePipe();
+  ResultSeal seal;
   Pipe out, err;
   if (ownGroup) {
     out = makePipe();
     err = makePipe();
   }
-  if (!result.ok() || (ownGroup && (!out.ok() || !err.ok()))) {
+  if (!result.ok() || !seal.ok() || (ownGroup && (!out.ok() || !err.ok()))) {
     run.startError = std::strerror(errno);
     return run;
   }
@@ -176,15 +206,16 @@ ChildRun runChild(const std::function<void(int resultFd)>& body, std::chrono::mi
     return run;
   }
   if (pid == 0)
-    childSide(body, result, ownGroup ? &out : nullptr, ownGroup ? &err : nullptr, parent);
+    childSide(body, result, seal, ownGroup ? &out : nullptr, ownGroup ? &err : nullptr, parent);
   if (ownGroup) {
     group::setRunning(pid);
     setpgid(pid, pid);
   }
   const Clock::time_point deadline = Clock::now() + limit;
   size_t resultBytes = 0;
+  std::string sealedResult;
   std::vector<Drained> streams;
-  streams.push_back({std::move(result.read), &run.result, &resultBytes, SIZE_MAX});
+  streams.push_back({std::move(result.read), &sealedResult, &resultBytes, SIZE_MAX});
   if (ownGroup) {
     streams.push_back({std::move(out.read), &run.out.kept, &run.out.bytes, 0});
     streams.push_back({std::move(err.read), &run.err.kept, &run.err.bytes, KEPT_ERROR_BYTES});
@@ -192,15 +223,19 @@ ChildRun runChild(const std::function<void(int resultFd)>& body, std::chrono::mi
   result.write.reset();
   out.write.reset();
   err.write.reset();
-  const End end = watch(pid, streams, deadline, ownGroup);
+  const End end = watch(pid, streams, seal, deadline, ownGroup);
   run.ending = end.ending;
   run.code = end.code;
   if (ownGroup) {
     const int left = group::endGroup(pid);
     if (end.ending == Ending::Exited || end.ending == Ending::Signalled) run.leftBehind = left;
+    run.escaped = sweepOrphans(pid);
     group::setRunning(0);
   }
   for (Drained& stream : streams) drain(stream);
+  std::optional<std::string> opened = seal.opened(sealedResult);
+  run.unsealed = !opened && !sealedResult.empty();
+  run.result = std::move(opened).value_or(std::string());
   return run;
 }
 

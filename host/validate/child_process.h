@@ -1,5 +1,6 @@
 // A child process that the validator starts, watches against a deadline and
-// ends. The child sends its result through a pipe. A top-level child (one
+// ends. The child sends its result through a pipe, sealed (result_seal.h).
+// A top-level child (one
 // the validator itself starts) leads a process group of its own, with its
 // standard input from /dev/null and its standard output and error captured
 // in pipes that the parent drains while it waits; a child started inside
@@ -33,20 +34,28 @@ struct ChildRun {
   Ending ending = Ending::NotStarted;
   int code = 0;
   std::string startError;  // when not started
-  std::string result;      // every byte that came through the result pipe
+  std::string result;      // what the child sent after the seal
+  // Bytes came through the result pipe, but not after the seal: the block
+  // wrote them, or the child's own were cut.
+  bool unsealed = false;
   CapturedStream out, err;
   // Processes still in the child's group after it ended by itself (killed
   // since); always 0 for a child that shares its parent's group.
   int leftBehind = 0;
+  // Processes left alive outside the child's group, however it ended: a
+  // block's child that made a session or group of its own (killed since);
+  // always 0 for a child that shares its parent's group.
+  int escaped = 0;
 };
 
 // How much of the standard error of a top-level child is kept.
 constexpr size_t KEPT_ERROR_BYTES = 64 * 1024;
 
-// Runs body(resultFd) in a child, which then exits with status 0; the child
-// is killed (with its group, for a top-level child) when it stops or is
-// still running after limit.
-ChildRun runChild(const std::function<void(int resultFd)>& body, std::chrono::milliseconds limit);
+// Runs body() in a child, which sends what it returns, sealed, and exits
+// with status 0; the child is killed (with its group and every process that
+// left the group, for a top-level child) when it stops or is still running
+// after limit.
+ChildRun runChild(const std::function<std::string()>& body, std::chrono::milliseconds limit);
 
 // Whether this process is a child that runChild started.
 bool inChildProcess();

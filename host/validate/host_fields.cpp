@@ -185,8 +185,8 @@ Renewed renewedBy(const std::vector<kit::ServiceCall>& calls, size_t from) {
 
 }  // namespace
 
-void HostFieldGuard::before(Session& session) {
-  BlockRecord* S = session.record();
+void HostFieldGuard::before(BlockInstance& instance) {
+  BlockRecord* S = instance.record();
   noted_.clear();
   for (const Field& field : FIELDS) {
     for (int32_t index = 0; index < instances(S, field.place); ++index) {
@@ -195,13 +195,15 @@ void HostFieldGuard::before(Session& session) {
       noted_.push_back({&field, index, std::vector<uint8_t>(address, address + field.size)});
     }
   }
+  signals_ = SignalState::now();
 }
 
-void HostFieldGuard::after(Session& session, const std::string& call, size_t servicesBefore) {
+void HostFieldGuard::after(BlockInstance& instance, const std::string& call,
+                           size_t servicesBefore) {
   ++calls_;
   if (!violation_.empty()) return;
-  BlockRecord* S = session.record();
-  const Renewed renewed = renewedBy(session.host().serviceCalls(), servicesBefore);
+  BlockRecord* S = instance.record();
+  const Renewed renewed = renewedBy(instance.host().serviceCalls(), servicesBefore);
   for (const Noted& noted : noted_) {
     const Field& field = *static_cast<const Field*>(noted.field);
     if (renewed.covers(field) || noted.index >= instances(S, field.place)) continue;
@@ -216,6 +218,8 @@ void HostFieldGuard::after(Session& session, const std::string& call, size_t ser
                     std::to_string(noted.index);
     return;
   }
+  const std::string signalChanges = SignalState::now().changesSince(signals_);
+  if (!signalChanges.empty()) violation_ = call + " changed " + signalChanges;
 }
 
 }  // namespace plenvask::validate

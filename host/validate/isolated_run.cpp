@@ -2,8 +2,6 @@
 // what it wrote turned into text.
 #include "validate/isolated_run.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -21,7 +19,8 @@ std::string framed(const std::string& text) {
   return COMPLETED + std::to_string(text.size()) + ':' + text;
 }
 
-// The text of the first whole frame; nullopt when bytes hold none.
+// The text of the frame that bytes hold whole and alone; nullopt when they
+// hold none or more.
 std::optional<std::string> unframed(const std::string& bytes) {
   if (bytes.empty() || bytes[0] != COMPLETED) return std::nullopt;
   const char* end = bytes.data() + bytes.size();
@@ -29,17 +28,8 @@ std::optional<std::string> unframed(const std::string& bytes) {
   const std::from_chars_result length = std::from_chars(bytes.data() + 1, end, size);
   if (length.ec != std::errc{} || length.ptr == end || *length.ptr != ':') return std::nullopt;
   const auto at = static_cast<size_t>(length.ptr + 1 - bytes.data());
-  if (bytes.size() - at < size) return std::nullopt;
+  if (bytes.size() - at != size) return std::nullopt;
   return bytes.substr(at, size);
-}
-
-void writeAll(int fd, const std::string& text) {
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t count = write(fd, text.data() + written, text.size() - written);
-    if (count <= 0) return;
-    written += static_cast<size_t>(count);
-  }
 }
 
 std::string signalText(int signal) {
@@ -67,9 +57,21 @@ std::string bytesText(size_t count) {
   return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
-std::string leftBehindText(int count) {
-  return "the block left " + std::to_string(count) + (count == 1 ? " process" : " processes") +
-         " behind in the check's process group (killed)";
+std::string processesText(int count) {
+  return std::to_string(count) + (count == 1 ? " process" : " processes");
+}
+
+// inGroup: left in the check's process group; outside: left alive outside it.
+std::string leftBehindText(int inGroup, int outside) {
+  if (outside == 0)
+    return "the block left " + processesText(inGroup) +
+           " behind in the check's process group (killed)";
+  if (inGroup == 0)
+    return "the block left " + processesText(outside) +
+           " behind outside the check's process group (killed)";
+  return "the block left " + processesText(inGroup + outside) + " behind, " +
+         std::to_string(inGroup) + " in the check's process group and " + std::to_string(outside) +
+         " outside it (killed)";
 }
 
 void append(std::string& detail, const std::string& more) {
@@ -90,11 +92,12 @@ CheckResult decoded(const std::string& text) {
 CheckResult resultOf(const ChildOutcome& outcome) {
   CheckResult result =
       outcome.completed ? decoded(outcome.text) : failed("the check's process " + outcome.ending);
-  if (outcome.leftBehind > 0) {
+  if (outcome.leftBehind > 0 || outcome.escaped > 0) {
+    const std::string left = leftBehindText(outcome.leftBehind, outcome.escaped);
     if (result.status == Status::Fail)
-      append(result.detail, leftBehindText(outcome.leftBehind));
+      append(result.detail, left);
     else
-      result = failed(leftBehindText(outcome.leftBehind));
+      result = failed(left);
   }
   return result;
 }
@@ -103,32 +106,33 @@ CheckResult resultOf(const ChildOutcome& outcome) {
 
 ChildOutcome runInChild(const std::function<std::string()>& work, unsigned timeoutSeconds) {
   ChildRun run = runChild(
-      [&work](int fd) {
-        std::string text;
+      [&work] {
         try {
-          text = framed(work());
+          return framed(work());
         } catch (const std::exception& error) {
-          text = std::string("the check stopped on an error: ") + error.what();
+          return std::string("the check stopped on an error: ") + error.what();
         } catch (...) {
-          text = "the check stopped on an unknown error";
+          return std::string("the check stopped on an unknown error");
         }
-        writeAll(fd, text);
       },
       std::chrono::seconds(timeoutSeconds));
   ChildOutcome outcome;
   outcome.forked = run.ending != Ending::NotStarted;
   outcome.leftBehind = run.leftBehind;
+  outcome.escaped = run.escaped;
   outcome.out = std::move(run.out);
   outcome.err = std::move(run.err);
   const bool exitedWell = run.ending == Ending::Exited && run.code == 0;
   std::optional<std::string> text = unframed(run.result);
-  if (exitedWell && text) {
+  if (!exitedWell || (run.result.empty() && !run.unsealed)) {
+    outcome.ending = endingOf(run, timeoutSeconds);
+  } else if (text) {
     outcome.completed = true;
     outcome.text = std::move(*text);
-  } else if (exitedWell && !run.result.empty() && run.result[0] != COMPLETED) {
+  } else if (!run.unsealed && run.result[0] != COMPLETED) {
     outcome.ending = run.result;  // the work's error
   } else {
-    outcome.ending = endingOf(run, timeoutSeconds);
+    outcome.ending = "sent a forged or corrupt result";
   }
   return outcome;
 }

@@ -19,6 +19,7 @@ struct ChildOutcome {
   std::string text;         // what the work returned
   std::string ending;       // when not completed: how the child ended (or why it did not start)
   int leftBehind = 0;       // processes of its group left when it ended (killed since)
+  int escaped = 0;          // processes left alive outside its group (killed since)
   CapturedStream out, err;  // what it wrote to standard output and error
 };
 
@@ -39,7 +40,8 @@ struct IsolatedCheck {
 };
 
 // A check in a child process: a child that crashes, hangs, stops, exits
-// early or leaves processes behind gives a failure; what it wrote to the
+// early, sends a result without its seal or leaves processes behind (in its
+// group or outside it) gives a failure; what it wrote to the
 // standard streams is noted in the result's detail.
 IsolatedCheck runCheckIsolated(const std::function<CheckResult()>& check, unsigned timeoutSeconds);
 

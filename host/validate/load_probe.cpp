@@ -18,9 +18,9 @@ LoadProbe probeLoading(const std::string& blockPath, unsigned timeoutSeconds) {
   std::string reason;
   if (!outcome.completed)
     reason = "loading the library " + outcome.ending;
-  else if (outcome.leftBehind > 0)
-    reason = "loading the library left " + std::to_string(outcome.leftBehind) +
-             (outcome.leftBehind == 1 ? " process" : " processes") + " behind (killed)";
+  else if (const int left = outcome.leftBehind + outcome.escaped; left > 0)
+    reason = "loading the library left " + std::to_string(left) +
+             (left == 1 ? " process" : " processes") + " behind (killed)";
   if (!reason.empty()) {
     const std::string note = writtenNote(outcome);
     probe.loadingFailure = failed(note.empty() ? reason : reason + "; " + note);

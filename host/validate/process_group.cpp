@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "validate/orphan_sweep.h"
+
 namespace plenvask::validate::group {
 
 namespace {
@@ -19,11 +21,12 @@ static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 constexpr int RELAYED[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Kills the running group, then ends the validator with the signal's own
-// action (the handler was reset on entry).
+// Kills the running group and every process that left it, then ends the
+// validator with the signal's own action (the handler was reset on entry).
 extern "C" void relay(int signal) {
   const pid_t group = running.load();
   if (group > 0) kill(-group, SIGKILL);
+  sweepOrphans(0);
   raise(signal);
 }
 
@@ -33,11 +36,13 @@ void prepareValidator() {
   static bool prepared = false;
   if (prepared) return;
   prepared = true;
+  noteOwnChildren();
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   struct sigaction action {};
   action.sa_handler = relay;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
+  for (int signal : RELAYED) sigaddset(&action.sa_mask, signal);  // one sweep at a time
   for (int signal : RELAYED) {
     struct sigaction previous {};
     sigaction(signal, nullptr, &previous);

@@ -3,7 +3,7 @@
 // block started goes with it. The validator is the reaper of its orphaned
 // descendants, so that a process the block left behind is found, and an
 // interrupt of the validator ends the group that is running before the
-// validator itself ends.
+// validator itself ends, with every process that left the group.
 #ifndef PLENVASK_VALIDATE_PROCESS_GROUP_H
 #define PLENVASK_VALIDATE_PROCESS_GROUP_H
 

@@ -6,27 +6,28 @@
 
 namespace plenvask::validate {
 
-void prepare(Session& session, const std::vector<Task>& order, const SettledState* reference) {
-  session.initialise();
-  session.settle(order.empty() ? forwardOrder(session.ports()) : order, reference);
-  session.declareWork();
+void prepare(BlockInstance& instance, const std::vector<Task>& order,
+             const SettledState* reference) {
+  instance.initialise();
+  instance.settle(order.empty() ? forwardOrder(instance.ports()) : order, reference);
+  instance.declareWork();
 }
 
-RunResult complete(Session& session) {
+RunResult complete(BlockInstance& instance) {
   RunResult result;
-  result.settled = session.settled();
-  session.start();
-  result.outputs = session.runSteps();
-  result.layout = session.outputLayout();
-  session.finish();
+  result.settled = instance.settled();
+  instance.start();
+  result.outputs = instance.runSteps();
+  result.layout = instance.outputLayout();
+  instance.finish();
   return result;
 }
 
 RunResult runSimulation(const BlockSetup& setup, const std::vector<Task>& order,
                         const SettledState* reference) {
-  Session session(setup);
-  prepare(session, order, reference);
-  return complete(session);
+  BlockInstance instance(setup);
+  prepare(instance, order, reference);
+  return complete(instance);
 }
 
 std::string compareOutputs(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual,

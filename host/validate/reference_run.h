@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "validate/session.h"
+#include "validate/block_instance.h"
 
 namespace plenvask::validate {
 
@@ -18,11 +18,12 @@ struct RunResult {
   OutputLayout layout;
 };
 
-// The session from its initialisation call through propagation in order and
+// The instance from its initialisation call through propagation in order and
 // the work widths.
-void prepare(Session& session, const std::vector<Task>& order, const SettledState* reference);
-// Starts the prepared session, runs every step and finishes.
-RunResult complete(Session& session);
+void prepare(BlockInstance& instance, const std::vector<Task>& order,
+             const SettledState* reference);
+// Starts the prepared instance, runs every step and finishes.
+RunResult complete(BlockInstance& instance);
 // A whole simulation in the given order (forward when empty); throws
 // BlockFailure when the block refuses or fails.
 RunResult runSimulation(const BlockSetup& setup, const std::vector<Task>& order = {},

@@ -48,8 +48,9 @@ RefusalOutcome outcomeOf(const Outcome& outcome) {
 
 }  // namespace
 
-std::vector<RefusalCase> refusalCases(const Session& session, const SettledState& reference) {
-  const kit::Dims& dims = session.setup().signal.dims;
+std::vector<RefusalCase> refusalCases(const BlockInstance& instance,
+                                      const SettledState& reference) {
+  const kit::Dims& dims = instance.setup().signal.dims;
   const PortAttributes& output = reference.outputs.at(0);
   std::vector<RefusalCase> cases = {
       {"uint8 on the data input",
@@ -67,21 +68,22 @@ std::vector<RefusalCase> refusalCases(const Session& session, const SettledState
        withDims(probe(Attribute::Dims, true, 0), {output.width, output.numDims, output.dims}),
        Attribute::FrameData, false, DATA_INPUT, false},
   };
-  if (session.ports().inputs > CONTROL_INPUT)
+  if (instance.ports().inputs > CONTROL_INPUT)
     cases.push_back({"a control input that is not a scalar",
                      withDims(probe(Attribute::Dims, false, CONTROL_INPUT), kit::Dims::vector(3)),
                      Attribute::Dims, false, CONTROL_INPUT, true});
   std::erase_if(cases, [&](const RefusalCase& refusal) {
     const Task anchor{refusal.anchor, refusal.anchorOutput, refusal.anchorPort, {}, {}, {}, false};
-    return !session.canPropose(refusal.proposal) || !session.canPropose(anchor);
+    return !instance.canPropose(refusal.proposal) || !instance.canPropose(anchor);
   });
   return cases;
 }
 
-RefusalOutcome prepareWithProposal(Session& session, const RefusalCase& refusal, int repeats) {
-  session.initialise();
+RefusalOutcome prepareWithProposal(BlockInstance& instance, const RefusalCase& refusal,
+                                   int repeats) {
+  instance.initialise();
   std::vector<Task> order;
-  for (const Task& task : forwardOrder(session.ports())) {
+  for (const Task& task : forwardOrder(instance.ports())) {
     const bool anchor = isAnchor(task, refusal);
     if (anchor && !refusal.after) order.insert(order.end(), repeats, refusal.proposal);
     order.push_back(task);
@@ -90,10 +92,10 @@ RefusalOutcome prepareWithProposal(Session& session, const RefusalCase& refusal,
       order.push_back(task);
     }
   }
-  session.settle(order, nullptr);
-  session.declareWork();
-  if (session.probes().empty()) return {};
-  return outcomeOf(session.probes().front());
+  instance.settle(order, nullptr);
+  instance.declareWork();
+  if (instance.probes().empty()) return {};
+  return outcomeOf(instance.probes().front());
 }
 
 namespace {
@@ -120,34 +122,34 @@ std::vector<Task> continuousOrder(PortCounts ports) {
   return order;
 }
 
-RefusalOutcome startWithContinuousTime(Session& session) {
-  session.initialise();
-  const std::vector<Task> order = continuousOrder(session.ports());
+RefusalOutcome startWithContinuousTime(BlockInstance& instance) {
+  instance.initialise();
+  const std::vector<Task> order = continuousOrder(instance.ports());
   RefusalOutcome outcome;
   try {
-    session.settle(order, nullptr);
+    instance.settle(order, nullptr);
   } catch (const BlockFailure& failure) {
     // The sample-time check refused the continuous rates: a refusal too,
     // followed by the fresh proposals below.
     outcome.refused = true;
     outcome.messageText = failure.what();
   }
-  for (const Outcome& probed : session.probes()) {
+  for (const Outcome& probed : instance.probes()) {
     if (outcome.refused) break;
     outcome = outcomeOf(probed);
   }
   if (outcome.refused) {
-    session.settle(rateProposals(session.ports(), false), nullptr);
-    session.declareWork();
-    session.start();
+    instance.settle(rateProposals(instance.ports(), false), nullptr);
+    instance.declareWork();
+    instance.start();
     return outcome;
   }
-  session.declareWork();
-  const Outcome started = session.start(true);
+  instance.declareWork();
+  const Outcome started = instance.start(true);
   if (started.raised || started.message != nullptr) {
     outcome = outcomeOf(started);
-    session.settle(rateProposals(session.ports(), false), nullptr);
-    session.start();
+    instance.settle(rateProposals(instance.ports(), false), nullptr);
+    instance.start();
   }
   return outcome;
 }

@@ -24,7 +24,7 @@ struct RefusalCase {
 
 // The cases that fit the block's ports and methods, for a block whose
 // forward run settled as reference.
-std::vector<RefusalCase> refusalCases(const Session& session, const SettledState& reference);
+std::vector<RefusalCase> refusalCases(const BlockInstance& instance, const SettledState& reference);
 
 // What happened to a case's proposal.
 struct RefusalOutcome {
@@ -33,17 +33,18 @@ struct RefusalOutcome {
   std::string messageText;
 };
 
-// Initialises the session and settles it in the forward order with the
+// Initialises the instance and settles it in the forward order with the
 // case's proposal in its place; a refusal is noted and followed by the fresh
 // proposal. The proposal is made repeats times in a row. Afterwards the
-// session is prepared (work widths declared).
-RefusalOutcome prepareWithProposal(Session& session, const RefusalCase& refusal, int repeats = 1);
+// instance is prepared (work widths declared).
+RefusalOutcome prepareWithProposal(BlockInstance& instance, const RefusalCase& refusal,
+                                   int repeats = 1);
 
 // The same for a continuous sample time (0.0) on every port, which a block
 // may refuse while the rates settle or in mdlStart; the fresh proposal is
-// the host's rate again, then mdlStart once more. Afterwards the session is
+// the host's rate again, then mdlStart once more. Afterwards the instance is
 // started.
-RefusalOutcome startWithContinuousTime(Session& session);
+RefusalOutcome startWithContinuousTime(BlockInstance& instance);
 
 // The forward order with every rate proposed as 0.0 (continuous), each a probe.
 std::vector<Task> continuousOrder(PortCounts ports);

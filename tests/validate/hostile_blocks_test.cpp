@@ -1,9 +1,18 @@
 // plenvask-validate against blocks that turn on the process running them:
-// they abort or loop at load, loop past alarms, stop themselves, fork, and
-// print. The report stays whole and well-formed, each in human lines and in
-// JSON, and the validator ends within a generous bound.
+// they abort or loop at load, loop past alarms, stop themselves, fork (also
+// out of the check's session), print, turn off interrupts, block every
+// signal, and forge results. The report stays whole and well-formed, each in
+// human lines and in JSON, the validator ends within a generous bound, and
+// no process of a check outlives it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -22,11 +31,38 @@ using plenvask::test::ScratchDir;
 // and it then ends with timeout's status 124.
 constexpr const char* BOUND_SECONDS = "120";
 
+// The test's process is the reaper of its orphaned descendants, so that a
+// process that outlived the validator becomes the test's child once the
+// validator has ended.
+void reapOrphans() {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+}
+
+// The test's children, every one a process that outlived the validator
+// (runProgram reaps its own): counted, killed and reaped.
+int killStrays() {
+  int strays = 0;
+  for (bool found = true; found;) {
+    found = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream children(task.path() / "children");
+      for (pid_t pid = 0; children >> pid; found = true, ++strays) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  }
+  return strays;
+}
+
 ProgramRun validateWithin(const std::string& block, std::vector<std::string> args, bool json) {
   const ScratchDir dir;
   args.insert(args.begin(), {BOUND_SECONDS, PLENVASK_VALIDATE_PATH, block});
   if (json) args.push_back("--json");
-  return runProgram(TIMEOUT_PATH, args, dir);
+  reapOrphans();
+  ProgramRun run = runProgram(TIMEOUT_PATH, args, dir);
+  EXPECT_EQ(killStrays(), 0) << "processes outlived the validator";
+  return run;
 }
 
 struct HostileCase {
@@ -180,7 +216,100 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     0,
                     "the block's standard error in the check host-fields (parameters: "
-                    "none):\nstarting\n"}),
+                    "none):\nstarting\n"},
+        // A daemon's double fork in each mdlStart: ten orders, ten starts.
+        HostileCase{"escapeTheSessionAndForkAgain",
+                    "escapes_session",
+                    {"--check", "propagation-orders"},
+                    1,
+                    "propagation-orders",
+                    "FAIL",
+                    "the block left 10 processes behind outside the check's process group "
+                    "(killed)",
+                    0,
+                    1,
+                    0},
+        HostileCase{"ignoreInterrupts",
+                    "ignores_interrupts",
+                    {"--check", "host-fields"},
+                    1,
+                    "host-fields",
+                    "FAIL",
+                    "flag 117 changed the action of SIGINT, SIGTERM",
+                    0,
+                    1,
+                    0},
+        HostileCase{
+            "blockEverySignal",
+            "blocks_signals",
+            {"--check", "host-fields"},
+            1,
+            "host-fields",
+            "FAIL",
+            "flag 117 changed the signal mask (blocked SIGHUP, SIGINT, SIGQUIT and 57 more)",
+            0,
+            1,
+            0},
+        HostileCase{"forgeAPassIntoEveryDescriptor",
+                    "forges_result",
+                    {"--check", "loading", "--check", "host-fields"},
+                    1,
+                    "host-fields",
+                    "FAIL",
+                    "the check's process sent a forged or corrupt result; the block wrote 23 bytes "
+                    "to standard output and 23 bytes to standard error",
+                    0,
+                    2,
+                    0,
+                    "+21:0every promise kept"}),
     [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.label); });
+
+// An interrupt of the validator while a check runs, after the block's
+// child escaped the check's group and session: the validator ends by the
+// signal, and takes the escaped process with it.
+TEST(HostileBlocks, AnInterruptEndsEveryProcessOfTheCheck) {
+  const ScratchDir dir;
+  reapOrphans();
+  // timeout sends SIGTERM after 2 s, while the check spins in its first step.
+  const ProgramRun run =
+      runProgram(TIMEOUT_PATH,
+                 {"2", PLENVASK_VALIDATE_PATH,
+                  std::string(TEST_BLOCK_DIR) + "/test_block_escapes_and_spins.so", "--check",
+                  "host-fields", "--timeout", "100"},
+                 dir);
+  EXPECT_EQ(run.status, 124) << run.out << run.err;
+  EXPECT_EQ(run.out, "parameters: none\n");
+  EXPECT_EQ(killStrays(), 0) << "processes outlived the validator";
+}
+
+// A descriptor the validator was started with is closed in each check's
+// process: a block that writes into every descriptor it holds reaches only
+// the check's own pipes.
+TEST(HostileBlocks, HoldNoDescriptorTheValidatorWasGiven) {
+  int given[2];
+  ASSERT_EQ(pipe(given), 0);  // inherited: not closed on exec
+  const ProgramRun run =
+      validateWithin(std::string(TEST_BLOCK_DIR) + "/test_block_forges_result.so",
+                     {"--check", "host-fields"}, false);
+  close(given[1]);
+  char byte = 0;
+  EXPECT_EQ(read(given[0], &byte, 1), 0) << "the block wrote into the validator's descriptor";
+  close(given[0]);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+}
+
+// A child the validator was started with (by a shell's exec) is not a
+// check's: no check counts it, and it outlives the validator.
+TEST(HostileBlocks, TheValidatorsOwnChildrenAreLeftAlone) {
+  const ScratchDir dir;
+  reapOrphans();
+  const ProgramRun run =
+      runProgram("/bin/sh",
+                 {"-c", "sleep 60 & exec \"$0\" \"$1\" --check host-fields", PLENVASK_VALIDATE_PATH,
+                  std::string(TEST_BLOCK_DIR) + "/test_block_none.so"},
+                 dir);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(killStrays(), 1) << "the shell's sleep ended with the validator";
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 // checks; built with one FAULT_ macro, it breaks exactly one of them, or
 // turns against the process that loads it.
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -47,7 +48,7 @@ void* (*volatile allocate)(size_t) = std::malloc;
 void (*volatile release)(void*) = std::free;
 #endif
 
-#if FAULT_LOOP_AT_LOAD || FAULT_IGNORES_ALARM
+#if FAULT_LOOP_AT_LOAD || FAULT_IGNORES_ALARM || FAULT_ESCAPES_AND_SPINS
 // Never returns: each look at the flag is a volatile read.
 void spinForever() {
   volatile bool spinning = true;
@@ -87,6 +88,50 @@ void forkSleeper() {
   if (fork() == 0) {
     sleep(120);
     _exit(0);
+  }
+}
+#endif
+
+#if FAULT_ESCAPES_SESSION || FAULT_ESCAPES_AND_SPINS
+// The daemon's double fork: a child that leads a session of its own forks a
+// grandchild that sleeps long, and ends; the grandchild is in no group or
+// session of the caller's, and nobody's child.
+void escapeSession() {
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    if (fork() == 0) {
+      sleep(120);
+      _exit(0);
+    }
+    _exit(0);
+  }
+  if (child > 0) waitpid(child, nullptr, 0);
+}
+#endif
+
+#if FAULT_IGNORES_INTERRUPTS || FAULT_BLOCKS_SIGNALS
+// Turns off the process's interrupts: ignores SIGINT and SIGTERM, or blocks
+// every signal.
+void turnOffSignals() {
+#if FAULT_IGNORES_INTERRUPTS
+  signal(SIGINT, SIG_IGN);
+  signal(SIGTERM, SIG_IGN);
+#else
+  sigset_t every;
+  sigfillset(&every);
+  sigprocmask(SIG_BLOCK, &every, nullptr);
+#endif
+}
+#endif
+
+#if FAULT_FORGES_RESULT
+// Writes a result of a passed check, as a child's result pipe once carried
+// it, into every descriptor the process may hold.
+void forgeResults() {
+  static const char forged[] = "+21:0every promise kept";
+  for (int fd = 0; fd < 1024; ++fd) {
+    if (write(fd, forged, sizeof forged - 1) < 0) continue;
   }
 }
 #endif
@@ -243,6 +288,12 @@ void start(BlockRecord* S) {
 #if FAULT_FORKS_SLEEPER
   forkSleeper();
 #endif
+#if FAULT_ESCAPES_SESSION || FAULT_ESCAPES_AND_SPINS
+  escapeSession();
+#endif
+#if FAULT_IGNORES_INTERRUPTS || FAULT_BLOCKS_SIGNALS
+  turnOffSignals();
+#endif
 #if FAULT_PRINTS || FAULT_FORKS_AND_RETURNS
   std::fprintf(stderr, "starting\n");
 #endif
@@ -270,6 +321,9 @@ void outputs(BlockRecord* S, int32_t /*task*/) {
 #endif
 #if FAULT_STOPS_ITSELF
   raise(SIGSTOP);
+#endif
+#if FAULT_ESCAPES_AND_SPINS
+  spinForever();
 #endif
 #if FAULT_FORKS_AND_RETURNS
   forkOnce();
@@ -339,6 +393,9 @@ BlockRecord* hostRecord(const ArrayHandle recordArg) {
 }
 
 void initialise(ArrayHandle leftArgs[], int32_t numRightArgs, const ArrayHandle rightArgs[]) {
+#if FAULT_FORGES_RESULT
+  forgeResults();
+#endif
   if (numRightArgs < 4) kobErrMsgTxt("The initialisation call needs 4 right hand arguments.");
   BlockRecord* S = hostRecord(rightArgs[1]);
   if (S != nullptr) {

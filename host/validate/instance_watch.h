@@ -1,9 +1,9 @@
-// What the validator sees of every call of a session's entry, installed on
+// What the validator sees of every call of an instance's entry, installed on
 // the host as its call watch: the block's allocations inside the call (a
 // block window of the allocation counter opened just around it) and an
 // observer told before and after it.
-#ifndef PLENVASK_VALIDATE_SESSION_WATCH_H
-#define PLENVASK_VALIDATE_SESSION_WATCH_H
+#ifndef PLENVASK_VALIDATE_INSTANCE_WATCH_H
+#define PLENVASK_VALIDATE_INSTANCE_WATCH_H
 
 #include <cstddef>
 #include <optional>
@@ -14,21 +14,21 @@
 
 namespace plenvask::validate {
 
-class Session;
+class BlockInstance;
 
 // Sees every call of the entry: before it and after it.
 class CallObserver {
  public:
   virtual ~CallObserver() = default;
-  virtual void before(Session& session) = 0;
+  virtual void before(BlockInstance& instance) = 0;
   // call: "the initialisation call", "flag 104"; servicesBefore: the number
   // of service calls logged before this call.
-  virtual void after(Session& session, const std::string& call, size_t servicesBefore) = 0;
+  virtual void after(BlockInstance& instance, const std::string& call, size_t servicesBefore) = 0;
 };
 
-class SessionWatch : public kit::CallWatch {
+class InstanceWatch : public kit::CallWatch {
  public:
-  explicit SessionWatch(Session& session) : session_(session) {}
+  explicit InstanceWatch(BlockInstance& instance) : instance_(instance) {}
   void setObserver(CallObserver* observer) { observer_ = observer; }
   // The allocations made inside the last call.
   long allocations() const { return allocations_; }
@@ -37,7 +37,7 @@ class SessionWatch : public kit::CallWatch {
   void after(double flag) noexcept override;
 
  private:
-  Session& session_;
+  BlockInstance& instance_;
   CallObserver* observer_ = nullptr;
   size_t servicesBefore_ = 0;
   std::optional<alloc::BlockWindow> window_;
@@ -46,4 +46,4 @@ class SessionWatch : public kit::CallWatch {
 
 }  // namespace plenvask::validate
 
-#endif  // PLENVASK_VALIDATE_SESSION_WATCH_H
+#endif  // PLENVASK_VALIDATE_INSTANCE_WATCH_H

@@ -1,6 +1,6 @@
 // A block instance driven call by call on the engine's primitives, watched by
-// the session's watch.
-#include "validate/session.h"
+// the instance's watch.
+#include "validate/block_instance.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,7 +36,7 @@ void onEngine(Step&& step) {
 
 }  // namespace
 
-Session::Session(const BlockSetup& setup)
+BlockInstance::BlockInstance(const BlockSetup& setup)
     : setup_(setup),
       simulation_(setup.entry, setup.name, simulationSetup(setup.params, setup.signal),
                   [](long, const std::string&) {}),
@@ -45,20 +45,20 @@ Session::Session(const BlockSetup& setup)
   host().setClearsErrorMessage(true);
 }
 
-Session::~Session() {
+BlockInstance::~BlockInstance() {
   unprotect();
 }
 
-void Session::unprotect() {
+void BlockInstance::unprotect() {
   for (const void* block : protected_) alloc::unprotectHostBlock(block);
   protected_.clear();
 }
 
-PortCounts Session::ports() const {
+PortCounts BlockInstance::ports() const {
   return {host().record()->sizes.numInputPorts, host().record()->sizes.numOutputPorts};
 }
 
-Outcome Session::outcomeOf(const kit::CallOutcome& call) const {
+Outcome BlockInstance::outcomeOf(const kit::CallOutcome& call) const {
   Outcome outcome;
   outcome.raised = call.raised;
   outcome.raisedText = call.raisedText;
@@ -71,14 +71,14 @@ Outcome Session::outcomeOf(const kit::CallOutcome& call) const {
   return outcome;
 }
 
-void Session::require(const Outcome& outcome, const std::string& what) {
+void BlockInstance::require(const Outcome& outcome, const std::string& what) {
   if (outcome.raised)
     throw BlockFailure(what + ": the block raised an error: " + outcome.raisedText);
   if (outcome.message != nullptr)
     throw BlockFailure(what + ": the block refused: " + outcome.messageText);
 }
 
-void Session::initialise() {
+void BlockInstance::initialise() {
   require(outcomeOf(simulation_.initialisationCall()), "the initialisation call");
   const BlockRecord* S = host().record();
   if (S->sizes.numInputPorts < 1 || S->sizes.numOutputPorts < 1)
@@ -87,11 +87,11 @@ void Session::initialise() {
                        " output ports; the checks feed input 0 and read every output");
 }
 
-Outcome Session::call(int32_t flag, int32_t callArg) {
+Outcome BlockInstance::call(int32_t flag, int32_t callArg) {
   return outcomeOf(host().call(flag, callArg));
 }
 
-bool Session::canPropose(const Task& task) const {
+bool BlockInstance::canPropose(const Task& task) const {
   const BlockRecord* S = host().record();
   switch (task.attribute) {
     case Attribute::FrameData:
@@ -126,7 +126,7 @@ kit::Dims dimsOf(const PortAttributes& port) {
 
 }  // namespace
 
-sim::PortProposal Session::proposal(const Task& task, const SettledState* reference) const {
+sim::PortProposal BlockInstance::proposal(const Task& task, const SettledState* reference) const {
   const SignalSetup& signal = setup_.signal;
   const bool data = !task.output && task.port == DATA_INPUT;
   sim::PortProposal proposal{.attribute = task.attribute, .output = task.output, .port = task.port};
@@ -163,11 +163,11 @@ sim::PortProposal Session::proposal(const Task& task, const SettledState* refere
   return proposal;
 }
 
-Outcome Session::propose(const Task& task, const SettledState* reference) {
+Outcome BlockInstance::propose(const Task& task, const SettledState* reference) {
   return outcomeOf(simulation_.propose(proposal(task, reference)));
 }
 
-void Session::settleOne(const Task& task, const SettledState* reference) {
+void BlockInstance::settleOne(const Task& task, const SettledState* reference) {
   if (!canPropose(task)) return;
   if (task.probe) {
     probes_.push_back(propose(task, reference));
@@ -179,20 +179,20 @@ void Session::settleOne(const Task& task, const SettledState* reference) {
   require(propose(task, reference), "proposing " + describe(task));
 }
 
-void Session::endSettling() {
+void BlockInstance::endSettling() {
   simulation_.settleOpenDataTypes();
   simulation_.settleOpenComplexity();
   require(outcomeOf(simulation_.sampleTimeCall()), "the sample-time check (flag 101)");
   onEngine([this] { simulation_.checkSettled(); });
 }
 
-void Session::settle(const std::vector<Task>& order, const SettledState* reference) {
+void BlockInstance::settle(const std::vector<Task>& order, const SettledState* reference) {
   probes_.clear();
   for (const Task& task : order) settleOne(task, reference);
   endSettling();
 }
 
-void Session::declareWork() {
+void BlockInstance::declareWork() {
   const BlockRecord* S = host().record();
   if (S->mdlCheckParameters != nullptr)
     require(outcomeOf(simulation_.parameterCheckCall()), "the parameter check (flag 112)");
@@ -201,7 +201,7 @@ void Session::declareWork() {
   onEngine([this] { simulation_.checkWorkWidths(); });
 }
 
-Outcome Session::start(bool mayRefuse) {
+Outcome BlockInstance::start(bool mayRefuse) {
   unprotect();
   onEngine([this] { simulation_.prepareStorage(); });
   const BlockRecord* S = host().record();
@@ -220,12 +220,12 @@ Outcome Session::start(bool mayRefuse) {
   return started;
 }
 
-OutputLayout Session::outputLayout() const {
+OutputLayout BlockInstance::outputLayout() const {
   return {outputSignal_.parts() * kit::dataTypeSize(outputSignal_.dataType),
           outputSignal_.dataType};
 }
 
-void Session::writeInputs(size_t index) {
+void BlockInstance::writeInputs(size_t index) {
   const SignalSetup& signal = setup_.signal;
   for (size_t port = 0; port < inputSignals_.size(); ++port) {
     const sim::PortSignal& input = inputSignals_[port];
@@ -240,7 +240,7 @@ void Session::writeInputs(size_t index) {
   }
 }
 
-void Session::step(size_t index) {
+void BlockInstance::step(size_t index) {
   writeInputs(index);
   const Outcome outcome = outcomeOf(simulation_.outputCall());
   stepAllocations_.push_back(outcome.allocations);
@@ -249,12 +249,12 @@ void Session::step(size_t index) {
   outputs_.insert(outputs_.end(), bytes, bytes + outputLayout().bytesPerStep);
 }
 
-const std::vector<uint8_t>& Session::runSteps() {
+const std::vector<uint8_t>& BlockInstance::runSteps() {
   for (size_t index = 0; index < setup_.signal.steps.size(); ++index) step(index);
   return outputs_;
 }
 
-double Session::timeSteps(double minSeconds, long& calls) {
+double BlockInstance::timeSteps(double minSeconds, long& calls) {
   constexpr long BATCH = 64;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point begin = Clock::now();
@@ -268,13 +268,13 @@ double Session::timeSteps(double minSeconds, long& calls) {
   return elapsed.count() * 1e9 / static_cast<double>(calls);
 }
 
-void Session::finish() {
+void BlockInstance::finish() {
   const Outcome outcome = outcomeOf(simulation_.finishCall());
   if (outcome.raised)
     throw BlockFailure("mdlFinish (flag 107): the block raised an error: " + outcome.raisedText);
 }
 
-std::vector<const void*> Session::hostBlocks() const {
+std::vector<const void*> BlockInstance::hostBlocks() const {
   std::vector<const void*> blocks;
   for (const sim::PortSignal& input : inputSignals_) blocks.push_back(input.data);
   blocks.push_back(outputSignal_.data);

@@ -1,9 +1,11 @@
 // One block instance driven the way a host drives it, on the simulation
 // host's engine: the initialisation call, proposals of port attributes in
 // any order, the work widths, start, output steps and finish. Every call of
-// the entry goes through the host kit, watched by the session's watch.
-#ifndef PLENVASK_VALIDATE_SESSION_H
-#define PLENVASK_VALIDATE_SESSION_H
+// the entry goes through the host kit, watched by the instance's watch.
+// (The simulation host's sim::Session runs a whole simulation for a front
+// end; a BlockInstance is one step finer: each call is the check's to make.)
+#ifndef PLENVASK_VALIDATE_BLOCK_INSTANCE_H
+#define PLENVASK_VALIDATE_BLOCK_INSTANCE_H
 
 #include <cstdint>
 #include <string>
@@ -13,8 +15,8 @@
 #include "sim/base/signal_elements.h"
 #include "sim/engine/simulation.h"
 #include "validate/block_setup.h"
+#include "validate/instance_watch.h"
 #include "validate/propagation_task.h"
-#include "validate/session_watch.h"
 #include "validate/settled_state.h"
 
 namespace plenvask::validate {
@@ -38,12 +40,12 @@ struct Outcome {
   long allocations = 0;           // made inside the call
 };
 
-class Session {
+class BlockInstance {
  public:
-  explicit Session(const BlockSetup& setup);
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-  ~Session();
+  explicit BlockInstance(const BlockSetup& setup);
+  BlockInstance(const BlockInstance&) = delete;
+  BlockInstance& operator=(const BlockInstance&) = delete;
+  ~BlockInstance();
 
   void setObserver(CallObserver* observer) { watch_.setObserver(observer); }
   kit::BlockHost& host() { return simulation_.host(); }
@@ -101,7 +103,7 @@ class Session {
   // Flag 107; throws BlockFailure when it raises.
   void finish();
   // The host's blocks the block must never free: signals and work vectors.
-  // start() marks them for the allocator, until the session ends.
+  // start() marks them for the allocator, until the instance ends.
   std::vector<const void*> hostBlocks() const;
 
  private:
@@ -111,7 +113,7 @@ class Session {
 
   BlockSetup setup_;
   sim::Simulation simulation_;
-  SessionWatch watch_;
+  InstanceWatch watch_;
   // The ports' signals as start() allocated them.
   std::vector<sim::PortSignal> inputSignals_;
   sim::PortSignal outputSignal_;
@@ -123,4 +125,4 @@ class Session {
 
 }  // namespace plenvask::validate
 
-#endif  // PLENVASK_VALIDATE_SESSION_H
+#endif  // PLENVASK_VALIDATE_BLOCK_INSTANCE_H

@@ -1,19 +1,19 @@
-// The watch of a session's calls: the block window just around each, the
+// The watch of an instance's calls: the block window just around each, the
 // observer outside it.
-#include "validate/session_watch.h"
+#include "validate/instance_watch.h"
 
 #include "plenvask/host_flags.h"
-#include "validate/session.h"
+#include "validate/block_instance.h"
 
 namespace plenvask::validate {
 
-void SessionWatch::before(double /*flag*/) noexcept {
-  if (observer_ != nullptr) observer_->before(session_);
-  servicesBefore_ = session_.host().serviceCalls().size();
+void InstanceWatch::before(double /*flag*/) noexcept {
+  if (observer_ != nullptr) observer_->before(instance_);
+  servicesBefore_ = instance_.host().serviceCalls().size();
   window_.emplace();
 }
 
-void SessionWatch::after(double flag) noexcept {
+void InstanceWatch::after(double flag) noexcept {
   window_->close();
   allocations_ = window_->allocations();
   window_.reset();
@@ -21,7 +21,7 @@ void SessionWatch::after(double flag) noexcept {
   const std::string call = flag == static_cast<double>(FLAG_INITIALISATION)
                                ? std::string("the initialisation call")
                                : "flag " + std::to_string(static_cast<int>(flag));
-  observer_->after(session_, call, servicesBefore_);
+  observer_->after(instance_, call, servicesBefore_);
 }
 
 }  // namespace plenvask::validate
