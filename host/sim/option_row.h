@@ -1,5 +1,5 @@
 // One command-line option, defined once: how it is written, what --help and
-// the docs' tables say of it, and how its value is read. Every program builds its
+// the README's tables say of it, and how its value is read. Every program builds its
 // table of rows from the shared ones and its own.
 #ifndef PLENVASK_SIM_OPTION_ROW_H
 #define PLENVASK_SIM_OPTION_ROW_H

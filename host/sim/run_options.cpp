@@ -1,5 +1,5 @@
 // The shared rows: each option of a simulation from files, once, with its
-// help, its docs' text, its Python keyword and how its value is read.
+// help, its README text, its Python keyword and how its value is read.
 #include "sim/run_options.h"
 
 #include <charconv>
