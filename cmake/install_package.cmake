@@ -18,6 +18,11 @@ install(FILES ${PROJECT_BINARY_DIR}/plenvaskConfig.cmake
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The reference the README links to, beside it as in the source tree.
+file(GLOB PLENVASK_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${PLENVASK_DOC_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/images/example-run.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/images)
 # The signal files the README's examples read, and the example block's
 # sources, where a package keeps its examples.
 install(FILES ${PROJECT_SOURCE_DIR}/examples/noisy-sine.txt

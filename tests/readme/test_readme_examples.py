@@ -1,4 +1,5 @@
-"""The README's examples, run as a reader pastes them.
+"""The console examples of the README and of docs/, run as a reader pastes
+them.
 
 An example is a fenced block whose info string is `console`: each line
 starting with `$ ` is a command (a line ending in a backslash goes on on the
@@ -6,34 +7,20 @@ next), and the lines after it, up to the next command, are what the terminal
 shows, standard output and standard error together. A line holding only
 `...` stands for any number of lines. The commands of one block run one after
 the other in a scratch folder of their own, with the installed programs first
-on PATH and the project's examples/ folder beside them. Blocks of any other
-kind (`sh` for build steps, say) are not run.
+on PATH and the project's examples/ folder beside them. Python's blocks are
+run by test_python_examples.py; blocks of any other kind (`sh` for build
+steps, say) are not run.
 """
 
 import os
-import pathlib
 import subprocess
 
 import pytest
 
-README = pathlib.Path(os.environ["README_FILE"])
+from document_blocks import SOURCE_DIR, blocks
+
 PROGRAM_DIR = os.environ["README_PROGRAM_DIR"]
-EXAMPLES_DIR = pathlib.Path(os.environ["README_EXAMPLES_DIR"])
-FENCE = "```"
-
-
-def example_blocks(text):
-    """(first line number, lines) of every console block."""
-    blocks, lines, start = [], None, 0
-    for number, line in enumerate(text.splitlines(), start=1):
-        if lines is None and line.strip() == FENCE + "console":
-            lines, start = [], number + 1
-        elif lines is not None and line.strip() == FENCE:
-            blocks.append((start, lines))
-            lines = None
-        elif lines is not None:
-            lines.append(line)
-    return blocks
+EXAMPLES_DIR = SOURCE_DIR / "examples"
 
 
 def commands_of(lines):
@@ -64,22 +51,23 @@ def matches(expected, actual):
     return bool(actual) and expected[0] == actual[0] and matches(expected[1:], actual[1:])
 
 
-BLOCKS = example_blocks(README.read_text())
+BLOCKS = blocks("console")
 
 
-def test_the_readme_has_examples():
-    assert BLOCKS, f"no console block in {README}"
+def test_the_readme_and_the_docs_have_examples():
+    documents = {block.document for block in BLOCKS}
+    assert "README.md" in documents and "docs/plenvask-sim.md" in documents, documents
 
 
-@pytest.mark.parametrize("start,lines", BLOCKS, ids=[f"line{start}" for start, _ in BLOCKS])
-def test_example_gives_its_output(start, lines, tmp_path):
+@pytest.mark.parametrize("block", BLOCKS, ids=[block.name for block in BLOCKS])
+def test_example_gives_its_output(block, tmp_path):
     (tmp_path / "examples").symlink_to(EXAMPLES_DIR)
     env = dict(os.environ, PATH=PROGRAM_DIR + os.pathsep + os.environ["PATH"])
-    for command, expected in commands_of(lines):
+    for command, expected in commands_of(block.lines):
         run = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=tmp_path, env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                              timeout=60, check=False)
         actual = run.stdout.splitlines()
         assert matches(expected, actual), (
-            f"README line {start}: $ {command}\n--- expected\n" + "\n".join(expected)
+            f"{block.name}: $ {command}\n--- expected\n" + "\n".join(expected)
             + "\n--- got\n" + "\n".join(actual))
