@@ -44,9 +44,11 @@ const sim::ProgramText& programText() {
       "plenvask-sim does with the same options, and draws its input and output on two axes: "
       "PNG, SVG or PDF. The output is labelled with the statistic and mode the block's "
       "parameters select (the output of a block without named parameters as \"output\"); "
-      "channels are named from 1 as plenvask-sim's output names them (x1, x2, ... and y1, "
-      "y2, ..., or x(k,j) and y(k,j) for a matrix), complex values' real parts solid and "
-      "imaginary parts dotted; the reset steps are dashed lines.",
+      "channels are named by the header's names, else from 1 as plenvask-sim's output names "
+      "them (x1, x2, ... and y1, y2, ..., or x(k,j) and y(k,j) for a matrix), complex values' "
+      "real parts solid and imaginary parts dotted; the reset steps are dashed lines. With "
+      "--time-column the steps are drawn at their time stamps where every one reads as a "
+      "date and time or a number.",
       {sim::GROUP_SIGNAL, sim::GROUP_BLOCK, sim::GROUP_OUTPUT, GROUP_FIGURE},
       "Values:\n"
       "  V     a dialog parameter's value: a decimal, nan, inf or -inf (here 0 or 1)\n"
