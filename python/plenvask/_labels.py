@@ -201,8 +201,10 @@ class XarrayLabels(Labels):
         sizes = dict(zip(dims, values.shape))
         coords = {name: coord for name, coord in x.coords.items()
                   if all(sizes.get(dim) == x.sizes[dim] for dim in coord.dims)}
-        return xarray.DataArray(values, dims=dims, coords=coords, name=x.name,
-                                attrs={**x.attrs, **settings_attrs(settings)})
+        result = xarray.DataArray(values, dims=dims, coords=coords,
+                                  attrs={**x.attrs, **settings_attrs(settings)})
+        result.name = x.name  # not a Dask array's own name, which xarray takes for none
+        return result
 
     def last(self, values, settings):
         return self.output(values, settings, slice(-1, None)).isel({self._x.dims[0]: -1})

@@ -6,8 +6,9 @@ next), and the lines after it, up to the next command, are what the terminal
 shows, standard output and standard error together. A line holding only
 `...` stands for any number of lines. The commands of one block run one after
 the other in a scratch folder of their own, with the installed programs first
-on PATH and the project's examples/ folder beside them. Blocks of any other
-kind (`sh` for build steps, say) are not run.
+on PATH (and the installed Python package on Python's path) and the
+project's examples/ folder beside them. Blocks of any other kind (`sh` for
+build steps, say) are not run.
 """
 
 import os
@@ -20,6 +21,9 @@ README = pathlib.Path(os.environ["README_FILE"])
 PROGRAM_DIR = os.environ["README_PROGRAM_DIR"]
 EXAMPLES_DIR = pathlib.Path(os.environ["README_EXAMPLES_DIR"])
 FENCE = "```"
+# The installed package, where the install put it under the tree's prefix.
+PACKAGE_DIRS = [str(path) for path in
+                sorted(pathlib.Path(PROGRAM_DIR).parent.glob("lib/python3*/site-packages"))]
 
 
 def example_blocks(text):
@@ -74,7 +78,8 @@ def test_the_readme_has_examples():
 @pytest.mark.parametrize("start,lines", BLOCKS, ids=[f"line{start}" for start, _ in BLOCKS])
 def test_example_gives_its_output(start, lines, tmp_path):
     (tmp_path / "examples").symlink_to(EXAMPLES_DIR)
-    env = dict(os.environ, PATH=PROGRAM_DIR + os.pathsep + os.environ["PATH"])
+    env = dict(os.environ, PATH=PROGRAM_DIR + os.pathsep + os.environ["PATH"],
+               PYTHONPATH=os.pathsep.join(PACKAGE_DIRS + [os.environ.get("PYTHONPATH", "")]))
     for command, expected in commands_of(lines):
         run = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=tmp_path, env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
