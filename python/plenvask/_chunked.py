@@ -19,12 +19,22 @@ def in_memory(x):
 
 
 def step_chunks(steps, step_bytes, store=None):
-    """(first, end) of each chunk of steps: about CHUNK_BYTES of input, a
-    whole number of the store's own chunks of steps where it has them."""
+    """(first, end) of each chunk of steps: about CHUNK_BYTES of input, made
+    of whole chunks of the store's own where it has them (an h5py or zarr
+    dataset's chunk length, a Dask array's chunks of steps), so that none is
+    read twice."""
     per = max(1, CHUNK_BYTES // max(1, step_bytes))
     own = getattr(store, "chunks", None)
-    if isinstance(own, tuple) and own and isinstance(own[0], (int, np.integer)) and own[0] > 0:
-        per = max(int(own[0]), per // int(own[0]) * int(own[0]))
+    own = own[0] if isinstance(own, tuple) and own else None
+    if isinstance(own, (int, np.integer)) and own > 0:
+        per = max(int(own), per // int(own) * int(own))
+    elif isinstance(own, tuple) and sum(own) == steps:
+        chunks, first = [], 0
+        for end in np.cumsum(own).tolist():
+            if end - first >= per or end == steps:
+                chunks.append((first, end))
+                first = end
+        return [chunk for chunk in chunks if chunk[1] > chunk[0]]
     return [(first, min(steps, first + per)) for first in range(0, steps, per)]
 
 
