@@ -73,8 +73,8 @@ class Labels:
         raise NotImplementedError
 
     def picked(self, places):
-        """The labels of the input's columns at places, in their order, and
-        the values they hold."""
+        """The labels of the input's columns at places, in their order (whose
+        values() are those columns')."""
         raise NotImplementedError
 
     def output(self, values, settings, steps=slice(None)):
