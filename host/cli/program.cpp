@@ -135,7 +135,8 @@ bool csvOutput(const Options& options) {
 // and its time stamps.
 sim::OutputRequest writerRequest(const Options& options, const sim::FileRun& run) {
   sim::OutputRequest request = outputRequest(options);
-  request.csv = {run.data().columnNames, run.data().timeName, run.timeStamps()};
+  const sim::InputNames& names = run.session().names();
+  request.csv = {names.columns, names.stamps, run.timeStamps()};
   return request;
 }
 
@@ -208,7 +209,8 @@ int simulate(const Options& given, std::ostream& out, std::ostream& err,
   std::optional<sim::SavedState> resumed;
   if (options.resume && simulating) {
     resumed = sim::readStateFile(*options.resume);
-    sim::takeSettingsFrom(*resumed, options.given, sim::defaultProfile(), options.run);
+    sim::takeSettingsFrom(*resumed, *options.resume, options.given, sim::defaultProfile(),
+                          options.run);
   }
   std::unique_ptr<sim::ProgressLine> progressLine;
   bool warned = false;

@@ -97,7 +97,8 @@ void addOwnRows(std::vector<sim::OptionRow>& rows, Options& o) {
   rows.push_back({.name = "--resume",
                   .valueName = "FILE",
                   .help = "continue the simulation whose state --save-state wrote: its settings "
-                          "unless given (then they must agree), its steps counted on",
+                          "unless given (then they must agree), its steps counted on, a table's "
+                          "columns taken by the names they were saved with",
                   .group = GROUP_STATE,
                   .read = [&o](const std::string& v) { o.resume = v; }});
   rows.push_back({.name = "--describe",

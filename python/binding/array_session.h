@@ -91,6 +91,10 @@ class ArraySession {
     session_->restoreState(state, name);
   }
 
+  // The input's column names and stamp column (Session::names, setNames).
+  const sim::InputNames& names() const { return session_->names(); }
+  void setNames(sim::InputNames names) { session_->setNames(std::move(names)); }
+
   // The warnings given since the last call, oldest first.
   std::vector<BlockWarningText> takeWarnings();
 

@@ -10,6 +10,7 @@
 #include "binding/port_layout.h"
 #include "sim/base/exit_status.h"
 #include "sim/base/interrupt.h"
+#include "sim/base/time_stamps.h"
 #include "sim/options/command_line.h"
 #include "sim/run/crash_watch.h"
 #include "sim/run/file_run.h"
@@ -43,9 +44,11 @@ const sim::ProgramText& programText() {
       "plenvask-sim does with the same options, and draws its input and output on two axes: "
       "PNG, SVG or PDF. The output is labelled with the statistic and mode the block's "
       "parameters select (the output of a block without named parameters as \"output\"); "
-      "channels are named from 1 as plenvask-sim's output names them (x1, x2, ... and y1, "
-      "y2, ..., or x(k,j) and y(k,j) for a matrix), complex values' real parts solid and "
-      "imaginary parts dotted; the reset steps are dashed lines.",
+      "channels are named by the header's names, else from 1 as plenvask-sim's output names "
+      "them (x1, x2, ... and y1, y2, ..., or x(k,j) and y(k,j) for a matrix), complex values' "
+      "real parts solid and imaginary parts dotted; the reset steps are dashed lines. With "
+      "--time-column the steps are drawn at their time stamps where every one reads as a "
+      "date and time or a number.",
       {sim::GROUP_SIGNAL, sim::GROUP_BLOCK, sim::GROUP_OUTPUT, GROUP_FIGURE},
       "Values:\n"
       "  V     a dialog parameter's value: a decimal, nan, inf or -inf (here 0 or 1)\n"
@@ -66,18 +69,22 @@ py::dtype dtypeOf(const PortLayout& layout) {
   return py::dtype(single ? "float32" : "float64");
 }
 
-// Every step's input, reset and output, kept as they leave the ports.
+// Every step's input, reset, output and time stamp (with --time-column),
+// kept as they leave the ports.
 class Recording : public sim::StepSink {
  public:
-  Recording(const PortLayout& input, const PortLayout& output, const sim::Session& session)
-      : input_(input), output_(output), session_(session) {}
-  void take(long, const sim::PortSignal& port) override {
+  Recording(const PortLayout& input, const PortLayout& output, const sim::Session& session,
+            std::shared_ptr<sim::TimeStamps> stamps)
+      : input_(input), output_(output), session_(session), stamps_(std::move(stamps)) {}
+  void take(long step, const sim::PortSignal& port) override {
     append(inputs_, input_, static_cast<const std::byte*>(session_.dataPort().data));
     append(outputs_, output_, static_cast<const std::byte*>(port.data));
     const sim::PortSignal& reset = session_.resetPort();
     if (reset.data != nullptr) resets_.push_back(reset.part(0));
+    if (stamps_) stampTexts_.push_back(stamps_->take(step));
     ++steps_;
   }
+  py::object stamps() const { return stamps_ ? py::cast(stampTexts_) : py::none(); }
   py::array inputs() const { return array(inputs_, input_); }
   py::array outputs() const { return array(outputs_, output_); }
   py::object resets() const {
@@ -105,6 +112,8 @@ class Recording : public sim::StepSink {
   const sim::Session& session_;
   std::vector<std::byte> inputs_, outputs_;
   std::vector<double> resets_;
+  std::shared_ptr<sim::TimeStamps> stamps_;
+  std::vector<std::string> stampTexts_;
   size_t steps_ = 0;
 };
 
@@ -176,9 +185,11 @@ class PlotCommand {
     py::dict result;
     static const FigureSpelling figureSpelling;
     std::unique_ptr<sim::FileRun> run;
+    sim::RunOptions options = options_;
+    if (options.layout.timeColumn) options.layout.timeStamps = std::make_shared<sim::TimeStamps>();
     try {
       run = std::make_unique<sim::FileRun>(
-          options_, options_.block.empty() ? defaultBlock : options_.block, warn, figureSpelling);
+          options, options.block.empty() ? defaultBlock : options.block, warn, figureSpelling);
       run->openInputs({{"--output", figure, true}});
       sim::Session& session = run->setUp(true);
       session.declareWork();
@@ -188,12 +199,15 @@ class PlotCommand {
                                           S->inputPorts[0].complexSignal == CPLX_YES);
       const PortLayout output =
           portLayout(session.host().outputDims(0), S->outputPorts[0].dataType, false);
-      Recording recording(input, output, session);
+      Recording recording(input, output, session, run->timeStamps());
       run->runSteps(recording);
       session.finish();
       result["x"] = recording.inputs();
       result["y"] = recording.outputs();
       result["reset"] = recording.resets();
+      result["stamps"] = recording.stamps();
+      result["names"] = session.names().columns;
+      result["time_name"] = session.names().stamps;
       result["named"] =
           namedParams(session, sim::paramValues(options_.params, sim::defaultProfile()));
       result["status"] = sim::interruptSignal() != 0

@@ -138,6 +138,18 @@ void defineSession(py::module_& module) {
                              [](const SessionHandle& h) { return h.session->finished(); })
       .def_property_readonly("describe_json",
                              [](const SessionHandle& h) { return h.session->describeJson(); })
+      .def_property_readonly("names",
+                             [](const SessionHandle& h) {
+                               const sim::InputNames& names = h.session->names();
+                               return py::make_tuple(names.columns, names.stamps);
+                             })
+      .def(
+          "set_names",
+          [](SessionHandle& h, std::vector<std::string> columns, std::string stamps) {
+            h.session->setNames({std::move(columns), std::move(stamps)});
+          },
+          py::arg("columns"), py::arg("stamps"),
+          "Names the input's columns and stamps, which a snapshot saves.")
       .def(
           "codegen", [](SessionHandle& h) { return usable(h).codegenLines(); },
           "The code-generation record, one string per line.")

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/base/input_names.h"
 #include "sim/base/number_text.h"
 #include "sim/state/state_file.h"
 
@@ -64,6 +65,8 @@ py::dict decode(const py::bytes& bytes, const std::string& name) {
   for (const sim::SavedWorkVector& vector : state.work)
     work[py::str(vector.name)] = contentsOf(vector);
   fields["work"] = work;
+  fields["columns"] = state.names.columns;
+  fields["time_column"] = state.names.stamps;
   return fields;
 }
 
@@ -87,6 +90,10 @@ void defineStateFiles(py::module_& module) {
       },
       py::arg("path"), py::arg("state"), "Writes a state file's bytes whole.");
   module.attr("STATE_FILE_VERSION") = sim::STATE_FILE_VERSION;
+  module.def("columns_by_name", &sim::columnsByName, py::arg("saved"), py::arg("present"),
+             py::arg("lead"),
+             "The places in present of saved's names, in saved's order; ValueError (LEAD the "
+             "columns ...; this run's input has the columns ...) when one is missing.");
 }
 
 }  // namespace plenvask::binding

@@ -42,15 +42,17 @@ class Result(np.ndarray[Any, np.dtype[Any]]):
     settings: Optional[RunSettings]
     def __new__(cls, values: npt.ArrayLike, settings: Optional[RunSettings]) -> "Result": ...
 
-def simulate(x: npt.ArrayLike, statistic: Optional[_Statistic] = ...,
+def simulate(x: Any, statistic: Optional[_Statistic] = ...,
              running: Optional[bool] = ..., reset: Optional[npt.ArrayLike] = ...,
              frames: bool = ..., single: Optional[bool] = ..., block: Optional[_Path] = ...,
              *, params: Optional[Sequence[float]] = ..., sample_time: float = ...,
-             offset: float = ..., accuracy_check: bool = ...,
-             **parameters: Any) -> Result:
+             offset: float = ..., accuracy_check: bool = ..., last: bool = ...,
+             out: Any = ..., **parameters: Any) -> Any:
     """Runs the block over a whole signal (steps along the first axis) and
     returns its output at every step, shape (S,) + the output's dimensions,
-    with the settings it was made with."""
+    with the settings it was made with: a Result for an array, a Series or
+    DataFrame for pandas input, a DataArray for xarray input; the last
+    step's alone with last=True; out when given."""
     ...
 
 class Block:
@@ -73,10 +75,10 @@ class Block:
              reset: Optional[Union[float, int, bool]] = ...) -> npt.NDArray[np.floating[Any]]:
         """Runs one step and returns its output, of output_shape."""
         ...
-    def run(self, x: npt.ArrayLike,
-            reset: Optional[npt.ArrayLike] = ...) -> npt.NDArray[np.floating[Any]]:
-        """Runs len(x) steps and returns their outputs, (S,) + output_shape;
-        later calls go on from the last step."""
+    def run(self, x: Any, reset: Optional[npt.ArrayLike] = ...) -> Any:
+        """Runs len(x) steps and returns their outputs, (S,) + output_shape
+        (labelled as x for pandas and xarray input); later calls go on from
+        the last step."""
         ...
     def snapshot(self) -> "Snapshot":
         """The simulation's state after the last step."""
@@ -133,9 +135,13 @@ class Snapshot:
     @property
     def steps(self) -> int: ...
     @property
+    def columns(self) -> Tuple[str, ...]: ...
+    @property
+    def time_column(self) -> Optional[str]: ...
+    @property
     def work(self) -> dict[str, npt.NDArray[Any]]: ...
 
-def plot(x: npt.ArrayLike, y: Optional[npt.ArrayLike] = ..., reset: Optional[npt.ArrayLike] = ...,
+def plot(x: Any, y: Optional[Any] = ..., reset: Optional[npt.ArrayLike] = ...,
          ax: Optional[Tuple[Axes, Axes]] = ..., *, statistic: Optional[_Statistic] = ...,
          running: Optional[bool] = ..., frames: Optional[bool] = ...,
          single: Optional[bool] = ..., block: Optional[_Path] = ...,

@@ -4,7 +4,10 @@ import json
 
 import numpy as np
 
+from ._chunked import block_chunks, in_memory
+from ._labels import EARLIER_STEPS, labelled
 from ._params import flag, param_values
+from ._result import RunSettings, run_settings
 from ._session import finish_session, open_session, run_steps
 from ._snapshot import Snapshot
 from ._types import NUMPY_TYPES, reset_type_name, reset_value
@@ -62,11 +65,15 @@ class Block:
                                accuracy_check=flag("accuracy_check", accuracy_check),
                                want_reset=None)
         self._attach(session, complex, single, reset_type_name(reset_type))
+        self._settings = run_settings(statistic, running, frames, params, block)
 
     def _attach(self, session, complex_input, single, reset_type):
         """Takes a started session, its data input's complexity and precision
         and its reset input's type name."""
         self._session = session
+        # What labels a labelled run's output; where the column names came from.
+        self._settings = RunSettings(None, None, False)
+        self._names_lead = f"x: {EARLIER_STEPS}"
         self._reset_type = NUMPY_TYPES[reset_type]
         real = np.float32 if single else np.float64
         self._input_type = np.dtype((np.complex64 if single else np.complex128)
@@ -101,7 +108,11 @@ class Block:
                                offset=snapshot.offset, block=block,
                                accuracy_check=snapshot.accuracy_check, want_reset=None)
         session.resume(snapshot.to_bytes(), "the snapshot")
-        return cls._of_session(session, snapshot.complex, snapshot.single, snapshot.reset_type)
+        resumed = cls._of_session(session, snapshot.complex, snapshot.single, snapshot.reset_type)
+        resumed._settings = run_settings(frames=snapshot.frames, params=snapshot.params,
+                                         block=block)
+        resumed._names_lead = "x: the snapshot was saved with"
+        return resumed
 
     @property
     def input_shape(self):
@@ -160,7 +171,18 @@ class Block:
         type is not copied). reset: S values of the reset input, of a type
         that its type holds without loss (0, no reset, when not given). The
         steps run without the GIL and without Python work per step.
+
+        A Series, DataFrame or DataArray gives its output labelled as
+        simulate labels it. The block keeps the first one's column names:
+        a later one's columns (and a snapshot's, when resumed) are taken by
+        those names, whatever their order. An array-like not in memory (an
+        h5py or zarr dataset, a memory map, ...) is read in chunks of steps.
         """
+        x, labels = labelled(x)
+        if labels is not None:
+            return self._labelled_run(x, labels, reset)
+        if not in_memory(x):
+            return block_chunks(self, x, reset)
         values = np.asarray(x)
         if not np.can_cast(values.dtype, self._input_type, casting="same_kind"):
             raise TypeError(f"x must hold values of type {self._input_type}; got {values.dtype}")
@@ -192,6 +214,16 @@ class Block:
         elif reset is not None:
             raise ValueError("the block has no reset input" + self._session.reset_hint)
         return run_steps(self._session, data, resets, steps)
+
+    def _labelled_run(self, values, labels, reset):
+        """run over a labelled input's values, its columns matched with the
+        names the block keeps (or named by it), its output labelled."""
+        saved, _ = self._session.names
+        if saved:
+            values, labels = labels.named_for(saved, self._names_lead)
+        elif labels.names:
+            self._session.set_names(list(labels.names), labels.stamps)
+        return labels.output(self.run(values, reset), self._settings)
 
     def snapshot(self):
         """The simulation's state after the last step, a plenvask.Snapshot."""

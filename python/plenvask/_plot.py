@@ -1,11 +1,14 @@
 """plot: a run's input channels and statistic on two aligned axes."""
 
+import dataclasses
 import warnings
+from typing import Optional, Tuple
 
 import numpy as np
 
+from ._labels import labelled
 from ._params import flag
-from ._result import Result, RunSettings, run_settings
+from ._result import RunSettings, carried_settings, run_settings
 from ._simulate import input_array, simulate
 
 # Channels beyond this many are drawn without a legend.
@@ -105,10 +108,50 @@ def _checked_output(y, steps):
     return values
 
 
-def _channel_names(values, spread, name):
+@dataclasses.dataclass(frozen=True)
+class AxisLabels:
+    """What labels a figure beside the values: the input's channel names (a
+    header's, a DataFrame's columns), each step's time (datetime64 or
+    numbers; None: none) and the name of what stamps the steps."""
+    names: Tuple[str, ...] = ()
+    times: Optional[np.ndarray] = None
+    time_name: str = ""
+
+
+def stamp_times(stamps):
+    """Each step's time read from its stamp's text: numbers where every one
+    reads as a number, else datetime64 where every one reads as a date and
+    time; None when they do not all read as one or the other."""
+    for kind in (np.float64, "datetime64[ns]"):
+        try:
+            return np.array(stamps, dtype=kind)
+        except (TypeError, ValueError):
+            continue
+    return None
+
+
+def _at_times(times, positions):
+    """The times of positions counted in steps from 0, between two steps' times
+    in proportion (the last step lasting as long as the one before)."""
+    dated = times.dtype.kind == "M"
+    values = times.astype("datetime64[ns]").astype(np.int64) if dated else times.astype(float)
+    span = np.diff(values, append=values[-1:] + (values[-1:] - values[-2:-1] if len(values) > 1
+                                                  else 0))
+    whole = np.minimum(np.floor(positions).astype(np.int64), len(values) - 1)
+    between = (positions - whole) * span[whole]
+    if not dated:
+        return values[whole] + between
+    return (values[whole] + np.round(between).astype(np.int64)).astype("datetime64[ns]")
+
+
+def _channel_names(values, spread, name, names=()):
     """The channels' names as the command line gives them, counted from 1:
     x1, x2, ... for a 1-D port, x(k,j) for a matrix, "x column j" for a
-    frame's column spread over its step; just the name for one channel."""
+    frame's column spread over its step; just the name for one channel. The
+    input's own names (names) where there is one for each of a 1-D port's
+    channels."""
+    if not spread and values.ndim == 2 and len(names) == values.shape[1] > 1:
+        return list(names)
     if spread:
         count = values.shape[2] if values.ndim == 3 else 1
         names = [f"{name} column {j + 1}" for j in range(count)]
@@ -120,12 +163,12 @@ def _channel_names(values, spread, name):
     return [name] if len(names) == 1 else names
 
 
-def _samples(values, frames, name):
+def _samples(values, frames, name, names=()):
     """values (S, ...) as (positions, columns, names): the positions of the
     rows counted in steps from 0, a frame's rows spread evenly over its step."""
     steps = values.shape[0]
     spread = bool(frames) and values.ndim >= 2 and values.shape[1] > 1
-    names = _channel_names(values, spread, name)
+    names = _channel_names(values, spread, name, names)
     if spread:
         rows = values.shape[1]
         return np.arange(steps * rows) / rows, values.reshape(steps * rows, -1), names
@@ -201,7 +244,7 @@ def _output_settings(y, given):
     """How y was made: the settings it carries, which those given must
     match, else those given, which must say at least the statistic and the
     mode."""
-    carried = y.settings if isinstance(y, Result) else None
+    carried = carried_settings(y)
     if carried is not None:
         for name, value in given.items():
             if value != getattr(carried, name):
@@ -257,14 +300,30 @@ def plot(x, y=None, reset=None, ax=None, *, statistic=None, running=None, frames
     counted from 1, or against the time offset + step * sample_time when
     sample_time or offset is given (they also go to the block). Channels
     are named as plenvask-sim's output names them, from 1 (y1, y2, ...,
-    y(k,j) for a matrix). A frame's rows are spread over its step. Steps at
-    which reset is not zero are marked on both axes; reset_steps gives them
-    as step numbers from 1 instead (reset_steps=[21, 40]).
+    y(k,j) for a matrix), or by x's own names: a DataFrame's columns, a
+    DataArray's coordinate. An x indexed by times (a DatetimeIndex, a
+    DataArray's datetime64 coordinate of its steps) is drawn against them.
+    A frame's rows are spread over its step. Steps at which reset is not
+    zero are marked on both axes; reset_steps gives them as step numbers
+    from 1 instead (reset_steps=[21, 40]).
 
     ax: a pair of matplotlib Axes to draw in; by default a new Figure (not
     shown on any display) of figsize inches. title: the figure's title.
     matplotlib is imported only here. Returns the figure.
     """
+    x, labels = labelled(x)
+    axis = AxisLabels() if labels is None else AxisLabels(labels.names, labels.times,
+                                                          labels.stamps)
+    return plot_labelled(x, y, reset, ax, axis, statistic=statistic, running=running,
+                         frames=frames, single=single, block=block, params=params,
+                         sample_time=sample_time, offset=offset, title=title, figsize=figsize,
+                         accuracy_check=accuracy_check, reset_steps=reset_steps, **parameters)
+
+
+def plot_labelled(x, y, reset, ax, axis, *, statistic, running, frames, single, block, params,
+                  sample_time, offset, title, figsize, accuracy_check, reset_steps,
+                  **parameters):
+    """plot of x's values with its labels (an AxisLabels)."""
     figsize = _checked_figsize(figsize)
     title = _checked_title(title)
     timed = sample_time is not None or offset is not None
@@ -283,14 +342,19 @@ def plot(x, y=None, reset=None, ax=None, *, statistic=None, running=None, frames
                      **parameters)
     settings = _output_settings(y, _given_settings(statistic, running, frames, params, block))
     running = bool(settings.running)
-    y = _checked_output(y, x.shape[0])
+    y = _checked_output(labelled(y, "y")[0], x.shape[0])
+    stamped = axis.times is not None and len(axis.times) == x.shape[0]
 
     def place(positions):
+        if stamped:
+            return _at_times(axis.times, positions)
         return start + positions * period if timed else positions + 1.0
 
+    timed = timed or stamped
     figure, top, bottom = _axes_pair(ax, figsize)
-    x_scale = _draw(top, *_placed(place, _samples(x, settings.frames, "x")), "x")
-    y_scale = _draw(bottom, *_placed(place, _samples(y, settings.frames and running, "y")), "y")
+    x_scale = _draw(top, *_placed(place, _samples(x, settings.frames, "x", axis.names)), "x")
+    y_scale = _draw(bottom, *_placed(place, _samples(y, settings.frames and running, "y",
+                                                     axis.names)), "y")
     if resets is not None:
         marks = place(resets.astype(float))
         for axes in (top, bottom):
@@ -302,11 +366,13 @@ def plot(x, y=None, reset=None, ax=None, *, statistic=None, running=None, frames
     name = _STATISTIC_NAMES.get(settings.statistic, "output")
     top.set_ylabel("input" + _scale_text(x_scale))
     bottom.set_ylabel((f"running {name}" if running else name) + _scale_text(y_scale))
-    bottom.set_xlabel("time" if timed else "step")
+    bottom.set_xlabel((axis.time_name or "time") if timed else "step")
     for axes in (top, bottom):
         axes.grid(True, alpha=0.3)
         if not timed:
             axes.xaxis.set_major_locator(_step_locator())
+    if stamped and axis.times.dtype.kind == "M":
+        _date_ticks(bottom)
     if title is not None:
         figure.suptitle(title)
     return figure
@@ -322,3 +388,12 @@ def _step_locator():
     from matplotlib.ticker import MaxNLocator
 
     return MaxNLocator(integer=True, min_n_ticks=1)
+
+
+def _date_ticks(axes):
+    """Dates and times on the axis written as briefly as they differ."""
+    from matplotlib.dates import AutoDateLocator, ConciseDateFormatter
+
+    locator = AutoDateLocator()
+    axes.xaxis.set_major_locator(locator)
+    axes.xaxis.set_major_formatter(ConciseDateFormatter(locator))

@@ -6,7 +6,7 @@ import os
 import sys
 
 from . import _plenvask
-from ._plot import plot
+from ._plot import AxisLabels, plot_labelled, stamp_times
 from ._plot_options import OWN_ROWS, UsageError, figure_options
 from ._result import Result, RunSettings, statistic_name
 from ._session import default_block
@@ -26,10 +26,16 @@ def _settings(command, named):
 def _draw(command, result, output, title, size):
     """The figure of a run, written to output."""
     y = Result(result["y"], _settings(command, result["named"]))
-    figure = plot(result["x"], y, result["reset"],
-                  sample_time=command.sample_time if command.timed else None,
-                  offset=command.offset if command.timed else None, title=title,
-                  figsize=(size[0] / 100, size[1] / 100))
+    # The header's names, and the time column's stamps where they read as times.
+    stamps = result["stamps"]
+    axis = AxisLabels(tuple(result["names"]), None if stamps is None else stamp_times(stamps),
+                      result["time_name"])
+    figure = plot_labelled(result["x"], y, result["reset"], None, axis, statistic=None,
+                           running=None, frames=None, single=None, block=None, params=None,
+                           sample_time=command.sample_time if command.timed else None,
+                           offset=command.offset if command.timed else None, title=title,
+                           figsize=(size[0] / 100, size[1] / 100), accuracy_check=True,
+                           reset_steps=None)
     figure.savefig(output, dpi=100)
 
 

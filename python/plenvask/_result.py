@@ -54,6 +54,32 @@ def run_settings(statistic=None, running=None, frames=False, params=None, block=
     return RunSettings(statistic, running, flag("frames", frames))
 
 
+def settings_attrs(settings):
+    """The settings as a labelled output's attributes (numbers and text, as a
+    netCDF file keeps them): statistic, running (0 or 1) and frames (0 or 1),
+    those not known left out."""
+    attrs = {}
+    if settings.statistic is not None:
+        attrs["statistic"] = settings.statistic
+    if settings.running is not None:
+        attrs["running"] = int(settings.running)
+    attrs["frames"] = int(settings.frames)
+    return attrs
+
+
+def carried_settings(y):
+    """The settings y carries: a Result's, or a labelled output's read from
+    its attributes; None when it carries none."""
+    if isinstance(y, Result):
+        return y.settings
+    attrs = getattr(y, "attrs", None)
+    if not isinstance(attrs, dict) or "frames" not in attrs:
+        return None
+    running = attrs.get("running")
+    return RunSettings(attrs.get("statistic"), None if running is None else bool(running),
+                       bool(attrs["frames"]))
+
+
 def _plain(value):
     """value with every Result in it, in lists, tuples and dicts too, as a
     plain ndarray view."""

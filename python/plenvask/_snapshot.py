@@ -130,6 +130,18 @@ class Snapshot:
         return self._fields["steps"]
 
     @property
+    def columns(self):
+        """The names of the input's columns, which a continued run takes its
+        columns by; () where they went by their places."""
+        return tuple(self._fields["columns"])
+
+    @property
+    def time_column(self):
+        """The name of what stamped the steps (a time column, an index), or
+        None."""
+        return self._fields["time_column"] or None
+
+    @property
     def work(self):
         """Each work vector's contents by its name, as a NumPy array of its type."""
         return {name: array.copy() for name, array in self._fields["work"].items()}

@@ -19,7 +19,9 @@ import numpy as np
 from dask.highlevelgraph import HighLevelGraph
 from dask.base import tokenize
 
+from ._labels import labelled
 from ._params import flag
+from ._result import run_settings
 from ._simulate import run_signal
 from ._snapshot import Snapshot
 
@@ -60,16 +62,26 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
     block's outputs.
 
     x is a dask.array.Array with the steps along axis 0, chunked along any
-    axis; reset, when given, a 1-D array (Dask or NumPy) of one value per
-    step. The other arguments are simulate's. Channels that the block
+    axis, or an xarray DataArray (its first dimension the steps; backed by
+    Dask, or else taken as one chunk), which gives a lazy DataArray with
+    x's dims, coordinates and attributes as plenvask.simulate labels it;
+    reset, when given, a 1-D array (Dask or NumPy) of one value per step. The other arguments are simulate's. Channels that the block
     computes apart (the elements of a sample-based input in running mode,
     the columns of a matrix or of frames) keep x's chunks; an axis whose
     elements one output combines (a frame's rows, the elements of a vector
     reduced to one value) is joined into one chunk first. Warnings are
     issued on the workers, by each chunk's run.
     """
+    x, labels = labelled(x)
+    if labels is not None:
+        if not isinstance(x, da.Array):
+            x = da.from_array(x, chunks=-1)
+        y = simulate(x, statistic, running, reset, frames, single, block, params=params,
+                     sample_time=sample_time, offset=offset, accuracy_check=accuracy_check,
+                     **parameters)
+        return labels.output(y, run_settings(statistic, running, frames, params, block))
     if not isinstance(x, da.Array):
-        raise TypeError(f"x must be a dask.array.Array; got {type(x)}")
+        raise TypeError(f"x must be a dask.array.Array or an xarray DataArray; got {type(x)}")
     if x.ndim < 1 or x.ndim > 3:
         raise ValueError(f"x must have the shape (S,), (S, W) or (S, R, C); got {x.shape}")
     settings = {"statistic": statistic, "running": running, "frames": flag("frames", frames),

@@ -7,12 +7,14 @@ next), and the lines after it, up to the next command, are what the terminal
 shows, standard output and standard error together. A line holding only
 `...` stands for any number of lines. The commands of one block run one after
 the other in a scratch folder of their own, with the installed programs first
-on PATH and the project's examples/ folder beside them. Python's blocks are
-run by test_python_examples.py; blocks of any other kind (`sh` for build
-steps, say) are not run.
+on PATH (and the installed Python package on Python's path) and the
+project's examples/ folder beside them. Python's blocks are run by
+test_python_examples.py; blocks of any other kind (`sh` for build steps, say)
+are not run.
 """
 
 import os
+import pathlib
 import subprocess
 
 import pytest
@@ -21,6 +23,9 @@ from document_blocks import SOURCE_DIR, blocks
 
 PROGRAM_DIR = os.environ["README_PROGRAM_DIR"]
 EXAMPLES_DIR = SOURCE_DIR / "examples"
+# The installed package, where the install put it under the tree's prefix.
+PACKAGE_DIRS = [str(path) for path in
+                sorted(pathlib.Path(PROGRAM_DIR).parent.glob("lib/python3*/site-packages"))]
 
 
 def commands_of(lines):
@@ -62,7 +67,8 @@ def test_the_readme_and_the_docs_have_examples():
 @pytest.mark.parametrize("block", BLOCKS, ids=[block.name for block in BLOCKS])
 def test_example_gives_its_output(block, tmp_path):
     (tmp_path / "examples").symlink_to(EXAMPLES_DIR)
-    env = dict(os.environ, PATH=PROGRAM_DIR + os.pathsep + os.environ["PATH"])
+    env = dict(os.environ, PATH=PROGRAM_DIR + os.pathsep + os.environ["PATH"],
+               PYTHONPATH=os.pathsep.join(PACKAGE_DIRS + [os.environ.get("PYTHONPATH", "")]))
     for command, expected in commands_of(block.lines):
         run = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=tmp_path, env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,

@@ -1,8 +1,10 @@
 // plenvask-sim over day1 with --save-state, then over day2 with --resume,
 // prints what one run over both prints, in every mode and with a reset at
-// the seam; a state that is not this run's is refused with status 2.
+// the seam; a state that is not this run's is refused with status 2. A
+// table's columns are taken by the names they were saved with.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,5 +191,135 @@ INSTANTIATE_TEST_SUITE_P(
                     "plenvask-sim: text.txt: not a state file (it does not begin with "
                     "PLVSTATE)\n"}),
     [](const testing::TestParamInfo<RefusalCase>& c) { return std::string(c.param.label); });
+
+// A continued table: day1's columns a and b saved, then day2 read; the
+// reference is one run over both files with their columns matched by name.
+struct NamedCase {
+  const char* label;
+  std::string day1;                // empty: the state is the version-1 file of a and b
+  std::vector<std::string> first;  // day1's options
+  std::string day2;
+  std::vector<std::string> second;  // day2's options
+  std::string out, err;
+  int status;
+};
+
+void PrintTo(const NamedCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class NamedColumns : public testing::TestWithParam<NamedCase> {};
+
+TEST_P(NamedColumns, AreTakenByTheNamesTheStateWasSavedWith) {
+  const NamedCase& c = GetParam();
+  const ScratchDir dir;
+  if (c.day1.empty()) {
+    std::filesystem::copy_file(std::string(SIM_TEST_DATA_DIR) + "/version1-columns-a-b.state",
+                               dir.path() / "s");
+  } else {
+    dir.write("day1.csv", c.day1);
+    std::vector<std::string> first = {"--input", "day1.csv", "--running", "1", "--save-state", "s"};
+    first.insert(first.end(), c.first.begin(), c.first.end());
+    const ProgramRun saved = sim(first, dir);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+  }
+  dir.write("day2.csv", c.day2);
+  std::vector<std::string> second = {"--input", "day2.csv",        "--resume",
+                                     "s",       "--output-format", "csv"};
+  second.insert(second.end(), c.second.begin(), c.second.end());
+  const ProgramRun run = sim(second, dir);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.status, c.status);
+}
+
+const char* const DAY1_AB = "a,b\n1,100\n2,200\n";
+// a: the variance of 1, 2, 3 and of 1 to 4; b: of 100, 200, 300 and of 100 to 400.
+const char* const A_THEN_B =
+    "step,time,a,b\n3,2,1,10000\n4,3,1.6666666666666667,16666.666666666668\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Resume, NamedColumns,
+    testing::Values(
+        NamedCase{"InAnotherOrder",
+                  DAY1_AB,
+                  {"--header"},
+                  "b,a\n300,3\n400,4\n",
+                  {"--header"},
+                  A_THEN_B,
+                  "",
+                  0},
+        NamedCase{"AmongOtherColumns",
+                  DAY1_AB,
+                  {"--header"},
+                  "c,b,x,a\n9,300,9,3\n9,400,9,4\n",
+                  {"--header"},
+                  A_THEN_B,
+                  "",
+                  0},
+        // The first line is taken as the names without --header, with a warning.
+        NamedCase{"HeaderFoundWithoutTheOption",
+                  DAY1_AB,
+                  {"--header"},
+                  "b,a\n300,3\n400,4\n",
+                  {},
+                  A_THEN_B,
+                  "plenvask-sim: warning: day2.csv:1: took the first line as the column names "
+                  "(give --header to say so)\n",
+                  0},
+        NamedCase{"WithTheirTimeStamps",
+                  "when,a,b\n2024-03-01 10:00:00,1,100\n2024-03-01 11:00:00,2,200\n",
+                  {"--header", "--time-column"},
+                  "when,b,a\n2024-03-02 10:00:00,300,3\n2024-03-02 11:00:00,400,4\n",
+                  {"--header", "--time-column"},
+                  "step,when,a,b\n3,2024-03-02 10:00:00,1,10000\n"
+                  "4,2024-03-02 11:00:00,1.6666666666666667,16666.666666666668\n",
+                  "",
+                  0},
+        // No names to go by: the columns by their places, as before names were saved.
+        NamedCase{"FileWithoutHeaderByPlace",
+                  DAY1_AB,
+                  {"--header"},
+                  "3,300\n4,400\n",
+                  {},
+                  A_THEN_B,
+                  "",
+                  0},
+        NamedCase{"Version1StateByPlace",
+                  "",
+                  {},
+                  "b,a\n300,3\n400,4\n",
+                  {"--header"},
+                  "step,time,b,a\n3,2,29701,9703\n4,3,42150.916666666664,8820.916666666666\n",
+                  "",
+                  0},
+        // --columns picks the columns itself, the state's names aside.
+        NamedCase{"ColumnsGivenPickThem",
+                  DAY1_AB,
+                  {"--header"},
+                  "b,a\n300,3\n400,4\n",
+                  {"--header", "--columns", "2,1"},
+                  A_THEN_B,
+                  "",
+                  0},
+        NamedCase{"ASavedNameMissing",
+                  DAY1_AB,
+                  {"--header"},
+                  "b,c\n300,3\n400,4\n",
+                  {"--header"},
+                  "",
+                  "plenvask-sim: s: the state was saved with the columns 'a' and 'b'; this run's "
+                  "input has the columns 'b' and 'c'\n",
+                  2},
+        NamedCase{"ASavedNameTwice",
+                  DAY1_AB,
+                  {"--header"},
+                  "a,b,a\n3,300,3\n4,400,4\n",
+                  {"--header"},
+                  "",
+                  "plenvask-sim: s: the state was saved with the columns 'a' and 'b'; this run's "
+                  "input has the columns 'a', 'b' and 'a' ('a' twice)\n",
+                  2}),
+    [](const testing::TestParamInfo<NamedCase>& c) { return std::string(c.param.label); });
 
 }  // namespace

@@ -82,9 +82,26 @@ TEST(StateFile, ReadsBackEveryFieldAsWritten) {
   EXPECT_EQ(std::memcmp(read.checkState.data(), written.checkState.data(), 6 * sizeof(double)), 0);
 }
 
+TEST(StateFile, ReadsBackTheColumnNamesAndTheStampColumn) {
+  SavedState written = sampleState();
+  written.names = {{"a", "Adj. Close", ""}, "when"};
+  EXPECT_EQ(decodeState(encodeState(written), "s").names, written.names);
+}
+
+// A file of version 1, as plenvask-sim wrote it for a running variance of
+// the columns a and b over two steps: it reads, without names.
+TEST(StateFile, ReadsAVersion1FileWithoutNames) {
+  const SavedState read =
+      plenvask::sim::readStateFile(std::string(SIM_TEST_DATA_DIR) + "/version1-columns-a-b.state");
+  EXPECT_EQ(read.steps, 2);
+  EXPECT_EQ(read.dataDims, plenvask::kit::Dims::vector(2));
+  EXPECT_TRUE(read.names.columns.empty());
+  EXPECT_TRUE(read.names.stamps.empty());
+}
+
 TEST(StateFile, BeginsWithItsMagicAndVersion) {
   const std::string bytes = encodeState(sampleState());
-  EXPECT_EQ(bytes.substr(0, 12), std::string("PLVSTATE\x01\x00\x00\x00", 12));
+  EXPECT_EQ(bytes.substr(0, 12), std::string("PLVSTATE\x02\x00\x00\x00", 12));
 }
 
 TEST(StateFile, RefusesTheFileCutAtEveryLength) {
@@ -131,12 +148,20 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{
                         "HeaderOnly", [](std::string b) { return b.substr(0, 20); },
                         "s: the state file is cut short (20 bytes where its header announces 942)"},
-                    FaultCase{"AnotherVersion",
+                    FaultCase{"ALaterVersion",
                               [](std::string b) {
-                                b[8] = 2;
+                                b[8] = 3;
                                 return b;
                               },
-                              "s: a state file of format version 2; this program reads version 1"},
+                              "s: a state file of format version 3; this program reads versions 1 "
+                              "and 2"},
+                    FaultCase{"VersionZero",
+                              [](std::string b) {
+                                b[8] = 0;
+                                return b;
+                              },
+                              "s: a state file of format version 0; this program reads versions 1 "
+                              "and 2"},
                     FaultCase{"ByteAfterItsEnd", [](std::string b) { return b + "x"; },
                               "s: the state file has 1 byte after its end"},
                     FaultCase{"LastByteChanged",

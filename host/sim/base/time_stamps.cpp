@@ -27,4 +27,9 @@ void TimeStamps::dropBefore(long step) {
   drop(step);
 }
 
+void TimeStamps::startAt(long step) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  first_ = step;
+}
+
 }  // namespace plenvask::sim

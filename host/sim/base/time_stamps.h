@@ -1,6 +1,7 @@
 // The time stamps of a text input's first column (--time-column), handed
 // from the reader, which may run ahead on a thread of its own, to the CSV
-// writer, which may run behind on another: the k-th stamp read is step k's.
+// writer, which may run behind on another: the k-th stamp read is step k's
+// (of a continued run, step k of this run's input).
 #ifndef PLENVASK_SIM_BASE_TIME_STAMPS_H
 #define PLENVASK_SIM_BASE_TIME_STAMPS_H
 
@@ -20,6 +21,9 @@ class TimeStamps {
   std::string take(long step);
   // Drops the stamps before step, which no writer will ask for (--last).
   void dropBefore(long step);
+  // The first stamp read is step's (a continued run's first step), not
+  // step 1's; before any is taken.
+  void startAt(long step);
 
  private:
   void drop(long step);

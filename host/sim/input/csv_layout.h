@@ -28,6 +28,12 @@ struct TextLayout {
   // to timeStamps, for the CSV output (null: it is dropped).
   bool timeColumn = false;
   std::shared_ptr<TimeStamps> timeStamps;
+  // A continued run's column names, as its state (stateName in messages)
+  // saved them: without columns, a header's columns of these names are
+  // taken in this order (InputError naming both lists when one is not
+  // there); a file without a header goes by the columns' places.
+  std::vector<std::string> stateColumns;
+  std::string stateName;
 };
 
 // The fields of a line one by one, each referring into the line, so that a

@@ -75,8 +75,7 @@ DataInput openTextData(const DataRequest& request) {
   input.complex = request.complex;
   input.dataType = dtype;
   input.warnings = reader->warnings();
-  input.columnNames = reader->dataNames();
-  input.timeName = reader->timeName();
+  input.names = {reader->dataNames(), reader->timeName()};
   // A regular file is parsed ahead on a thread of its own; standard input,
   // a pipe or a terminal is read only as the steps need it, so that an
   // interrupt ends a read that waits for more.

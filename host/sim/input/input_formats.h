@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/block_host.h"
+#include "sim/base/input_names.h"
 #include "sim/input/csv_layout.h"
 #include "sim/input/data_source.h"
 
@@ -40,8 +41,7 @@ struct DataInput {
   std::vector<std::string> warnings;
   // A text table's names of the data input's columns, and of its time
   // column; empty without a header.
-  std::vector<std::string> columnNames;
-  std::string timeName;
+  InputNames names;
 };
 
 struct ResetRequest {

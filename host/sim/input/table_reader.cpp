@@ -10,6 +10,7 @@
 
 #include "plenvask/host_constants.h"
 #include "sim/base/errors.h"
+#include "sim/base/input_names.h"
 #include "sim/base/number_text.h"
 #include "sim/base/quoted_value.h"
 #include "sim/base/time_stamps.h"
@@ -90,8 +91,19 @@ size_t TableReader::readNames() {
   return cursor.count();
 }
 
+std::vector<size_t> TableReader::stateColumns() const {
+  const size_t first = layout_.timeColumn ? 1 : 0;
+  const std::vector<std::string> present(names_.begin() + std::min(first, names_.size()),
+                                         names_.end());
+  std::vector<size_t> indices = columnsByName(layout_.stateColumns, present,
+                                              layout_.stateName + ": the state was saved with");
+  for (size_t& index : indices) index += first;
+  return indices;
+}
+
 void TableReader::resolveWidth(size_t columns) {
-  if (layout_.columns.empty() && !layout_.timeColumn) {
+  const bool byName = layout_.columns.empty() && !layout_.stateColumns.empty() && !names_.empty();
+  if (layout_.columns.empty() && !layout_.timeColumn && !byName) {
     if (width_ == 0) width_ = columns;
     lineFields_ = width_;
     return;
@@ -101,7 +113,9 @@ void TableReader::resolveWidth(size_t columns) {
                         "--time-column: the line has no column beside its time "
                         "stamp" +
                             delimiterHint()));
-  if (layout_.columns.empty()) {
+  if (byName) {
+    indices_ = stateColumns();
+  } else if (layout_.columns.empty()) {
     for (size_t column = 1; column < columns; ++column) indices_.push_back(column);
   } else {
     try {

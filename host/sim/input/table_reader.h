@@ -63,6 +63,8 @@ class TableReader : public DataSource {
   bool takeAsHeader(const FirstLine& first) const;
   size_t readNames();
   void resolveWidth(size_t columns);
+  // The header's columns of layout.stateColumns' names, in their order.
+  std::vector<size_t> stateColumns() const;
   void parseLine(std::vector<double>& parts);
   bool parsePlainLine(std::vector<double>& parts);
   void parseFields(std::vector<double>& parts);

@@ -6,6 +6,7 @@
 #include "sim/base/exit_status.h"
 #include "sim/base/interrupt.h"
 #include "sim/base/signal_elements.h"
+#include "sim/base/time_stamps.h"
 #include "sim/engine/plugin_library.h"
 #include "sim/options/help_text.h"
 #include "sim/profiles/block_profile.h"
@@ -105,6 +106,7 @@ Session& FileRun::setUp(bool simulating) {
     setup.params = paramValues(options_.params, defaultProfile());
   setup.feed = {data_.dims,       options_.frames,     data_.complex,      data_.dataType,
                 reset_.resetType, options_.sampleTime, options_.offsetTime};
+  setup.names = data_.names;
   setup.accuracyCheck = options_.accuracyCheck;
   setup.spelling = &spelling_;
   session_ = std::make_unique<Session>(std::move(setup), warnings_);
@@ -126,6 +128,7 @@ void FileRun::resume(const SavedState& state, const std::string& name) {
   session_->restoreState(state, name);
   static_cast<SourceFeed&>(*feed_).continueAfter(state.steps);
   before_ = state.steps;
+  if (options_.layout.timeStamps) options_.layout.timeStamps->startAt(state.steps + 1);
 }
 
 std::optional<long> FileRun::stepLimit() const {

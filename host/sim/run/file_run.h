@@ -43,6 +43,7 @@ class FileRun {
   // the block's reset input (required when simulating) and propagates.
   Session& setUp(bool simulating);
   Session& session() { return *session_; }
+  const Session& session() const { return *session_; }
   // The first step read before memory is committed, then the block started.
   void start();
   // Once started and before the first step: continues from a saved state,

@@ -28,8 +28,9 @@ void takeParams(const SavedState& state, const BlockProfile& profile, GivenParam
 
 }  // namespace
 
-void takeSettingsFrom(const SavedState& state, const std::set<std::string>& given,
-                      const BlockProfile& profile, RunOptions& options) {
+void takeSettingsFrom(const SavedState& state, const std::string& name,
+                      const std::set<std::string>& given, const BlockProfile& profile,
+                      RunOptions& options) {
   takeParams(state, profile, options.params);
   if (!givenAny(given, {"--dims"})) options.dims = state.dataDims;
   if (!givenAny(given, {"--frames"})) options.frames = state.frames;
@@ -45,6 +46,10 @@ void takeSettingsFrom(const SavedState& state, const std::set<std::string>& give
     options.offsetText = formatDouble(state.offsetTime);
   }
   if (!givenAny(given, {"--no-accuracy-check"})) options.accuracyCheck = state.accuracyCheck;
+  if (options.layout.columns.empty()) {
+    options.layout.stateColumns = state.names.columns;
+    options.layout.stateName = name;
+  }
 }
 
 }  // namespace plenvask::sim

@@ -13,9 +13,12 @@
 
 namespace plenvask::sim {
 
-// given: the options on the command line, by name.
-void takeSettingsFrom(const SavedState& state, const std::set<std::string>& given,
-                      const BlockProfile& profile, RunOptions& options);
+// given: the options on the command line, by name; name: the state's file,
+// for messages. The state's column names pick a header's columns unless
+// --columns picks them.
+void takeSettingsFrom(const SavedState& state, const std::string& name,
+                      const std::set<std::string>& given, const BlockProfile& profile,
+                      RunOptions& options);
 
 }  // namespace plenvask::sim
 

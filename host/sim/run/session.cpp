@@ -265,6 +265,7 @@ SavedState Session::saveState() const {
   }
   state.accuracyCheck = check_ != nullptr;
   if (check_) state.checkState = check_->state();
+  state.names = setup_.names;
   return state;
 }
 
@@ -284,6 +285,8 @@ void Session::restoreState(const SavedState& state, const std::string& name) {
     }
   }
   simulation_.continueFrom(state.steps);
+  // Stamps are this run's own: a run without them writes computed times.
+  if (setup_.names.columns.empty()) setup_.names.columns = state.names.columns;
 }
 
 void Session::finishToContinue() {

@@ -16,6 +16,7 @@
 #include "kit/block_host.h"
 #include "plenvask/host_constants.h"
 #include "sim/base/errors.h"
+#include "sim/base/input_names.h"
 #include "sim/base/param_value.h"
 #include "sim/engine/plugin_library.h"
 #include "sim/engine/simulation.h"
@@ -29,6 +30,7 @@ struct SessionSetup {
   std::string blockPath;  // the plug-in library
   std::vector<ParamValue> params;
   FeedSetup feed;                      // the inputs as proposed to the block
+  InputNames names;                    // the data input's column names and stamp column
   bool accuracyCheck = true;           // the profile's, where the block has a profile
   const Spelling* spelling = nullptr;  // how messages write settings; null: the command line's
 };
@@ -127,13 +129,21 @@ class Session {
   long run(StepFeed& feed, StepSink& sink, const RunLimits& limits);
   long steps() const { return simulation_.steps(); }
 
+  // The names of the data input's columns and stamps, which the writers and
+  // Python label the output by; setNames gives them once the input is
+  // known (Python's Block learns them at its first labelled run).
+  const InputNames& names() const { return setup_.names; }
+  void setNames(InputNames names) { setup_.names = std::move(names); }
+
   // The simulation's state after the last whole step, to continue it in
   // another session.
   SavedState saveState() const;
   // Once started and before the first step: continues from a saved state.
   // Refuses one saved under other settings or by another block (InputError
   // "NAME: ..." naming what differs), else writes the work vectors'
-  // contents and the check's state, and counts the steps on from its.
+  // contents and the check's state, and counts the steps on from its. A
+  // session without column names takes the state's; the front end has
+  // picked its columns by them.
   void restoreState(const SavedState& state, const std::string& name);
 
   // Tells what the checks and the profile's closing notes still have to

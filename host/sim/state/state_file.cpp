@@ -134,6 +134,7 @@ class FieldReader {
     return values[0];
   }
   std::string text(const std::string& field) const { return std::string(find(field, Kind::Text)); }
+  bool has(const std::string& field) const { return fields_.count(field) > 0; }
   std::vector<std::byte> bytes(const std::string& field) const {
     const std::string_view bytes = find(field, Kind::Bytes);
     const auto* first = reinterpret_cast<const std::byte*>(bytes.data());
@@ -187,6 +188,13 @@ class FieldReader {
   std::map<std::string, Field> fields_;
 };
 
+// "versions 1 and 2": the versions a reader reads.
+std::string versionsRead() {
+  if (STATE_FILE_VERSION == 1) return "version 1";
+  return std::string("versions 1 ") + (STATE_FILE_VERSION == 2 ? "and " : "to ") +
+         std::to_string(STATE_FILE_VERSION);
+}
+
 size_t elementBytes(int32_t dataType, bool complex) {
   return kit::dataTypeSize(dataType) * (complex ? 2 : 1);
 }
@@ -221,6 +229,13 @@ std::string encodeState(const SavedState& state) {
   }
   fields.integer("accuracyCheck", state.accuracyCheck);
   fields.reals("accuracyCheck.state", state.checkState);
+  // Only a named input's: an unnamed one's file keeps version 1's fields.
+  if (!state.names.columns.empty()) {
+    fields.integer("columns", static_cast<int64_t>(state.names.columns.size()));
+    for (size_t k = 0; k < state.names.columns.size(); ++k)
+      fields.text("columns." + std::to_string(k), state.names.columns[k]);
+  }
+  if (!state.names.stamps.empty()) fields.text("timeColumn", state.names.stamps);
 
   std::string file(MAGIC);
   put(file, STATE_FILE_VERSION);
@@ -239,9 +254,9 @@ SavedState decodeState(std::string_view bytes, const std::string& name) {
   uint64_t length = 0;
   std::memcpy(&version, bytes.data() + 8, 4);
   std::memcpy(&length, bytes.data() + 12, 8);
-  if (version != STATE_FILE_VERSION)
+  if (version < 1 || version > STATE_FILE_VERSION)
     throw InputError(name + ": a state file of format version " + std::to_string(version) +
-                     "; this program reads version " + std::to_string(STATE_FILE_VERSION));
+                     "; this program reads " + versionsRead());
   const size_t available = bytes.size() - HEADER_BYTES;
   if (length > available || available - length < TRAILER_BYTES)
     throw InputError(name + ": the state file is cut short (" + std::to_string(bytes.size()) +
@@ -292,6 +307,12 @@ SavedState decodeState(std::string_view bytes, const std::string& name) {
   }
   state.accuracyCheck = fields.flag("accuracyCheck");
   state.checkState = fields.reals("accuracyCheck.state");
+  if (fields.has("columns")) {
+    const int64_t columns = fields.integer("columns", 1, INT32_MAX);
+    for (int64_t k = 0; k < columns; ++k)
+      state.names.columns.push_back(fields.text("columns." + std::to_string(k)));
+  }
+  if (fields.has("timeColumn")) state.names.stamps = fields.text("timeColumn");
   return state;
 }
 

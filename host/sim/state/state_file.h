@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/block_host.h"
+#include "sim/base/input_names.h"
 
 namespace plenvask::sim {
 
@@ -41,10 +42,14 @@ struct SavedState {
   long steps = 0;              // the steps made
   std::vector<SavedWorkVector> work;
   std::vector<double> checkState;
+  // The data input's column names and stamp column, which a continued run
+  // takes its columns by; none in a file of version 1.
+  InputNames names;
 };
 
-// The format's version, which a reader must know to read a file.
-inline constexpr uint32_t STATE_FILE_VERSION = 1;
+// The format's version, which the writer writes; a reader reads this one and
+// every one before it (version 1 has no names).
+inline constexpr uint32_t STATE_FILE_VERSION = 2;
 
 // The file's bytes.
 std::string encodeState(const SavedState& state);
