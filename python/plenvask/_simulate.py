@@ -4,7 +4,7 @@ import numpy as np
 
 from ._block import Block
 from ._errors import warn_block
-from ._params import flag, param_values
+from ._params import flag, named_params, param_values
 from ._result import Result, run_settings
 from ._session import finish_session, open_session, reset_array
 
@@ -133,7 +133,7 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
     """
     output, _ = run_signal(x, statistic, running, reset, frames, single, block, params,
                            sample_time, offset, accuracy_check, parameters)
-    return Result(output, run_settings(statistic, running, frames, params, block))
+    return Result(output, run_settings(statistic, running, frames, params, block, parameters))
 
 
 def run_signal(x, statistic, running, reset, frames, single, block, params, sample_time, offset,
@@ -149,11 +149,12 @@ def run_signal(x, statistic, running, reset, frames, single, block, params, samp
                           block)
     reset_type = "double"
     if reset is not None:
-        if params is None:
+        # A block whose profile names a reset port gets it for a reset given.
+        if params is None and "reset_port" in named_params(block):
             if running is None or not flag("running", running):
                 raise ValueError("reset is taken in running mode only (running=True)")
             values = param_values(None, {"statistic": statistic, "running": running,
-                                         "reset_port": True, **parameters})
+                                         "reset_port": True, **parameters}, block)
         reset, reset_type = reset_array(reset, steps)
     data_type, complex_input = _INPUT_TYPES[data.dtype]
     session = open_session(params=values, dims=dims, frames=frames, complex_input=complex_input,

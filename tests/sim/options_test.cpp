@@ -19,7 +19,7 @@ using plenvask::cli::parseCommandLine;
 std::vector<double> paramsOf(const plenvask::cli::Options& options) {
   std::vector<double> values;
   for (const plenvask::sim::ParamValue& param :
-       plenvask::sim::paramValues(options.run.params, plenvask::sim::defaultProfile()))
+       plenvask::sim::paramValues(options.run.params, plenvask::sim::profileNamed("melquarvent")))
     values.push_back(param.value);
   return values;
 }
@@ -28,7 +28,7 @@ std::vector<double> paramsOf(const plenvask::cli::Options& options) {
 std::vector<std::string> labelsOf(const plenvask::cli::Options& options) {
   std::vector<std::string> labels;
   for (const plenvask::sim::ParamValue& param :
-       plenvask::sim::paramValues(options.run.params, plenvask::sim::defaultProfile()))
+       plenvask::sim::paramValues(options.run.params, plenvask::sim::profileNamed("melquarvent")))
     labels.push_back(param.label);
   return labels;
 }
@@ -60,7 +60,7 @@ TEST(Options, ReadsEveryValue) {
              "nan",       "--dims", "4,3",          "--frames", "--complex",      "--single",
              "--reset",   "r.txt",  "--reset-type", "boolean",  "--sample-time",  "0.5",
              "--offset",  "0.25",   "--steps",      "7",        "--output",       "out.txt",
-             "--codegen", "cg.txt", "--block",      "b.so"});
+             "--codegen", "cg.txt", "--block",      "b/melquarvent.so"});
   ASSERT_TRUE(line.options.has_value()) << line.err;
   const plenvask::cli::Options& options = *line.options;
   const std::vector<double> params = paramsOf(options);
@@ -78,7 +78,7 @@ TEST(Options, ReadsEveryValue) {
   EXPECT_EQ(options.run.steps, 7);
   EXPECT_EQ(options.output, "out.txt");
   EXPECT_EQ(options.codegen, "cg.txt");
-  EXPECT_EQ(options.run.block, "b.so");
+  EXPECT_EQ(options.run.block, "b/melquarvent.so");
 }
 
 TEST(Options, DialogParametersAreTheNamedThreeOrEachParamInOrder) {

@@ -13,9 +13,10 @@
 
 namespace plenvask::sim {
 
-// given: the options on the command line, by name.
+// given: the options on the command line, by name; profile: the block's,
+// null for a block without one.
 void takeSettingsFrom(const SavedState& state, const std::set<std::string>& given,
-                      const BlockProfile& profile, RunOptions& options);
+                      const BlockProfile* profile, RunOptions& options);
 
 }  // namespace plenvask::sim
 
