@@ -314,11 +314,11 @@ void checkRunOptions(RunOptions& o, const std::set<std::string>& given,
       throw UsageError("--param does not take " + named.first);
   checkSampleTime(o.sampleTime, o.sampleTimeText, o.offsetTime, o.offsetText);
   checkDataType(o, given);
+  checkFormatOptions(o, given, rows);
   if (o.layout.decimalComma && (!o.layout.delimiter || *o.layout.delimiter == ','))
     throw UsageError("--decimal-comma needs --delimiter ';', '|', tab or space");
   if (o.input == "-" && o.reset == "-")
     throw UsageError("--input and --reset cannot both read standard input");
-  checkFormatOptions(o, given, rows);
 }
 
 std::string blockArgument(const std::vector<std::string>& args, const std::vector<OptionRow>& rows,
