@@ -10,6 +10,15 @@ namespace plenvask::sim {
 const BlockProfile& melquarventProfile();
 const BlockProfile& runningMeanProfile();
 
+std::vector<double> BlockProfile::defaultParams() const {
+  std::vector<double> values;
+  for (const NamedParam& param : namedParams()) {
+    if (param.index >= values.size()) values.resize(param.index + 1, 0.0);
+    values[param.index] = param.defaultValue;
+  }
+  return values;
+}
+
 const std::vector<const BlockProfile*>& knownProfiles() {
   static const std::vector<const BlockProfile*> profiles = {&melquarventProfile(),
                                                             &runningMeanProfile()};

@@ -31,6 +31,7 @@ struct NamedParam {
   std::vector<std::pair<std::string, double>> names;
   // The values it takes, for messages: "0 (variance) or 1 (standard deviation)".
   std::string choices = "0 or 1";
+  double defaultValue = 0.0;  // its value when it is not given
 };
 
 // How a front end writes a setting in its messages: "--running 1" on the
@@ -84,8 +85,9 @@ class BlockProfile {
   // The block's name: its library's file name without the suffix.
   virtual const std::string& name() const = 0;
   virtual const std::vector<NamedParam>& namedParams() const = 0;
-  // The dialog parameters when none is given.
-  virtual std::vector<double> defaultParams() const = 0;
+  // The dialog parameters when none is given: by default each named
+  // parameter's default in its place (0 in a place none names).
+  virtual std::vector<double> defaultParams() const;
   // What the output holds, for a figure's label: "running variance".
   virtual std::string outputLabel(const std::vector<double>& params) const = 0;
   // Where the block has a reset input, in a front end's words: "in running

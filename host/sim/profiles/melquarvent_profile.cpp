@@ -31,7 +31,6 @@ class MelquarventProfile : public BlockProfile {
  public:
   const std::string& name() const override { return name_; }
   const std::vector<NamedParam>& namedParams() const override { return params_; }
-  std::vector<double> defaultParams() const override { return {0.0, 0.0, 0.0}; }
 
   std::string outputLabel(const std::vector<double>& params) const override {
     const std::string statistic = param(params, FCN) != 0.0 ? "standard deviation" : "variance";

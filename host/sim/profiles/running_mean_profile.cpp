@@ -10,7 +10,6 @@ class RunningMeanProfile : public BlockProfile {
  public:
   const std::string& name() const override { return name_; }
   const std::vector<NamedParam>& namedParams() const override { return params_; }
-  std::vector<double> defaultParams() const override { return {}; }
   std::string outputLabel(const std::vector<double>&) const override { return "running mean"; }
 
  private:
