@@ -138,7 +138,7 @@ NpyDataSource::NpyDataSource(std::istream& in, std::string name, ElementFormat f
                      "' (a signal is float64, float32, complex128 or complex64)");
   dims_ = stepDims(header_, name_);
   steps_ = header_.shape[0];
-  elements_ = static_cast<size_t>(dims_.width);
+  elements_ = arrayElements_ = static_cast<size_t>(dims_.width);
   checkSize(in_, header_, name_);
   if (header_.fortranOrder && header_.shape.size() > 1) {
     if (!readGrowing(in_, name_, buffer_, header_.dataBytes()))
@@ -159,12 +159,13 @@ void NpyDataSource::selectColumns(const std::vector<std::string>& columns) {
       throw UsageError("--columns: an array's columns have no names; give their numbers, found '" +
                        column + "'");
   }
-  columns_ = resolveColumns(columns, {}, elements_);
-  dims_ = kit::Dims::vector(static_cast<int32_t>(columns_.size()));
+  columns_ = resolveColumns(columns, {}, arrayElements_);
+  elements_ = columns_.size();
+  dims_ = kit::Dims::vector(static_cast<int32_t>(elements_));
 }
 
 void NpyDataSource::fillChunk() {
-  const size_t stepBytes = elements_ * header_.itemSize;
+  const size_t stepBytes = arrayElements_ * header_.itemSize;
   const uint64_t chunk = std::max<uint64_t>(1, CHUNK_BYTES / stepBytes);
   bufferFirst_ = stepsDone_;
   bufferSteps_ = std::min(chunk, steps_ - stepsDone_);
@@ -177,16 +178,15 @@ void NpyDataSource::storeParts(const unsigned char* stepData, std::vector<double
   const size_t perElement = npyPartsPerElement(header_);
   // A real array's values go to a complex input as x + 0i.
   const size_t stride = complex_ ? 2 : 1;
-  const size_t elements = columns_.empty() ? elements_ : columns_.size();
-  parts.resize(elements * stride);
+  parts.resize(elements_ * stride);
   const bool fortran = header_.fortranOrder && header_.shape.size() > 1;
   const bool vector = header_.shape.size() < 3;
-  if (!fortran && vector && columns_.empty() && !header_.swapBytes && !single_ &&
-      header_.itemSize == 8 * perElement && stride == perElement)
+  if (!fortran && vector && !header_.swapBytes && !single_ && header_.itemSize == 8 * perElement &&
+      stride == perElement && columns_.empty())
     return void(std::memcpy(parts.data(), stepData, parts.size() * sizeof(double)));
   const size_t rows = header_.shape.size() == 3 ? static_cast<size_t>(header_.shape[1]) : 1;
-  const size_t cols = elements_ / rows;
-  for (size_t e = 0; e < elements; ++e) {
+  const size_t cols = arrayElements_ / rows;
+  for (size_t e = 0; e < elements_; ++e) {
     // The port's element e is (k, j) column-major, j the array's column
     // taken; the array's C order holds a[s, k, j] at k * cols + j, its
     // Fortran order at a stride of steps per index.
@@ -206,7 +206,7 @@ bool NpyDataSource::next(std::vector<double>& parts) {
   if (!fortran && stepsDone_ >= bufferFirst_ + bufferSteps_) fillChunk();
   const size_t offset =
       fortran ? static_cast<size_t>(stepsDone_) * header_.itemSize
-              : static_cast<size_t>(stepsDone_ - bufferFirst_) * elements_ * header_.itemSize;
+              : static_cast<size_t>(stepsDone_ - bufferFirst_) * arrayElements_ * header_.itemSize;
   storeParts(buffer_.data() + offset, parts);
   ++stepsDone_;
   return true;

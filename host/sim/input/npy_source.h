@@ -50,8 +50,9 @@ class NpyDataSource : public DataSource {
   bool complex_;
   kit::Dims dims_;
   uint64_t steps_ = 0, stepsDone_ = 0, bytesRead_ = 0;
-  size_t elements_ = 0;                // per step of the array
-  std::vector<size_t> columns_;        // the columns taken, from 0; empty: every element
+  size_t arrayElements_ = 0;           // per step of the array
+  size_t elements_ = 0;                // per step of the data input
+  std::vector<size_t> columns_;        // the array's columns taken, from 0; empty: every element
   std::vector<unsigned char> buffer_;  // C order: a chunk of steps; Fortran: everything
   uint64_t bufferFirst_ = 0, bufferSteps_ = 0;
 };
