@@ -9,10 +9,10 @@
 #include "binding/session_binding.h"
 #include "binding/state_binding.h"
 #include "sim/base/number_text.h"
+#include "sim/base/output_shape.h"
 #include "sim/base/reset_value.h"
 #include "sim/base/version.h"
 #include "sim/engine/plugin_library.h"
-#include "sim/base/output_shape.h"
 #include "sim/profiles/accuracy_report.h"
 #include "sim/profiles/block_profile.h"
 

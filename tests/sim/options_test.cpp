@@ -328,9 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"describeWithoutAccuracyCheck",
                   {"--describe", "--dims", "2", "--no-accuracy-check"},
                   "--describe does not take --no-accuracy-check"},
-        UsageCase{"directWithDescribe",
-                  {"--direct", "--describe"},
-                  "--direct does not take --describe"}),
+        UsageCase{
+            "directWithDescribe", {"--direct", "--describe"}, "--direct does not take --describe"}),
     [](const testing::TestParamInfo<UsageCase>& tested) {
       return std::string(tested.param.label);
     });
