@@ -269,6 +269,8 @@ def test_every_front_end_runs_each_block_by_its_profile(tmp_path, case):
     assert_same_bits(y.reshape(expected.shape), expected)
     assert_same_bits(plot_outputs(["--block", block, "--input", "x.npy"] + options,
                                   tmp_path).reshape(expected.shape), expected)
+    with plenvask.Block(dims=3, block=block, **settings) as stepped:
+        assert_same_bits(stepped.run(x).reshape(expected.shape), expected)
     assert y.settings.label == label
     assert [name for name, _, _ in _plenvask.named_params(block)] == keywords
     # The validator runs a block with a profile on its defaults (the test
@@ -276,6 +278,17 @@ def test_every_front_end_runs_each_block_by_its_profile(tmp_path, case):
     checked = run_program([VALIDATE, block, "--check", "initialisation"], tmp_path)
     assert checked.stdout.splitlines()[0] == f"parameters: {defaults}"
     assert checked.returncode == 0 or block == WARNING_BLOCK, checked.stdout
+
+
+@pytest.mark.parametrize("name", PROGRAMS.keys())
+def test_every_program_refuses_a_text_tables_option_for_an_array(tmp_path, name):
+    np.save(tmp_path / "x.npy", np.ones((3, 2)))
+    own = [plenvask._session.default_block()] if name == "plenvask-validate" else \
+        ["--output", "y.png"]
+    done = run_program([PROGRAMS[name], "--input", "x.npy", "--header"] + own, tmp_path)
+    assert (done.returncode, done.stderr) == (
+        2, f"{name}: usage error: --header does not apply to a .npy input\n"
+        f"Try '{name} --help' for more information.\n")
 
 
 @pytest.mark.parametrize("name", PROGRAMS.keys())
