@@ -45,7 +45,8 @@ int directCall(const Options& options, std::ostream& out) {
   const kit::Array flag = kit::makeScalar(0.0);
   std::vector<kit::Array> params;
   std::vector<const QyArray*> right = {nullptr, notARecord.get(), nullptr, flag.get()};
-  for (const sim::ParamValue& param : sim::paramValues(options.run.params, sim::defaultProfile())) {
+  for (const sim::ParamValue& param :
+       sim::paramValues(options.run.params, sim::profileOfFile(blockOf(options)))) {
     params.push_back(kit::makeScalar(param.value));
     right.push_back(params.back().get());
   }
@@ -209,7 +210,8 @@ int simulate(const Options& given, std::ostream& out, std::ostream& err,
   std::optional<sim::SavedState> resumed;
   if (options.resume && simulating) {
     resumed = sim::readStateFile(*options.resume);
-    sim::takeSettingsFrom(*resumed, *options.resume, options.given, sim::defaultProfile(),
+    sim::takeSettingsFrom(*resumed, *options.resume, options.given,
+                          sim::profileOfFile(blockOf(options)),
                           options.run);
   }
   std::unique_ptr<sim::ProgressLine> progressLine;

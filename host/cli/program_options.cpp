@@ -2,6 +2,7 @@
 // its modes.
 #include "cli/program_options.h"
 
+#include "cli/block_file.h"
 #include "sim/base/errors.h"
 #include "sim/options/command_line.h"
 #include "sim/output/output_formats.h"
@@ -105,7 +106,8 @@ void addOwnRows(std::vector<sim::OptionRow>& rows, Options& o) {
                   .help = "declare, propagate and size the work, print the block as JSON, and "
                           "stop",
                   .group = GROUP_INSPECTION,
-                  .read = [&o](const std::string&) { o.describe = true; }});
+                  .read = [&o](const std::string&) { o.describe = true; },
+                  .modes = sim::MODE_DESCRIBE});
   rows.push_back({.name = "--codegen",
                   .valueName = "FILE",
                   .help = "write the block's code-generation record after propagation; without "
@@ -115,10 +117,19 @@ void addOwnRows(std::vector<sim::OptionRow>& rows, Options& o) {
   rows.push_back({.name = "--direct",
                   .help = "make a direct call without a host record and print its sizes vector",
                   .group = GROUP_INSPECTION,
-                  .read = [&o](const std::string&) { o.direct = true; }});
+                  .read = [&o](const std::string&) { o.direct = true; },
+                  .modes = sim::MODE_DIRECT});
   rows.push_back(sim::helpRow(GROUP_INSPECTION));
   rows.push_back(
       sim::versionRow(GROUP_INSPECTION, "show the version and the plug-in's file, and exit"));
+}
+
+// The options a mode other than a run does not use, by the rows' marks.
+void checkMode(const std::set<std::string>& given, const std::vector<sim::OptionRow>& rows,
+               const char* option, unsigned mode) {
+  for (const sim::OptionRow& row : rows)
+    if ((row.modes & mode) == 0 && given.count(row.name) > 0)
+      throw sim::UsageError(std::string(option) + " does not take " + row.name);
 }
 
 void refuseWith(const std::set<std::string>& given, const char* mode,
@@ -127,23 +138,14 @@ void refuseWith(const std::set<std::string>& given, const char* mode,
     if (given.count(name) > 0) throw sim::UsageError(std::string(mode) + " does not take " + name);
 }
 
-// The options a direct call takes: --block and the parameters.
-void checkDirect(const std::set<std::string>& given, const std::vector<sim::OptionRow>& rows) {
-  for (const sim::OptionRow& row : rows)
-    if (row.group != sim::GROUP_BLOCK && row.name != "--direct" && given.count(row.name) > 0)
-      throw sim::UsageError("--direct does not take " + row.name);
-}
-
 void checkModes(Options& o, const std::set<std::string>& given,
                 const std::vector<sim::OptionRow>& rows) {
-  sim::checkRunOptions(o.run, given);
+  sim::checkRunOptions(o.run, given, rows);
   o.given = given;
   if (given.count("--progress") > 0 && given.count("--no-progress") > 0)
     throw sim::UsageError("--progress and --no-progress exclude each other");
-  if (o.direct) return checkDirect(given, rows);
-  if (o.describe)
-    refuseWith(given, "--describe",
-               {"--reset", "--steps", "--output", "--codegen", "--save-state", "--resume"});
+  if (o.direct) return checkMode(given, rows, "--direct", sim::MODE_DIRECT);
+  if (o.describe) checkMode(given, rows, "--describe", sim::MODE_DESCRIBE);
   if (!o.run.input && !o.describe && !o.codegen)
     throw sim::UsageError("--input FILE is required (or --describe, --codegen or --direct)");
   if (!o.run.input) refuseWith(given, "--codegen without --input", {"--save-state", "--resume"});
@@ -154,23 +156,28 @@ void checkModes(Options& o, const std::set<std::string>& given,
 
 }  // namespace
 
-std::vector<sim::OptionRow> programRows(Options& options) {
-  std::vector<sim::OptionRow> rows = sim::runOptionRows(options.run);
+std::vector<sim::OptionRow> programRows(Options& options, const sim::SharedRows& which) {
+  std::vector<sim::OptionRow> rows = sim::runOptionRows(options.run, which);
   addOwnRows(rows, options);
   return rows;
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
-  Options options;
-  const std::vector<sim::OptionRow> rows = programRows(options);
+  const std::vector<std::string> args(argv + 1, argv + argc);
   sim::CommandLineRules rules;
   rules.scan.strayHint = "(a file is given as --input FILE)";
   rules.argumentsRequired = true;
+  // The block first: its profile gives the rows of its parameters.
+  Options scratch;
+  const std::string named = sim::blockArgument(args, programRows(scratch), rules.scan, false);
+  sim::SharedRows which;
+  sim::forBlock(named.empty() ? defaultBlockPath() : named, which, rules.scan);
+  Options options;
+  const std::vector<sim::OptionRow> rows = programRows(options, which);
   rules.check = [&](const std::set<std::string>& given, const std::vector<std::string>&) {
     checkModes(options, given, rows);
   };
-  const sim::ReadCommandLine read =
-      sim::readCommandLine(programText(), rows, rules, {argv + 1, argv + argc});
+  const sim::ReadCommandLine read = sim::readCommandLine(programText(), rows, rules, args);
   CommandLine commandLine;
   commandLine.exitStatus = read.status();
   switch (read.action) {

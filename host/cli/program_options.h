@@ -43,8 +43,8 @@ struct CommandLine {
   std::optional<std::string> versionBlock;
 };
 
-// Every row of the program, bound to options.
-std::vector<sim::OptionRow> programRows(Options& options);
+// Every row of the program, bound to options, for the block of which.
+std::vector<sim::OptionRow> programRows(Options& options, const sim::SharedRows& which = {});
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 

@@ -41,9 +41,10 @@ const sim::ProgramText& programText() {
       "refusal a host may use, and says which promise it breaks.",
       {sim::GROUP_BLOCK, sim::GROUP_SIGNAL, GROUP_CHECKING, GROUP_INFORMATION},
       "Values:\n"
-      "  V     a dialog parameter's value: a decimal, nan, inf or -inf; --fcn,\n"
-      "        --running and --reset-port are melquarvent's three (0 when not given);\n"
-      "        without any parameter option the block gets none\n"
+      "  V     a dialog parameter's value: a decimal, nan, inf or -inf. A block the\n"
+      "        host has a profile of also takes its named parameters (BLOCK.so --help\n"
+      "        lists them), each not given at its default, and runs on its defaults\n"
+      "        without any parameter option; any other block then gets none\n"
       "  T     data type: double single int8 uint8 int16 uint16 int32 uint32 boolean\n"
       "  FILE  a file's name; --input - reads standard input\n"
       "\n" +
@@ -78,8 +79,7 @@ void rephrase(std::vector<sim::OptionRow>& rows, const std::string& name, std::s
     if (row.name == name) row.help = std::move(help);
 }
 
-std::vector<sim::OptionRow> sharedRows(ValidateOptions& o) {
-  sim::SharedRows which;
+std::vector<sim::OptionRow> sharedRows(ValidateOptions& o, sim::SharedRows which) {
   which.block = which.resets = which.timing = which.accuracy = false;
   which.stepsHelp = "steps of the random signal (default 32); with --input, the most steps read";
   std::vector<sim::OptionRow> rows = sim::runOptionRows(o.run, which);
@@ -153,9 +153,9 @@ void addCheckingRows(std::vector<sim::OptionRow>& rows, ValidateOptions& o) {
                   }});
 }
 
-std::vector<sim::OptionRow> validateRows(Reading& r) {
+std::vector<sim::OptionRow> validateRows(Reading& r, const sim::SharedRows& which = {}) {
   ValidateOptions& o = r.options;
-  std::vector<sim::OptionRow> rows = sharedRows(o);
+  std::vector<sim::OptionRow> rows = sharedRows(o, which);
   addSignalRows(rows, r);
   addCheckingRows(rows, o);
   rows.push_back({.name = "--list",
@@ -174,45 +174,65 @@ std::optional<std::string> paramOptionGiven(const sim::GivenParams& params) {
   return std::nullopt;
 }
 
+const std::string BLOCK_REQUIRED =
+    std::string("the block to check is required: ") + PROGRAM + " BLOCK.so";
+
 void checkTogether(Reading& r, const std::set<std::string>& given,
-                   const std::vector<std::string>& positionals) {
+                   const std::vector<std::string>& positionals,
+                   const std::vector<sim::OptionRow>& rows) {
   ValidateOptions& o = r.options;
   if (o.list) return;
-  if (positionals.empty())
-    throw sim::UsageError(std::string("the block to check is required: ") + PROGRAM + " BLOCK.so");
+  if (positionals.empty()) throw sim::UsageError(BLOCK_REQUIRED);
   o.block = positionals.front();
-  sim::checkRunOptions(o.run, given);
+  sim::checkRunOptions(o.run, given, rows);
   const std::optional<std::string> param = paramOptionGiven(o.run.params);
   if (param && r.paramsSet)
     throw sim::UsageError(*param + " and --params-set cannot be used together");
 }
 
-// The sets to check the block with: the file's, the options', or one
-// without parameters.
+// The sets to check the block with: the file's, or the options' (without
+// any, the profile's defaults, or none for a block without a profile).
 std::vector<std::vector<double>> parameterSets(const Reading& r) {
   if (r.paramsSet) return readParameterSets(*r.paramsSet);
-  if (!paramOptionGiven(r.options.run.params)) return {{}};
   std::vector<double> values;
-  for (const sim::ParamValue& param : sim::paramValues(r.options.run.params, sim::defaultProfile()))
+  for (const sim::ParamValue& param :
+       sim::paramValues(r.options.run.params, sim::profileOfFile(r.options.block)))
     values.push_back(param.value);
   return {values};
+}
+
+// The rows for the block the command line names; without one a block's
+// named parameter asks for the block.
+std::vector<sim::OptionRow> rowsForBlock(Reading& reading, const std::vector<std::string>& args,
+                                         sim::ScanRules& scan) {
+  Reading scratch;
+  const std::string block = sim::blockArgument(args, validateRows(scratch), scan, true);
+  sim::SharedRows which;
+  if (!block.empty()) {
+    sim::forBlock(block, which, scan);
+  } else {
+    for (const sim::BlockProfile* profile : sim::knownProfiles())
+      for (const sim::NamedParam& param : profile->namedParams())
+        scan.refused[param.option] = BLOCK_REQUIRED;
+  }
+  return validateRows(reading, which);
 }
 
 }  // namespace
 
 ValidateCommandLine parseValidateCommandLine(int argc, const char* const* argv) {
-  Reading reading;
-  const std::vector<sim::OptionRow> rows = validateRows(reading);
+  const std::vector<std::string> args(argv + 1, argv + argc);
   sim::CommandLineRules rules;
   rules.scan.positionals = 1;
   rules.scan.strayHint = "(one block is checked at a time)";
   rules.argumentsRequired = true;
-  rules.check = [&reading](const std::set<std::string>& given,
-                           const std::vector<std::string>& positionals) {
-    checkTogether(reading, given, positionals);
+  Reading reading;
+  const std::vector<sim::OptionRow> rows = rowsForBlock(reading, args, rules.scan);
+  rules.check = [&reading, &rows](const std::set<std::string>& given,
+                                  const std::vector<std::string>& positionals) {
+    checkTogether(reading, given, positionals, rows);
   };
-  const sim::ReadCommandLine read =
-      sim::readCommandLine(programText(), rows, rules, {argv + 1, argv + argc});
+  const sim::ReadCommandLine read = sim::readCommandLine(programText(), rows, rules, args);
   ValidateCommandLine commandLine;
   commandLine.exitStatus = read.status();
   switch (read.action) {

@@ -9,9 +9,11 @@
 #include "binding/session_binding.h"
 #include "binding/state_binding.h"
 #include "sim/base/number_text.h"
+#include "sim/base/output_shape.h"
 #include "sim/base/reset_value.h"
 #include "sim/base/version.h"
 #include "sim/engine/plugin_library.h"
+#include "sim/profiles/accuracy_report.h"
 #include "sim/profiles/block_profile.h"
 
 namespace py = pybind11;
@@ -22,16 +24,37 @@ std::optional<int32_t> dataTypeFromName(const std::string& name) {
   return plenvask::sim::dataTypeFromName(name);
 }
 
-// The project's block's named parameters: keyword, index and, for a choice,
-// its values by name (empty for a flag).
-py::list namedParams() {
+// The named parameters of the block of a library file: keyword, index and,
+// for a choice, its values by name (empty for a flag); none without a profile.
+py::list namedParams(const std::string& path) {
   py::list params;
-  for (const plenvask::sim::NamedParam& param : plenvask::sim::defaultProfile().namedParams()) {
+  const plenvask::sim::BlockProfile* profile = plenvask::sim::profileOfFile(path);
+  if (profile == nullptr) return params;
+  for (const plenvask::sim::NamedParam& param : profile->namedParams()) {
     py::dict names;
     for (const auto& [name, value] : param.names) names[py::str(name)] = value;
     params.append(py::make_tuple(param.keyword, param.index, names));
   }
   return params;
+}
+
+std::vector<double> defaultParams(const std::string& path) {
+  const plenvask::sim::BlockProfile* profile = plenvask::sim::profileOfFile(path);
+  return profile != nullptr ? profile->defaultParams() : std::vector<double>{};
+}
+
+std::string outputLabel(const std::string& path, const std::vector<double>& params) {
+  const plenvask::sim::BlockProfile* profile = plenvask::sim::profileOfFile(path);
+  return profile != nullptr ? profile->outputLabel(params) : "output";
+}
+
+// The name of an output element as the host's messages and tables give it:
+// y3, or y(2,1) for an output of (rows, columns).
+std::string outputElementName(const std::vector<int32_t>& shape, size_t element) {
+  const plenvask::kit::Dims dims = shape.size() == 2
+                                       ? plenvask::kit::Dims::matrix(shape[0], shape[1])
+                                       : plenvask::kit::Dims::vector(shape.empty() ? 1 : shape[0]);
+  return plenvask::sim::outputElementName(dims, element);
 }
 
 // A reset value as the reset input's type holds it, by the host's one rule;
@@ -62,20 +85,31 @@ PYBIND11_MODULE(_plenvask, module) {
   plenvask::binding::defineSession(module);
   plenvask::binding::defineStateFiles(module);
   plenvask::binding::definePlotCommand(module);
-  module.def("named_params", &namedParams,
-             "The block's named parameters: (keyword, index, names) each; names maps a "
-             "choice's names to values, empty for a flag.");
-  module.def(
-      "default_params", [] { return plenvask::sim::defaultProfile().defaultParams(); },
-      "The block's dialog parameters when none is given.");
+  module.def("named_params", &namedParams, py::arg("path"),
+             "The named parameters of the block of this file: (keyword, index, names) each; "
+             "names maps a choice's names to values, empty for a flag; none for a block the "
+             "host has no profile of.");
+  module.def("default_params", &defaultParams, py::arg("path"),
+             "The dialog parameters of the block of this file when none is given (none for a "
+             "block the host has no profile of).");
   module.def(
       "has_profile",
-      [](const std::string& path) {
-        return plenvask::sim::profileNamed(plenvask::sim::pluginNameOf(path)) != nullptr;
-      },
+      [](const std::string& path) { return plenvask::sim::profileOfFile(path) != nullptr; },
       py::arg("path"),
       "Whether the host knows the block of this file, its named parameters and defaults among "
       "them: a block it does not know gets only the parameters given.");
+  module.def("block_name", &plenvask::sim::pluginNameOf, py::arg("path"),
+             "The name the host gives the block of this file: its name without the suffix.");
+  module.def("output_label", &outputLabel, py::arg("path"), py::arg("params"),
+             "What the output of the block of this file holds with these dialog parameters, "
+             "for a figure's label (\"running variance\"); \"output\" for a block the host "
+             "has no profile of.");
+  module.def("output_element_name", &outputElementName, py::arg("shape"), py::arg("element"),
+             "The name of element (column-major, from 0) of an output of this step shape, as "
+             "the host's messages give it: y3, or y(2,1) for (rows, columns).");
+  module.attr("ACCURACY_TOLD") = plenvask::sim::ACCURACY_TOLD;
+  module.def("more_differences_text", &plenvask::sim::moreDifferencesText, py::arg("more"),
+             "The accuracy check's closing count of the differences beyond those told.");
   module.def("reset_value", &resetValue, py::arg("value"), py::arg("data_type"),
              "A reset value (an int or a float) as the reset input's type holds it, or None "
              "when the type cannot hold it.");

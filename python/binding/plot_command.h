@@ -1,6 +1,6 @@
-// The module's PlotCommand class: plenvask-plot's command line read against
-// the shared rows and the figure's own, and its simulation run through the
-// simulation host, for the package's plotting program to draw.
+// The module's PlotCommand class: plenvask-plot's command line and run,
+// which the host's plot command does, with the run's signals as NumPy
+// arrays for the package's plotting program to draw.
 #ifndef PLENVASK_BINDING_PLOT_COMMAND_H
 #define PLENVASK_BINDING_PLOT_COMMAND_H
 

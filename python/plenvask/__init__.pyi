@@ -29,13 +29,15 @@ class BlockWarning(UserWarning):
     def __init__(self, text: str, step: Optional[int] = ...) -> None: ...
 
 class RunSettings:
-    """How a run's output was made; None where the block's parameters have
-    no names here."""
+    """How a run's output was made; None where the block's profile has no
+    such parameter. label: what the output holds, as the block's profile
+    names it (None: as statistic and running tell)."""
     statistic: Optional[_Statistic]
     running: Optional[bool]
     frames: bool
+    label: Optional[str]
     def __init__(self, statistic: Optional[_Statistic], running: Optional[bool],
-                 frames: bool = ...) -> None: ...
+                 frames: bool = ..., label: Optional[str] = ...) -> None: ...
 
 class Result(np.ndarray[Any, np.dtype[Any]]):
     """simulate's output: an ndarray that carries its settings."""

@@ -1,5 +1,7 @@
 """The block's refusals and warnings as Python exceptions and warnings."""
 
+import contextlib
+import contextvars
 import os
 import sys
 import warnings
@@ -44,10 +46,31 @@ class BlockWarning(UserWarning):
 BlockWarning.__module__ = "plenvask"
 
 
+# Where this thread's block warnings go instead of being issued: a list
+# of (step, text) while collected_warnings holds one.
+_COLLECTED = contextvars.ContextVar("plenvask_collected_warnings", default=None)
+
+
+@contextlib.contextmanager
+def collected_warnings():
+    """Within it, the block warnings of this thread are kept, as (step,
+    text) in the list it gives, and not issued."""
+    kept = []
+    token = _COLLECTED.set(kept)
+    try:
+        yield kept
+    finally:
+        _COLLECTED.reset(token)
+
+
 def warn_block(step, text):
     """Issues one block warning, attributed to the caller of the package's
     function (simulate, Block.run, plot, ...) that ran the block: the first
     frame outside the package."""
+    kept = _COLLECTED.get()
+    if kept is not None:
+        kept.append((step, text))
+        return
     level, frame = 2, sys._getframe(1)
     while frame is not None and (os.path.dirname(os.path.abspath(frame.f_code.co_filename))
                                  == _PACKAGE_DIR):

@@ -1,5 +1,6 @@
 """The block's dialog parameters: by the names its profile gives them
-(statistic, running, reset_port), or as a numbered list (params)."""
+(melquarvent's statistic, running, reset_port), or as a numbered list
+(params) for any block."""
 
 import numbers
 import os
@@ -7,10 +8,20 @@ import os
 import numpy as np
 
 from . import _plenvask
+from ._session import default_block
 
-# The project's block's named parameters: keyword -> (index, names); names
-# maps a choice's names to values, and is empty for a flag.
-NAMED = {keyword: (index, names) for keyword, index, names in _plenvask.named_params()}
+
+def block_path(block):
+    """The library file of block (None: the package's default block)."""
+    return default_block() if block is None else os.fspath(block)
+
+
+def named_params(block):
+    """The named parameters of block's profile: keyword -> (index, names);
+    names maps a choice's names to values, and is empty for a flag. Empty
+    for a block the host has no profile of."""
+    return {keyword: (index, names)
+            for keyword, index, names in _plenvask.named_params(block_path(block))}
 
 
 def flag(name, value):
@@ -30,9 +41,10 @@ def _choice(keyword, names, value):
     return names[value]
 
 
-def named_value(keyword, value):
-    """The dialog parameter's value for a named parameter's keyword value."""
-    _, names = NAMED[keyword]
+def named_value(keyword, value, block=None):
+    """The dialog parameter's value for a value of one of block's named
+    parameters, by its keyword."""
+    _, names = named_params(block)[keyword]
     return _choice(keyword, names, value) if names else float(flag(keyword, value))
 
 
@@ -47,24 +59,34 @@ def _listed(params):
     return [float(value) for value in values]
 
 
+def _not_a_parameter(keyword, path, named):
+    """The TypeError of a keyword that names no parameter of the block."""
+    name = _plenvask.block_name(path)
+    if named:
+        why = f"the block {name}'s named parameters are {', '.join(named)}"
+    elif _plenvask.has_profile(path) and not _plenvask.default_params(path):
+        why = f"the block {name} takes no parameters"
+    else:
+        why = f"the block {name} has no named parameters; give params, in order"
+    return TypeError(f"unexpected keyword argument {keyword!r} ({why})")
+
+
 def param_values(params, named, block=None):
     """The dialog parameters in order: params (a list, for any block), else
-    the block's defaults with the named ones given (None: not given); none
-    for a block file (block) the host has no profile of, when none is given,
-    as the command line has it."""
+    the block's defaults with the named ones given (None: not given), as
+    block's profile has them; none for a block the host has no profile
+    of, when none is given, as the command line has it."""
+    path = block_path(block)
+    known = named_params(block)
     given = {keyword: value for keyword, value in named.items() if value is not None}
-    if params is None and not given and block is not None and \
-            not _plenvask.has_profile(os.fspath(block)):
-        return []
     for keyword in given:
-        if keyword not in NAMED:
-            raise TypeError(f"unexpected keyword argument {keyword!r} (the block's named "
-                            f"parameters are {', '.join(NAMED)})")
+        if keyword not in known:
+            raise _not_a_parameter(keyword, path, known)
     if params is not None:
         if given:
             raise TypeError(f"params replaces the named parameters; got {', '.join(given)} too")
         return _listed(params)
-    values = list(_plenvask.default_params())
+    values = list(_plenvask.default_params(path))
     for keyword, value in given.items():
-        values[NAMED[keyword][0]] = named_value(keyword, value)
+        values[known[keyword][0]] = named_value(keyword, value, block)
     return values

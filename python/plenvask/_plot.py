@@ -13,7 +13,6 @@ from ._simulate import input_array, simulate
 
 # Channels beyond this many are drawn without a legend.
 _LEGEND_LIMIT = 8
-_STATISTIC_NAMES = {"var": "variance", "std": "standard deviation"}
 # A title longer than this is cut with an ellipsis.
 _TITLE_LIMIT = 200
 # The largest figure side, in inches.
@@ -232,7 +231,7 @@ def _given_settings(statistic, running, frames, params, block):
         read = run_settings(params=params, block=block)
         given.update(statistic=read.statistic, running=read.running)
     if statistic is not None:
-        given["statistic"] = run_settings(statistic=statistic).statistic
+        given["statistic"] = run_settings(statistic=statistic, block=block).statistic
     if running is not None:
         given["running"] = flag("running", running)
     if frames is not None:
@@ -259,6 +258,16 @@ def _output_settings(y, given):
                          "'std', running=True or False, and frames=True for frame-based input "
                          f"({' and '.join(missing)} missing here)")
     return RunSettings(given["statistic"], given["running"], given.get("frames", False))
+
+
+def _output_label(settings, block):
+    """What the output holds, as the block's profile names it: the label y
+    carries, else the one of the statistic and mode given."""
+    if settings.label is not None:
+        return settings.label
+    if settings.statistic is None:
+        return "output"
+    return run_settings(settings.statistic, settings.running, block=block).label
 
 
 def _reset_marks(reset, reset_steps, steps):
@@ -363,9 +372,8 @@ def plot_labelled(x, y, reset, ax, axis, *, statistic, running, frames, single, 
                              label="reset" if index == 0 and axes is top else None)
         if len(marks):
             top.legend(loc="best", fontsize="small")
-    name = _STATISTIC_NAMES.get(settings.statistic, "output")
     top.set_ylabel("input" + _scale_text(x_scale))
-    bottom.set_ylabel((f"running {name}" if running else name) + _scale_text(y_scale))
+    bottom.set_ylabel(_output_label(settings, block) + _scale_text(y_scale))
     bottom.set_xlabel((axis.time_name or "time") if timed else "step")
     for axes in (top, bottom):
         axes.grid(True, alpha=0.3)

@@ -7,59 +7,46 @@ import sys
 
 from . import _plenvask
 from ._plot import AxisLabels, plot_labelled, stamp_times
-from ._plot_options import OWN_ROWS, UsageError, figure_options
-from ._result import Result, RunSettings, statistic_name
+from ._result import Result, settings_of
 from ._session import default_block
 
 EXIT_OK, EXIT_ERROR, EXIT_USAGE = 0, 1, 2
 
 
-def _settings(command, named):
-    """How the run's output was made, from the block's named parameters as
-    run; a block without named parameters gives an unnamed statistic."""
-    fcn, running = named.get("statistic"), named.get("running")
-    return RunSettings(statistic=None if fcn is None else statistic_name(fcn),
-                       running=None if running is None else running != 0.0,
-                       frames=command.frames)
-
-
-def _draw(command, result, output, title, size):
-    """The figure of a run, written to output."""
-    y = Result(result["y"], _settings(command, result["named"]))
+def _draw(command, result):
+    """The figure of a run, written to the command's output file."""
+    y = Result(result["y"], settings_of(result["params"], command.frames, result["block"]))
     # The header's names, and the time column's stamps where they read as times.
     stamps = result["stamps"]
     axis = AxisLabels(tuple(result["names"]), None if stamps is None else stamp_times(stamps),
                       result["time_name"])
+    width, height = command.size
     figure = plot_labelled(result["x"], y, result["reset"], None, axis, statistic=None,
                            running=None, frames=None, single=None, block=None, params=None,
                            sample_time=command.sample_time if command.timed else None,
-                           offset=command.offset if command.timed else None, title=title,
-                           figsize=(size[0] / 100, size[1] / 100), accuracy_check=True,
-                           reset_steps=None)
-    figure.savefig(output, dpi=100)
+                           offset=command.offset if command.timed else None,
+                           title=command.title, figsize=(width / 100, height / 100),
+                           accuracy_check=True, reset_steps=None)
+    figure.savefig(command.output, dpi=100)
 
 
 def run(argv, out, err):
     """The command on the given arguments; returns the exit status."""
-    command = _plenvask.PlotCommand(list(argv), OWN_ROWS)
+    command = _plenvask.PlotCommand(list(argv), default_block())
     if command.action in ("help", "version"):
         return _write_whole(command.text, out, err)
     if command.action == "usage":
         print(command.text, end="", file=err)
         return EXIT_USAGE
-    try:
-        output, title, size = figure_options(command.values)
-    except UsageError as error:
-        print(_plenvask.PlotCommand.usage_error(str(error)), end="", file=err)
-        return EXIT_USAGE
-    result = command.run(default_block(), output)
+    result = command.run()
     print(result["err"], end="", file=err)
     if result["status"] != EXIT_OK:
         return result["status"]
     try:
-        _draw(command, result, output, title, size)
+        _draw(command, result)
     except OSError as error:
-        print(f"plenvask-plot: cannot write '{output}': {error.strerror or error}", file=err)
+        print(f"plenvask-plot: cannot write '{command.output}': {error.strerror or error}",
+              file=err)
         return EXIT_USAGE
     except Exception as error:  # the drawing's failure is told, not shown as a traceback
         print(f"plenvask-plot: error: cannot draw the figure: {error}", file=err)

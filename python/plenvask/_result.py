@@ -6,52 +6,62 @@ from typing import Optional
 
 import numpy as np
 
-from ._params import NAMED, flag, named_value
+from . import _plenvask
+from ._params import block_path, flag, named_params, param_values
 
 
 @dataclasses.dataclass(frozen=True)
 class RunSettings:
     """How a run's output was made.
 
-    statistic: "var" or "std"; None for a block whose dialog parameters
-    have no names here (params given for another block).
+    statistic: "var" or "std"; None for a block whose profile has no
+    statistic parameter (or no profile).
     running: the running mode; None when not known, as for statistic.
     frames: the input was frame-based.
+    label: what the output holds, as the block's profile names it for a
+    figure ("running standard deviation", "output" for a block without a
+    profile); None: as statistic and running tell. It is not compared or
+    shown: the other settings say how the output was made.
     """
     statistic: Optional[str]
     running: Optional[bool]
     frames: bool = False
+    label: Optional[str] = dataclasses.field(default=None, compare=False, repr=False)
 
 
-def statistic_name(value):
+def statistic_name(value, block=None):
     """The statistic's keyword value ("var", "std") of a dialog parameter
-    value, or None for a value that names none."""
-    for name, number in NAMED["statistic"][1].items():
+    value, or None for a value that names none (or a block without a
+    statistic)."""
+    _, names = named_params(block).get("statistic", (None, {}))
+    for name, number in names.items():
         if number == value:
             return name
     return None
 
 
-def _from_params(params):
-    """statistic and running as the project's block reads its dialog
-    parameters in order; None for one not there."""
-    values = list(params)
-    statistic, running = (NAMED[keyword][0] for keyword in ("statistic", "running"))
-    return (statistic_name(values[statistic]) if statistic < len(values) else None,
-            bool(values[running]) if running < len(values) else None)
+def settings_of(values, frames=False, block=None):
+    """The settings of a run of block (None: the package's default) with
+    these dialog parameters, in order: statistic and running where its
+    profile has them, and its output's label."""
+    values = list(values)
+    named = named_params(block)
+    statistic = running = None
+    if "statistic" in named and named["statistic"][0] < len(values):
+        statistic = statistic_name(values[named["statistic"][0]], block)
+    if "running" in named and named["running"][0] < len(values):
+        running = bool(values[named["running"][0]])
+    return RunSettings(statistic, running, flag("frames", frames),
+                       _plenvask.output_label(block_path(block), values))
 
 
-def run_settings(statistic=None, running=None, frames=False, params=None, block=None):
-    """The settings of a run made with simulate's arguments: statistic and
-    running as given or by default, else read from params for the
-    project's block (block None); unknown for params of another block."""
-    if params is not None:
-        statistic, running = _from_params(params) if block is None else (None, None)
-    else:
-        statistic = statistic_name(named_value("statistic", statistic)) \
-            if statistic is not None else "var"
-        running = flag("running", running) if running is not None else False
-    return RunSettings(statistic, running, flag("frames", frames))
+def run_settings(statistic=None, running=None, frames=False, params=None, block=None,
+                 parameters=None):
+    """The settings of a run made with simulate's arguments: the dialog
+    parameters they give the block, read by its profile."""
+    values = param_values(params, {"statistic": statistic, "running": running,
+                                   **(parameters or {})}, block)
+    return settings_of(values, frames, block)
 
 
 def settings_attrs(settings):

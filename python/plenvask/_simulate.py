@@ -6,7 +6,7 @@ from ._block import Block
 from ._chunked import checked_out, gather, in_memory, read, step_bytes, step_chunks
 from ._errors import warn_block
 from ._labels import labelled
-from ._params import flag, param_values
+from ._params import flag, named_params, param_values
 from ._result import Result, run_settings
 from ._session import finish_session, open_session, reset_array
 from ._types import numpy_type_of_id
@@ -157,7 +157,7 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
     values, labels = labelled(x)
     output, _ = run_signal(values, statistic, running, reset, frames, single, block, params,
                            sample_time, offset, accuracy_check, parameters, last=last, out=out)
-    settings = run_settings(statistic, running, frames, params, block)
+    settings = run_settings(statistic, running, frames, params, block, parameters)
     if out is not None:
         return out
     if labels is not None:
@@ -206,11 +206,12 @@ def run_signal(x, statistic, running, reset, frames, single, block, params, samp
                           block)
     reset_type, resets_read = "double", None
     if reset is not None:
-        if params is None:
+        # A block whose profile names a reset port gets it for a reset given.
+        if params is None and "reset_port" in named_params(block):
             if running is None or not flag("running", running):
                 raise ValueError("reset is taken in running mode only (running=True)")
             values = param_values(None, {"statistic": statistic, "running": running,
-                                         "reset_port": True, **parameters})
+                                         "reset_port": True, **parameters}, block)
         resets_read, reset_type = _resets_of(reset, steps)
     data_type, complex_input = _INPUT_TYPES[dtype]
     session = open_session(params=values, dims=dims, frames=frames, complex_input=complex_input,

@@ -4,7 +4,9 @@ Chunks of channels run independently and in parallel. A block that keeps
 state (running statistics, whose work vectors carry the sums) runs the
 chunks of steps of each channel chunk one after the other, each continuing
 the snapshot the one before left, so that every channel sees its samples in
-order; a block without state runs every chunk in parallel. The result is
+order, and so do the chunks of a run whose accuracy check is on; a block
+without state runs every chunk in parallel otherwise. Its warnings are
+simulate's, told once. The result is
 the one plenvask.simulate gives for the whole array, bit for bit, whatever
 the chunks.
 
@@ -12,13 +14,14 @@ Importing this module imports Dask; the rest of the package does not.
 """
 
 import itertools
-import warnings
 
 import dask.array as da
 import numpy as np
 from dask.highlevelgraph import HighLevelGraph
 from dask.base import tokenize
 
+from . import _plenvask
+from ._errors import collected_warnings, warn_block
 from ._labels import labelled
 from ._params import flag
 from ._result import run_settings
@@ -29,9 +32,13 @@ __all__ = ["simulate"]
 
 
 def _chunk(data, reset, state, settings, keep_state):
-    """One chunk through the block: its output, and the state after it when
-    kept (the snapshot's bytes, which travel to the next chunk's task)."""
-    return run_signal(data, reset=reset, resume=state, keep_state=keep_state, **settings)
+    """One chunk through the block: its output, the state after it when
+    kept (the snapshot's bytes, which travel to the next chunk's task), and
+    what it warned, kept for the whole run's report."""
+    with collected_warnings() as told:
+        output, state = run_signal(data, reset=reset, resume=state, keep_state=keep_state,
+                                   **settings)
+    return output, state, told
 
 
 def _output(pair, shape):
@@ -44,16 +51,93 @@ def _state(pair):
     return pair[1]
 
 
+def _element(local, local_shape, offsets, whole):
+    """A chunk's output element (column-major, from 0) as the whole
+    output's."""
+    if len(whole) < 2:
+        return local + (offsets[0] if offsets else 0)
+    row, column = local % local_shape[0], local // local_shape[0]
+    return row + offsets[0] + whole[0] * (column + offsets[1])
+
+
+def _found(pair, place):
+    """What a chunk warned at its steps, as the whole run says it: the
+    run's step, and the whole output's element for a difference the
+    accuracy check found; (kind, step, order, text) each, kind 1 for the
+    check's differences. And the differences it counted beyond those told.
+    Its set-up warnings and closing notes are the whole run's, told once."""
+    local_shape, offsets, whole = place["shape"], place["offsets"], place["whole"]
+    names = None
+    found, more = [], 0
+    for seq, (step, text) in enumerate(pair[2]):
+        if step is None:
+            counted = [int(word) for word in text.split() if word.isdigit()]
+            if counted and text == _plenvask.more_differences_text(counted[0]):
+                more += counted[0]
+            continue
+        step += place["first"]
+        named, _, rest = text.partition(" is ")
+        local = None
+        if rest and named.startswith("output "):
+            if names is None:
+                count = int(np.prod(local_shape)) if local_shape else 1
+                names = {_plenvask.output_element_name(list(local_shape), e): e
+                         for e in range(count)}
+            local = names.get(named[len("output "):])
+        if local is None:
+            found.append((0, step, (place["chunk"], seq), text))
+        else:
+            element = _element(local, local_shape, offsets, whole)
+            found.append((1, step, (element, 0), "output " + _plenvask.output_element_name(
+                list(whole), element) + " is " + rest))
+    return found, more
+
+
+def _report(chunks, notes):
+    """The whole run's warnings from every chunk's, in simulate's order: by
+    step, the block's before the check's, the check's by element, the first
+    ACCURACY_TOLD of these told and the rest counted; then the closing
+    notes."""
+    found = sorted((item for items, _ in chunks for item in items),
+                   key=lambda item: (item[1], item[0], item[2]))
+    more = sum(counted for _, counted in chunks)
+    told, differences = [], 0
+    for kind, step, _, text in found:
+        differences += kind
+        if kind == 0 or differences <= _plenvask.ACCURACY_TOLD:
+            told.append((step, text))
+    more += max(0, differences - _plenvask.ACCURACY_TOLD)
+    if more:
+        told.append((None, _plenvask.more_differences_text(more)))
+    return told + notes
+
+
+def _told(pair, shape, report):
+    """The last chunk of the output, which tells the whole run's warnings."""
+    for step, text in report:
+        warn_block(step, text)
+    return _output(pair, shape)
+
+
 def _probe(x, reset, settings):
-    """The output of one step of zeros of x's step shape and type, and
-    whether the block keeps state (declares work vectors), without looking
-    at x's values."""
-    step = np.zeros((1, ) + x.shape[1:], dtype=x.dtype)
-    probe_reset = None if reset is None else np.zeros(1, dtype=reset.dtype)
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore")
-        output, state = run_signal(step, reset=probe_reset, keep_state=True, **settings)
-    return output, bool(Snapshot(state).work)
+    """What a run of x says before its steps and after them, without
+    looking at x's values: its set-up warnings and closing notes (as
+    (step, text) lists), the output of a step, and whether the run carries
+    a state from step to step (the block's work vectors, or the accuracy
+    check's reference), from runs on zeros of x's step shape and type."""
+    def run(steps, keep_state):
+        data = np.zeros((steps, ) + x.shape[1:], dtype=x.dtype)
+        probe_reset = None if reset is None else np.zeros(steps, dtype=reset.dtype)
+        with collected_warnings() as told:
+            output, state = run_signal(data, reset=probe_reset, keep_state=keep_state,
+                                       **settings)
+        return output, state, told
+
+    _, state, setup = run(0, True)
+    output, _, whole = run(1, False)
+    notes = [(step, text) for step, text in whole[len(setup):] if step is None]
+    snapshot = Snapshot(state)
+    return output, bool(snapshot.work) or snapshot.accuracy_check, setup, notes
 
 
 def simulate(x, statistic=None, running=None, reset=None, frames=False, single=None, block=None,
@@ -69,8 +153,16 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
     computes apart (the elements of a sample-based input in running mode,
     the columns of a matrix or of frames) keep x's chunks; an axis whose
     elements one output combines (a frame's rows, the elements of a vector
-    reduced to one value) is joined into one chunk first. Warnings are
-    issued on the workers, by each chunk's run.
+    reduced to one value) is joined into one chunk first.
+
+    The warnings are simulate's: the set-up's told once, when the graph is
+    made; those of the steps, with the whole run's step and output
+    element, and the closing notes, told in simulate's order by the task
+    of the output's last chunk, once every chunk has run (on a cluster,
+    where that task runs). So that the accuracy check sees every channel's
+    steps in order, as it does in simulate, the chunks of steps follow one
+    another while it runs, also for a block without state
+    (accuracy_check=False runs those in parallel).
     """
     x, labels = labelled(x)
     if labels is not None:
@@ -94,7 +186,9 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
         if reset.ndim != 1 or reset.shape[0] != x.shape[0]:
             raise ValueError(f"reset must be a 1-D array of length {x.shape[0]} (one value per "
                              f"step); got shape {reset.shape}")
-    probe, stateful = _probe(x, reset, settings)
+    probe, stateful, setup, notes = _probe(x, reset, settings)
+    for step, text in setup:
+        warn_block(step, text)
     out_step = probe.shape[1:]
     # An axis keeps its chunks where the output has it whole (its channels
     # apart), but never a frame's rows, which follow each other in time.
@@ -108,25 +202,38 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
     token = tokenize(x, reset, settings, stateful)
     name = "plenvask-simulate-" + token
     run_name, state_name = "plenvask-chunk-" + token, "plenvask-state-" + token
+    found_name, report_name = "plenvask-found-" + token, "plenvask-report-" + token
     out_chunks = (x.chunks[0], ) + tuple(
         x.chunks[a + 1] if same and free[a] else (n, ) for a, n in enumerate(out_step))
     tasks = {}
     step_blocks = len(x.chunks[0])
+    starts = np.concatenate([[0], np.cumsum(x.chunks[0])]).astype(int).tolist()
     channel_blocks = [range(len(c)) for c in x.chunks[1:]]
-    for channels in itertools.product(*channel_blocks):
+    last = None
+    for order, channels in enumerate(itertools.product(*channel_blocks)):
         out_index = channels if same else (0, ) * len(out_step)
+        offsets = [sum(out_chunks[a + 1][:k]) for a, k in enumerate(out_index)]
         for i in range(step_blocks):
             reset_key = None if reset is None else (reset.name, i)
             previous = (state_name, i - 1) + channels if stateful and i > 0 else None
             keep = stateful and i + 1 < step_blocks
+            run_key = (run_name, i) + channels
             # The output stays where it was computed; only the state's
-            # bytes go on to the next chunk's task.
-            tasks[(run_name, i) + channels] = (_chunk, (x.name, i) + channels, reset_key,
-                                               previous, settings, keep)
+            # bytes go on to the next chunk's task, and the warnings to
+            # the report.
+            tasks[run_key] = (_chunk, (x.name, i) + channels, reset_key, previous, settings, keep)
             shape = tuple(sizes[k] for sizes, k in zip(out_chunks, (i, ) + out_index))
-            tasks[(name, i) + out_index] = (_output, (run_name, i) + channels, shape)
+            tasks[(name, i) + out_index] = (_output, run_key, shape)
+            last = ((name, i) + out_index, run_key, shape)
+            # A resumed run counts its steps on from the state's.
+            place = {"first": 0 if stateful else starts[i], "shape": shape[1:],
+                     "offsets": offsets, "whole": out_step, "chunk": order}
+            tasks[(found_name, i) + channels] = (_found, run_key, place)
             if keep:
-                tasks[(state_name, i) + channels] = (_state, (run_name, i) + channels)
+                tasks[(state_name, i) + channels] = (_state, run_key)
+    # The output's last chunk waits for every chunk's warnings and tells them.
+    tasks[(report_name, )] = (_report, [key for key in tasks if key[0] == found_name], notes)
+    tasks[last[0]] = (_told, last[1], last[2], (report_name, ))
     dependencies = [x] if reset is None else [x, reset]
     graph = HighLevelGraph.from_collections(name, tasks, dependencies=dependencies)
     return da.Array(graph, name, out_chunks, dtype=probe.dtype)

@@ -112,3 +112,33 @@ def test_dask_is_imported_with_plenvask_dask_only():
 def test_x_must_be_a_dask_array():
     with pytest.raises(TypeError, match="x must be a dask.array.Array"):
         plenvask.dask.simulate(SIGNAL, running=True)
+
+
+def warnings_of(run):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        run()
+    return [(w.message.step, w.message.text) for w in caught
+            if isinstance(w.message, plenvask.BlockWarning)]
+
+
+# name: (x, simulate's keywords): runs whose set-up, steps or end warn
+WARNING_CASES = {
+    "accuracy of running std, more than three channels": (
+        1e6 + RNG.normal(0, 0.01, (40, 6)), {"running": True, "statistic": "std"}),
+    "accuracy of each step's columns of a matrix": (1e8 + RNG.normal(0, 1e-3, (30, 3, 4)), {}),
+    "rows reduced, told at the end": (SIGNAL[:40, :, 0], {}),
+    "one sample per step, told at the set-up": (SIGNAL[:40, 0, 0], {}),
+}
+
+
+@pytest.mark.parametrize("chunks", CHUNKINGS.values(), ids=CHUNKINGS.keys())
+@pytest.mark.parametrize("case", WARNING_CASES.values(), ids=WARNING_CASES.keys())
+def test_dask_warns_what_simulate_warns_once_in_its_order(case, chunks):
+    x, keywords = case
+    expected = warnings_of(lambda: plenvask.simulate(x, **keywords))
+    assert expected, "each run of the table warns"
+    with dask.config.set(scheduler="synchronous"):
+        told = warnings_of(lambda: plenvask.dask.simulate(chunked(x, chunks),
+                                                          **keywords).compute())
+    assert told == expected

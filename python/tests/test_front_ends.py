@@ -4,6 +4,7 @@ gives the same bits and the same warnings at the same steps in each, and
 every program answers -h, -V and a usage error alike."""
 
 import os
+import re
 import subprocess
 import sys
 import warnings
@@ -13,11 +14,11 @@ import pytest
 
 import plenvask
 from plenvask import _plenvask
-from plenvask._plot_options import OWN_ROWS
 from conftest import PLOT, SIM, assert_same_bits
 
 VALIDATE = os.environ.get("PLENVASK_VALIDATE", "plenvask-validate")
 WARNING_BLOCK = os.environ.get("WARNING_BLOCK", "warning_block.so")
+RUNNING_MEAN = os.environ.get("RUNNING_MEAN", "running_mean.so")
 VERSION = os.environ.get("PLENVASK_PROJECT_VERSION", plenvask.__version__)
 
 # How Python writes the settings that warnings name, and how the command line does.
@@ -122,9 +123,10 @@ def plot_outputs(arguments, cwd):
     previous = os.getcwd()
     os.chdir(cwd)
     try:
-        command = _plenvask.PlotCommand(arguments + ["--output", "y.png"], OWN_ROWS)
+        command = _plenvask.PlotCommand(arguments + ["--output", "y.png"],
+                                        plenvask._session.default_block())
         assert command.action == "run", command.text
-        result = command.run(plenvask._session.default_block(), "y.png")
+        result = command.run()
     finally:
         os.chdir(previous)
     assert result["status"] == 0, result["err"]
@@ -200,6 +202,93 @@ def test_plenvask_plot_draws_from_every_input_format(tmp_path, case):
 
 
 PROGRAMS = {"plenvask-sim": SIM, "plenvask-plot": PLOT, "plenvask-validate": VALIDATE}
+
+# The blocks the host has a profile of, and one it has none of: id -> (the
+# block's file, its named options and keywords, the dialog parameters the
+# validator runs it on without any given, a run's options and the same
+# keywords for simulate, the output's label, and a named option it lacks
+# with the words that refuse it).
+BLOCKS = {
+    "melquarvent": (plenvask._session.default_block(), ["--fcn", "--running", "--reset-port"],
+                    ["statistic", "running", "reset_port"], "0, 0, 0",
+                    (["--fcn", "std", "--running", "1"], {"statistic": "std", "running": True}),
+                    "running standard deviation", None),
+    "running-mean": (RUNNING_MEAN, [], [], "none", ([], {}), "running mean",
+                     ("--running", "running", "the block running_mean has no parameter --running "
+                      "(it takes no parameters)", "the block running_mean takes no parameters")),
+    "without-profile": (WARNING_BLOCK, [], [], "none", (["--param", "0"], {"params": [0]}),
+                        "output",
+                        ("--fcn", "statistic", "the block warning_block has no parameter --fcn "
+                         "(give its parameters in order as --param V)",
+                         "the block warning_block has no named parameters; give params, "
+                         "in order")),
+}
+
+
+def block_command(program, block, arguments):
+    """A program's command line for block: --block, or the validator's
+    first argument."""
+    return [program] + ([block] if program == VALIDATE else ["--block", block]) + arguments
+
+
+@pytest.mark.parametrize("name", PROGRAMS.keys())
+@pytest.mark.parametrize("case", BLOCKS.values(), ids=BLOCKS.keys())
+def test_help_with_a_block_shows_its_own_named_options(name, case):
+    block, named, _, _, _, _, _ = case
+    done = run_program(block_command(PROGRAMS[name], block, ["--help"]), None)
+    assert (done.returncode, done.stderr) == (0, "")
+    shown = re.findall(r"^  (?:    )?(--[a-z-]+) V ", done.stdout, re.MULTILINE)
+    assert shown == named + ["--param"]
+
+
+@pytest.mark.parametrize("name", PROGRAMS.keys())
+@pytest.mark.parametrize("case", [c for c in BLOCKS.values() if c[6]],
+                         ids=[k for k, c in BLOCKS.items() if c[6]])
+def test_a_named_option_the_block_lacks_is_a_usage_error_naming_it(tmp_path, name, case):
+    block, _, _, _, _, _, (option, keyword, message, python_message) = case
+    (tmp_path / "in.txt").write_text("1\n2\n")
+    done = run_program(block_command(PROGRAMS[name], block, [option, "1", "--input", "in.txt",
+                                                             "--output", "y.png"]), tmp_path)
+    assert (done.returncode, done.stderr) == (
+        2, f"{name}: usage error: {message}\nTry '{name} --help' for more information.\n")
+    with pytest.raises(TypeError) as refused:
+        plenvask.simulate(np.ones(3), block=block, **{keyword: True})
+    assert str(refused.value) == f"unexpected keyword argument '{keyword}' ({python_message})"
+
+
+@pytest.mark.parametrize("case", BLOCKS.values(), ids=BLOCKS.keys())
+def test_every_front_end_runs_each_block_by_its_profile(tmp_path, case):
+    block, _, keywords, defaults, (options, settings), label, _ = case
+    x = RNG.normal(2, 1, (12, 3))
+    np.save(tmp_path / "x.npy", x)
+    sim = run_program([SIM, "--block", block, "--input", "x.npy", "--output", "y.npy"] + options,
+                      tmp_path)
+    assert sim.returncode == 0, sim.stderr
+    expected = np.load(tmp_path / "y.npy")
+    y = simulate_quietly(x, block=block, **settings)
+    assert_same_bits(y.reshape(expected.shape), expected)
+    assert_same_bits(plot_outputs(["--block", block, "--input", "x.npy"] + options,
+                                  tmp_path).reshape(expected.shape), expected)
+    with plenvask.Block(dims=3, block=block, **settings) as stepped:
+        assert_same_bits(stepped.run(x).reshape(expected.shape), expected)
+    assert y.settings.label == label
+    assert [name for name, _, _ in _plenvask.named_params(block)] == keywords
+    # The validator runs a block with a profile on its defaults (the test
+    # block without one is no block to pass its checks).
+    checked = run_program([VALIDATE, block, "--check", "initialisation"], tmp_path)
+    assert checked.stdout.splitlines()[0] == f"parameters: {defaults}"
+    assert checked.returncode == 0 or block == WARNING_BLOCK, checked.stdout
+
+
+@pytest.mark.parametrize("name", PROGRAMS.keys())
+def test_every_program_refuses_a_text_tables_option_for_an_array(tmp_path, name):
+    np.save(tmp_path / "x.npy", np.ones((3, 2)))
+    own = [plenvask._session.default_block()] if name == "plenvask-validate" else \
+        ["--output", "y.png"]
+    done = run_program([PROGRAMS[name], "--input", "x.npy", "--header"] + own, tmp_path)
+    assert (done.returncode, done.stderr) == (
+        2, f"{name}: usage error: --header does not apply to a .npy input\n"
+        f"Try '{name} --help' for more information.\n")
 
 
 @pytest.mark.parametrize("name", PROGRAMS.keys())

@@ -134,8 +134,8 @@ def test_command_failures_have_plenvask_sims_statuses(example, tmp_path, case):
 
 # id -> (the test block's parameters: warn step, refuse step; exit status, messages)
 TEST_BLOCK_RUNS = {
-    "warning-and-figure": (["--fcn", "3"], 0, "plenvask-plot: warning: step 3: half way\n"),
-    "warning-then-refusal": (["--fcn", "3", "--running", "5"], 1,
+    "warning-and-figure": (["--param", "3"], 0, "plenvask-plot: warning: step 3: half way\n"),
+    "warning-then-refusal": (["--param", "3", "--param", "5"], 1,
                              "plenvask-plot: warning: step 3: half way\n"
                              "plenvask-plot: error: refused at step 5\n"),
 }
@@ -383,7 +383,7 @@ COMMAND_LABELS = {
                     ["running standard deviation", "step"]),
     "channels-from-1": (["--running", "1"], "1 2\n4 3\n2 5\n",
                         ["running variance", "x1", "x2", "y1", "y2"]),
-    "another-block": (["--block", os.environ.get("WARNING_BLOCK", ""), "--fcn", "9"], "1\n4\n",
+    "another-block": (["--block", os.environ.get("WARNING_BLOCK", ""), "--param", "9"], "1\n4\n",
                       ["output"]),
 }
 

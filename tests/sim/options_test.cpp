@@ -19,7 +19,7 @@ using plenvask::cli::parseCommandLine;
 std::vector<double> paramsOf(const plenvask::cli::Options& options) {
   std::vector<double> values;
   for (const plenvask::sim::ParamValue& param :
-       plenvask::sim::paramValues(options.run.params, plenvask::sim::defaultProfile()))
+       plenvask::sim::paramValues(options.run.params, plenvask::sim::profileNamed("melquarvent")))
     values.push_back(param.value);
   return values;
 }
@@ -28,7 +28,7 @@ std::vector<double> paramsOf(const plenvask::cli::Options& options) {
 std::vector<std::string> labelsOf(const plenvask::cli::Options& options) {
   std::vector<std::string> labels;
   for (const plenvask::sim::ParamValue& param :
-       plenvask::sim::paramValues(options.run.params, plenvask::sim::defaultProfile()))
+       plenvask::sim::paramValues(options.run.params, plenvask::sim::profileNamed("melquarvent")))
     labels.push_back(param.label);
   return labels;
 }
@@ -55,12 +55,34 @@ TEST(Options, DefaultsAreTheDocumentedOnes) {
 }
 
 TEST(Options, ReadsEveryValue) {
-  const CommandLine line =
-      parse({"--input",   "-",      "--fcn",        "1",        "--running=-inf", "--reset-port",
-             "nan",       "--dims", "4,3",          "--frames", "--complex",      "--single",
-             "--reset",   "r.txt",  "--reset-type", "boolean",  "--sample-time",  "0.5",
-             "--offset",  "0.25",   "--steps",      "7",        "--output",       "out.txt",
-             "--codegen", "cg.txt", "--block",      "b.so"});
+  const CommandLine line = parse({"--input",
+                                  "-",
+                                  "--fcn",
+                                  "1",
+                                  "--running=-inf",
+                                  "--reset-port",
+                                  "nan",
+                                  "--dims",
+                                  "4,3",
+                                  "--frames",
+                                  "--complex",
+                                  "--single",
+                                  "--reset",
+                                  "r.txt",
+                                  "--reset-type",
+                                  "boolean",
+                                  "--sample-time",
+                                  "0.5",
+                                  "--offset",
+                                  "0.25",
+                                  "--steps",
+                                  "7",
+                                  "--output",
+                                  "out.txt",
+                                  "--codegen",
+                                  "cg.txt",
+                                  "--block",
+                                  "b/melquarvent.so"});
   ASSERT_TRUE(line.options.has_value()) << line.err;
   const plenvask::cli::Options& options = *line.options;
   const std::vector<double> params = paramsOf(options);
@@ -78,7 +100,7 @@ TEST(Options, ReadsEveryValue) {
   EXPECT_EQ(options.run.steps, 7);
   EXPECT_EQ(options.output, "out.txt");
   EXPECT_EQ(options.codegen, "cg.txt");
-  EXPECT_EQ(options.run.block, "b.so");
+  EXPECT_EQ(options.run.block, "b/melquarvent.so");
 }
 
 TEST(Options, DialogParametersAreTheNamedThreeOrEachParamInOrder) {
@@ -161,6 +183,32 @@ TEST(Options, NoArgumentsGiveTheShortUsageAndStatusTwo) {
             "Usage: plenvask-sim [OPTION]... --input FILE\n"
             "  or:  plenvask-sim [OPTION]... --describe | --codegen FILE | --direct\n"
             "Try 'plenvask-sim --help' for more information.\n");
+}
+
+// What a description sets up the block with, and what a direct call loads.
+TEST(Options, DescribeAndDirectTakeWhatTheyUse) {
+  for (const std::vector<const char*>& args :
+       {std::vector<const char*>{"--describe", "--input", "a.csv", "--header", "--columns", "2",
+                                 "--running", "1", "--reset-port", "1", "--reset-type", "int8",
+                                 "--sample-time", "2", "--offset", "1", "--single"},
+        {"--describe", "--dims", "3", "--frames", "--complex", "--param", "0"},
+        {"--direct", "--block", "b/melquarvent.so", "--fcn", "1"}}) {
+    const CommandLine line = parse(args);
+    EXPECT_TRUE(line.options.has_value()) << line.err;
+  }
+}
+
+// --block names the block whose profile gives the named parameters.
+TEST(Options, TheBlocksProfileGivesItsParameters) {
+  const CommandLine none = parse({"--input", "a", "--block", "b/running_mean.so"});
+  ASSERT_TRUE(none.options.has_value()) << none.err;
+  EXPECT_EQ(plenvask::sim::paramValues(none.options->run.params,
+                                       plenvask::sim::profileNamed("running_mean"))
+                .size(),
+            0u);
+  const std::string help = parse({"--block", "b/running_mean.so", "--help"}).out;
+  EXPECT_EQ(help.find("--fcn V"), std::string::npos) << help;
+  EXPECT_NE(help.find("--param V"), std::string::npos) << help;
 }
 
 TEST(Options, ValuesFollowTheOptionOrAnEqualsSign) {
@@ -256,7 +304,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "--param does not take --running"},
         UsageCase{"paramNotANumber",
                   {"--input", "a", "--param", "x"},
-                  "--param: expected a number (a decimal, nan, inf or -inf), found 'x'"}),
+                  "--param: expected a number (a decimal, nan, inf or -inf), found 'x'"},
+        UsageCase{"namedParameterOfAnotherBlock",
+                  {"--input", "a", "--block", "b/running_mean.so", "--fcn", "1"},
+                  "the block running_mean has no parameter --fcn (it takes no parameters)"},
+        UsageCase{"namedParameterBeforeTheBlock",
+                  {"--running=1", "--block=b/running_mean.so", "--input", "a"},
+                  "the block running_mean has no parameter --running (it takes no parameters)"},
+        UsageCase{"namedParameterOfABlockWithoutProfile",
+                  {"--input", "a", "--block", "b/other.so", "--reset-port", "1"},
+                  "the block other has no parameter --reset-port (give its parameters in order "
+                  "as --param V)"},
+        UsageCase{"describeWithOnlyARunsOptions",
+                  {"--describe", "--dims", "2", "--last", "--output-format", "npy",
+                   "--warnings-as-errors"},
+                  "--describe does not take --output-format"},
+        UsageCase{"describeWithLast",
+                  {"--describe", "--dims", "2", "--last"},
+                  "--describe does not take --last"},
+        UsageCase{"describeWithWarningsAsErrors",
+                  {"--describe", "--dims", "2", "--warnings-as-errors"},
+                  "--describe does not take --warnings-as-errors"},
+        UsageCase{"describeWithoutAccuracyCheck",
+                  {"--describe", "--dims", "2", "--no-accuracy-check"},
+                  "--describe does not take --no-accuracy-check"},
+        UsageCase{
+            "directWithDescribe", {"--direct", "--describe"}, "--direct does not take --describe"}),
     [](const testing::TestParamInfo<UsageCase>& tested) {
       return std::string(tested.param.label);
     });

@@ -202,6 +202,78 @@ INSTANTIATE_TEST_SUITE_P(
                      2}),
     [](const testing::TestParamInfo<NpyInputCase>& tested) { return tested.param.label; });
 
+std::string usageError(const std::string& text) {
+  return "plenvask-sim: usage error: " + text +
+         "\nTry 'plenvask-sim --help' for more information.\n";
+}
+
+// An array's columns by their numbers, checked as a table's; the options
+// of a text table's reading are refused by name.
+INSTANTIATE_TEST_SUITE_P(
+    Options, NpyInputs,
+    testing::Values(
+        NpyInputCase{"columnsByNumberInTheirOrder",
+                     npyFile(1, "<f8", false, "(4, 2)", FOUR_BY_TWO),
+                     {"--columns", "2,1", "--running", "1"},
+                     "0,0\n4.5,2\n21,4\n20.25,6.666666666666667\n",
+                     ""},
+        NpyInputCase{"columnOfAnArrayInFortranOrder",
+                     npyFile(1, "<f8", true, "(4, 2)", bytesOf<double>({1, 3, 5, 7, 2, 5, 11, 1})),
+                     {"--columns", "2", "--running", "1"},
+                     "0\n4.5\n21\n20.25\n",
+                     ""},
+        NpyInputCase{"columnNotThere",
+                     npyFile(1, "<f8", false, "(4, 2)", FOUR_BY_TWO),
+                     {"--columns", "3"},
+                     "",
+                     usageError("--columns: column 3 is not there: the file has 2 columns"),
+                     2},
+        NpyInputCase{"columnByName",
+                     npyFile(1, "<f8", false, "(4, 2)", FOUR_BY_TWO),
+                     {"--columns", "b"},
+                     "",
+                     usageError("--columns: an array's columns have no names; give their "
+                                "numbers, found 'b'"),
+                     2},
+        NpyInputCase{"columnsOfAnArrayOfFrames",
+                     npyFile(1, "<f8", false, "(2, 2, 2)", FOUR_BY_TWO),
+                     {"--columns", "1"},
+                     "",
+                     usageError("--columns needs a 2-D array (steps, columns); 'in.npy' has "
+                                "shape (2, 2, 2)"),
+                     2},
+        NpyInputCase{"dimsAgainstTheColumnsTaken",
+                     npyFile(1, "<f8", false, "(4, 2)", FOUR_BY_TWO),
+                     {"--columns", "1", "--dims", "2"},
+                     "",
+                     usageError("--dims 2 disagrees with 'in.npy', whose steps are 1"),
+                     2},
+        NpyInputCase{"header",
+                     npyFile(1, "<f8", false, "(4, 2)", FOUR_BY_TWO),
+                     {"--header"},
+                     "",
+                     usageError("--header does not apply to a .npy input"),
+                     2},
+        NpyInputCase{"delimiter",
+                     npyFile(1, "<f8", false, "(4, 2)", FOUR_BY_TWO),
+                     {"--delimiter", ";"},
+                     "",
+                     usageError("--delimiter does not apply to a .npy input"),
+                     2},
+        NpyInputCase{"decimalComma",
+                     npyFile(1, "<f8", false, "(4, 2)", FOUR_BY_TWO),
+                     {"--decimal-comma"},
+                     "",
+                     usageError("--decimal-comma does not apply to a .npy input"),
+                     2},
+        NpyInputCase{"timeColumn",
+                     npyFile(1, "<f8", false, "(4, 2)", FOUR_BY_TWO),
+                     {"--time-column"},
+                     "",
+                     usageError("--time-column does not apply to a .npy input"),
+                     2}),
+    [](const testing::TestParamInfo<NpyInputCase>& tested) { return tested.param.label; });
+
 TEST(NpyInput, AClaimBeyondTheFileIsRefusedWithinAFractionOfTheMemoryItClaims) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";

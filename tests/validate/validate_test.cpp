@@ -65,6 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
                                {"--input", EXAMPLES_DIR "/noisy-sine.txt", "--dims", "1"}}),
     [](const testing::TestParamInfo<SignalCase>& p) { return std::string(p.param.label); });
 
+// Without a parameter option a block the host has a profile of runs on
+// its profile's defaults: melquarvent's three zeros.
+TEST(Validate, ABlockWithAProfileRunsOnItsDefaults) {
+  const ProgramRun run = validate({MELQUARVENT_MODULE_PATH});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "parameters: 0, 0, 0");
+  EXPECT_NE(run.out.find(VALIDATE_COUNTS_ALLOCATIONS ? "12 passed, 0 failed, 0 skipped\n"
+                                                     : "11 passed, 0 failed, 1 skipped\n"),
+            std::string::npos)
+      << run.out;
+}
+
 TEST(TestBlock, PassesEveryCheck) {
   const ProgramRun run = validate({testBlock("none")});
   EXPECT_EQ(run.status, 0) << run.out << run.err;

@@ -32,7 +32,6 @@ std::string dimsText(const kit::Dims& dims) {
 }
 
 DataInput openNpyData(const DataRequest& request) {
-  if (request.layout.timeColumn) throw UsageError("--time-column needs a text input");
   if (request.dataType && *request.dataType != DTYPE_DOUBLE && *request.dataType != DTYPE_SINGLE)
     throw UsageError("a .npy data input needs a double or single data type");
   auto source = std::make_unique<NpyDataSource>(
@@ -41,6 +40,7 @@ DataInput openNpyData(const DataRequest& request) {
   const int32_t dtype =
       request.dataType.value_or(source->singleData() ? DTYPE_SINGLE : DTYPE_DOUBLE);
   source->setSingle(dtype == DTYPE_SINGLE);
+  if (!request.layout.columns.empty()) source->selectColumns(request.layout.columns);
   if (request.dims && !(*request.dims == source->dims()))
     throw UsageError("--dims " + dimsText(*request.dims) + " disagrees with '" + request.name +
                      "', whose steps are " + dimsText(source->dims()));
@@ -147,6 +147,19 @@ const InputFormat& inputFormatOf(const std::string& path) {
       return format;
   }
   return *fallback;
+}
+
+std::string inputOfFormat(const InputFormat& format) {
+  return std::string("a ") + (format.extension != nullptr ? format.extension : format.name) +
+         " input";
+}
+
+void checkFormatReads(const InputFormat& format, const std::string& option,
+                      const std::vector<std::string>& formats) {
+  if (formats.empty()) return;
+  for (const std::string& name : formats)
+    if (name == format.name) return;
+  throw UsageError(option + " does not apply to " + inputOfFormat(format));
 }
 
 DataInput openDataInput(const DataRequest& request, const std::optional<std::string>& format) {

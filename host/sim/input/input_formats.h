@@ -72,6 +72,15 @@ std::string inputFormatNames();
 const InputFormat* inputFormatNamed(const std::string& name);
 const InputFormat& inputFormatOf(const std::string& path);
 
+// "a .npy input", "a text input": an input of the format, in messages.
+std::string inputOfFormat(const InputFormat& format);
+// An option of the data input's reading (option, marked for the formats
+// that read it: OptionRow::formats) given for an input of format: throws
+// UsageError "--delimiter does not apply to a .npy input" where the format
+// is not among them. An option marked for no format holds for every one.
+void checkFormatReads(const InputFormat& format, const std::string& option,
+                      const std::vector<std::string>& formats);
+
 // The data input of path in the format given, or else the one of its name.
 DataInput openDataInput(const DataRequest& request, const std::optional<std::string>& format);
 // The reset input, in the format of its name.

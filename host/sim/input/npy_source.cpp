@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "sim/base/errors.h"
 #include "sim/base/number_text.h"
 #include "sim/base/reset_value.h"
+#include "sim/input/csv_layout.h"
 
 namespace plenvask::sim {
 
@@ -136,7 +138,7 @@ NpyDataSource::NpyDataSource(std::istream& in, std::string name, ElementFormat f
                      "' (a signal is float64, float32, complex128 or complex64)");
   dims_ = stepDims(header_, name_);
   steps_ = header_.shape[0];
-  elements_ = static_cast<size_t>(dims_.width);
+  elements_ = arrayElements_ = static_cast<size_t>(dims_.width);
   checkSize(in_, header_, name_);
   if (header_.fortranOrder && header_.shape.size() > 1) {
     if (!readGrowing(in_, name_, buffer_, header_.dataBytes()))
@@ -145,8 +147,25 @@ NpyDataSource::NpyDataSource(std::istream& in, std::string name, ElementFormat f
   }
 }
 
+void NpyDataSource::selectColumns(const std::vector<std::string>& columns) {
+  if (header_.shape.size() != 2)
+    throw UsageError("--columns needs a 2-D array (steps, columns); '" + name_ + "' has shape " +
+                     shapeText(header_.shape));
+  for (const std::string& column : columns) {
+    size_t number = 0;
+    const char* last = column.data() + column.size();
+    const std::from_chars_result read = std::from_chars(column.data(), last, number);
+    if (read.ec != std::errc{} || read.ptr != last)
+      throw UsageError("--columns: an array's columns have no names; give their numbers, found '" +
+                       column + "'");
+  }
+  columns_ = resolveColumns(columns, {}, arrayElements_);
+  elements_ = columns_.size();
+  dims_ = kit::Dims::vector(static_cast<int32_t>(elements_));
+}
+
 void NpyDataSource::fillChunk() {
-  const size_t stepBytes = elements_ * header_.itemSize;
+  const size_t stepBytes = arrayElements_ * header_.itemSize;
   const uint64_t chunk = std::max<uint64_t>(1, CHUNK_BYTES / stepBytes);
   bufferFirst_ = stepsDone_;
   bufferSteps_ = std::min(chunk, steps_ - stepsDone_);
@@ -163,15 +182,15 @@ void NpyDataSource::storeParts(const unsigned char* stepData, std::vector<double
   const bool fortran = header_.fortranOrder && header_.shape.size() > 1;
   const bool vector = header_.shape.size() < 3;
   if (!fortran && vector && !header_.swapBytes && !single_ && header_.itemSize == 8 * perElement &&
-      stride == perElement)
+      stride == perElement && columns_.empty())
     return void(std::memcpy(parts.data(), stepData, parts.size() * sizeof(double)));
   const size_t rows = header_.shape.size() == 3 ? static_cast<size_t>(header_.shape[1]) : 1;
-  const size_t cols = elements_ / rows;
+  const size_t cols = arrayElements_ / rows;
   for (size_t e = 0; e < elements_; ++e) {
-    // The port's element e is (k, j) column-major; the array's C order
-    // holds a[s, k, j] at k * cols + j, its Fortran order at a stride of
-    // steps per index.
-    const size_t k = e % rows, j = e / rows;
+    // The port's element e is (k, j) column-major, j the array's column
+    // taken; the array's C order holds a[s, k, j] at k * cols + j, its
+    // Fortran order at a stride of steps per index.
+    const size_t k = e % rows, j = columns_.empty() ? e / rows : columns_[e];
     const size_t index = fortran ? (k + rows * j) * static_cast<size_t>(steps_) : k * cols + j;
     for (size_t p = 0; p < perElement; ++p) {
       const double value = npyPart(stepData, index * perElement + p, header_);
@@ -187,7 +206,7 @@ bool NpyDataSource::next(std::vector<double>& parts) {
   if (!fortran && stepsDone_ >= bufferFirst_ + bufferSteps_) fillChunk();
   const size_t offset =
       fortran ? static_cast<size_t>(stepsDone_) * header_.itemSize
-              : static_cast<size_t>(stepsDone_ - bufferFirst_) * elements_ * header_.itemSize;
+              : static_cast<size_t>(stepsDone_ - bufferFirst_) * arrayElements_ * header_.itemSize;
   storeParts(buffer_.data() + offset, parts);
   ++stepsDone_;
   return true;

@@ -30,6 +30,10 @@ class NpyDataSource : public DataSource {
   bool singleData() const { return header_.itemSize == (header_.kind == 'c' ? 8u : 4u); }
   // Whether each value is rounded to single precision; before the first step.
   void setSingle(bool single) { single_ = single; }
+  // Takes the steps from these columns of a 2-D array, in this order, given
+  // by their numbers from 1 (--columns); before the first step. Throws
+  // UsageError for another shape, a name or a column that is not there.
+  void selectColumns(const std::vector<std::string>& columns);
   bool next(std::vector<double>& parts) override;
   std::optional<uint64_t> totalSteps() const override { return steps_; }
 
@@ -46,7 +50,9 @@ class NpyDataSource : public DataSource {
   bool complex_;
   kit::Dims dims_;
   uint64_t steps_ = 0, stepsDone_ = 0, bytesRead_ = 0;
-  size_t elements_ = 0;                // per step
+  size_t arrayElements_ = 0;           // per step of the array
+  size_t elements_ = 0;                // per step of the data input
+  std::vector<size_t> columns_;        // the array's columns taken, from 0; empty: every element
   std::vector<unsigned char> buffer_;  // C order: a chunk of steps; Fortran: everything
   uint64_t bufferFirst_ = 0, bufferSteps_ = 0;
 };

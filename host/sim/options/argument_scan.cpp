@@ -81,6 +81,15 @@ ScannedArguments scanArguments(const std::vector<std::string>& args,
       scanned.positionals.push_back(argument);
       continue;
     }
+    if (row == nullptr && looksLikeOption(name) && rules.passUnknown) {
+      if (equals == std::string::npos) ++i;
+      continue;
+    }
+    const auto refused = rules.refused.find(name);
+    if (row == nullptr && refused != rules.refused.end()) {
+      scanned.error = refused->second;
+      return scanned;
+    }
     if (row == nullptr) {
       scanned.error = looksLikeOption(name)
                           ? unknownOption(name, rows)

@@ -4,6 +4,7 @@
 #ifndef PLENVASK_SIM_OPTIONS_ARGUMENT_SCAN_H
 #define PLENVASK_SIM_OPTIONS_ARGUMENT_SCAN_H
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ struct ScannedArguments {
 struct ScanRules {
   size_t positionals = 0;  // arguments that are no option, taken as they come
   std::string strayHint;  // said after an argument beyond them: "(a file is given as --input FILE)"
+  // Options that no row has, each with the mistake's text the program
+  // gives for it instead of "unknown option".
+  std::map<std::string, std::string> refused{};
+  // Options that no row has are passed over with a value (the rest after
+  // "=", else the next argument): for a first reading after one option.
+  bool passUnknown = false;
 };
 
 // Reads args (without the program's name) against the rows. A value is the

@@ -1,13 +1,27 @@
 // One command-line option, defined once: how it is written, what --help and
-// the README's tables say of it, and how its value is read. Every program builds its
-// table of rows from the shared ones and its own.
+// the README's tables say of it, how its value is read, and where it
+// applies. Every program builds its table of rows from the shared ones and
+// its own.
 #ifndef PLENVASK_SIM_OPTIONS_OPTION_ROW_H
 #define PLENVASK_SIM_OPTIONS_OPTION_ROW_H
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace plenvask::sim {
+
+// The modes of a program that use an option (OptionRow::modes); a mode
+// refuses every option given that it does not use.
+enum OptionMode : unsigned {
+  MODE_RUN = 1u << 0,       // a simulation (and every program without modes)
+  MODE_DESCRIBE = 1u << 1,  // the block described: plenvask-sim --describe
+  MODE_DIRECT = 1u << 2,    // the direct call: plenvask-sim --direct
+};
+// What sets up the block's ports, which --describe prints.
+inline constexpr unsigned MODES_SET_UP = MODE_RUN | MODE_DESCRIBE;
+// The block and its parameters, which every mode loads.
+inline constexpr unsigned MODES_ALL = MODE_RUN | MODE_DESCRIBE | MODE_DIRECT;
 
 struct OptionRow {
   std::string name{};       // "--input"
@@ -23,6 +37,12 @@ struct OptionRow {
   // of the rows; throws UsageError naming the option. Null for the options
   // that the program only looks at by name.
   std::function<void(const std::string& value)> read{};
+  // The modes that use it (OptionMode); the others refuse it.
+  unsigned modes = MODE_RUN;
+  // The input formats that read it, by name ("text"): it tells how such a
+  // file is read, and an input of another format refuses it. Empty: it
+  // holds whatever the format.
+  std::vector<std::string> formats{};
 
   bool takesValue() const { return !valueName.empty(); }
 };

@@ -10,6 +10,7 @@
 #include "sim/base/number_text.h"
 #include "sim/base/quoted_value.h"
 #include "sim/base/sample_time.h"
+#include "sim/engine/plugin_library.h"
 #include "sim/input/input_formats.h"
 
 namespace plenvask::sim {
@@ -28,9 +29,8 @@ std::optional<int64_t> parseCount(std::string_view text, int64_t low, int64_t hi
   return value;
 }
 
-// "--fcn, --running and --reset-port": the project's block's named parameters.
-std::string namedOptions() {
-  const std::vector<NamedParam>& named = defaultProfile().namedParams();
+// "--fcn, --running and --reset-port": a profile's named parameters.
+std::string namedOptions(const std::vector<NamedParam>& named) {
   std::string text;
   for (size_t i = 0; i < named.size(); ++i)
     text += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i].option;
@@ -45,29 +45,37 @@ std::vector<OptionRow> blockRows(RunOptions& o, const SharedRows& which) {
                     .help = "the plug-in library to load (default: melquarvent.so of this program)",
                     .group = GROUP_BLOCK,
                     .keyword = "block",
-                    .read = [&o](const std::string& v) { o.block = v; }});
+                    .read = [&o](const std::string& v) { o.block = v; },
+                    .modes = MODES_ALL});
   if (!which.params) return rows;
-  for (const NamedParam& param : defaultProfile().namedParams())
+  const std::vector<NamedParam> named =
+      which.profile != nullptr ? which.profile->namedParams() : std::vector<NamedParam>{};
+  for (const NamedParam& param : named)
     rows.push_back({.name = param.option,
                     .valueName = "V",
                     .help = param.help,
                     .group = GROUP_BLOCK,
                     .keyword = param.keyword,
-                    .read = [&o, param](const std::string& v) {
-                      namedParamValue(param, v);
-                      o.params.named[param.index] = {param.option, v};
-                    }});
+                    .read =
+                        [&o, param](const std::string& v) {
+                          namedParamValue(param, v);
+                          o.params.named[param.index] = {param.option, v};
+                        },
+                    .modes = MODES_ALL});
   rows.push_back({.name = "--param",
                   .valueName = "V",
-                  .help = "a dialog parameter, in order (repeatable), instead of " + namedOptions(),
+                  .help = "a dialog parameter, in order (repeatable)" +
+                          (named.empty() ? "" : ", instead of " + namedOptions(named)),
                   .group = GROUP_BLOCK,
                   .repeatable = true,
                   .keyword = "params",
-                  .read = [&o](const std::string& v) {
-                    numberOption("--param", v);
-                    if (!o.params.list) o.params.list.emplace();
-                    o.params.list->push_back(v);
-                  }});
+                  .read =
+                      [&o](const std::string& v) {
+                        numberOption("--param", v);
+                        if (!o.params.list) o.params.list.emplace();
+                        o.params.list->push_back(v);
+                      },
+                  .modes = MODES_ALL});
   return rows;
 }
 
@@ -76,45 +84,52 @@ void addSignalRows(std::vector<OptionRow>& rows, RunOptions& o) {
                   .valueName = "FILE",
                   .help = "the data input, one step per line",
                   .group = GROUP_SIGNAL,
-                  .read = [&o](const std::string& v) { o.input = v; }});
+                  .read = [&o](const std::string& v) { o.input = v; },
+                  .modes = MODES_SET_UP});
   rows.push_back({.name = "--dims",
                   .valueName = "N|R,C",
                   .help = "the data input's shape: 1-D of width N, or R rows by C columns "
                           "(default: 1-D, the first line's width)",
                   .group = GROUP_SIGNAL,
                   .keyword = "dims",
-                  .read = [&o](const std::string& v) { o.dims = parseDims(v); }});
+                  .read = [&o](const std::string& v) { o.dims = parseDims(v); },
+                  .modes = MODES_SET_UP});
   rows.push_back({.name = "--frames",
                   .help = "the data input is frame-based",
                   .group = GROUP_SIGNAL,
                   .keyword = "frames",
                   .keywordValue = "True",
-                  .read = [&o](const std::string&) { o.frames = true; }});
+                  .read = [&o](const std::string&) { o.frames = true; },
+                  .modes = MODES_SET_UP});
   rows.push_back({.name = "--complex",
                   .help = "the data input is complex",
                   .group = GROUP_SIGNAL,
                   .keyword = "complex",
                   .keywordValue = "True",
-                  .read = [&o](const std::string&) { o.complex = true; }});
+                  .read = [&o](const std::string&) { o.complex = true; },
+                  .modes = MODES_SET_UP});
   rows.push_back({.name = "--single",
                   .help = "single-precision data ports (default: as the data)",
                   .group = GROUP_SIGNAL,
                   .keyword = "single",
                   .keywordValue = "True",
-                  .read = nullptr});
+                  .read = nullptr,
+                  .modes = MODES_SET_UP});
   rows.push_back({.name = "--double",
                   .help = "double-precision data ports (default: as the data)",
                   .group = GROUP_SIGNAL,
                   .keyword = "single",
                   .keywordValue = "False",
-                  .read = nullptr});
+                  .read = nullptr,
+                  .modes = MODES_SET_UP});
   rows.push_back(
       {.name = "--data-type",
        .valueName = "T",
        .help = "the data input's data type (default: as the data); the block may "
                "refuse it",
        .group = GROUP_SIGNAL,
-       .read = [&o](const std::string& v) { o.dataType = dataTypeOption("--data-type", v); }});
+       .read = [&o](const std::string& v) { o.dataType = dataTypeOption("--data-type", v); },
+       .modes = MODES_SET_UP});
 }
 
 void addResetRows(std::vector<OptionRow>& rows, RunOptions& o) {
@@ -130,7 +145,8 @@ void addResetRows(std::vector<OptionRow>& rows, RunOptions& o) {
        .help = "the reset input's data type (default: as the file, else double)",
        .group = GROUP_SIGNAL,
        .keyword = "reset_type",
-       .read = [&o](const std::string& v) { o.resetType = dataTypeOption("--reset-type", v); }});
+       .read = [&o](const std::string& v) { o.resetType = dataTypeOption("--reset-type", v); },
+       .modes = MODES_SET_UP});
 }
 
 void addTimingRows(std::vector<OptionRow>& rows, RunOptions& o) {
@@ -139,19 +155,23 @@ void addTimingRows(std::vector<OptionRow>& rows, RunOptions& o) {
                   .help = "the inputs' sample time (default 1)",
                   .group = GROUP_SIGNAL,
                   .keyword = "sample_time",
-                  .read = [&o](const std::string& v) {
-                    o.sampleTime = numberOption("--sample-time", v);
-                    o.sampleTimeText = v;
-                  }});
+                  .read =
+                      [&o](const std::string& v) {
+                        o.sampleTime = numberOption("--sample-time", v);
+                        o.sampleTimeText = v;
+                      },
+                  .modes = MODES_SET_UP});
   rows.push_back({.name = "--offset",
                   .valueName = "TIME",
                   .help = "the inputs' offset time (default 0)",
                   .group = GROUP_SIGNAL,
                   .keyword = "offset",
-                  .read = [&o](const std::string& v) {
-                    o.offsetTime = numberOption("--offset", v);
-                    o.offsetText = v;
-                  }});
+                  .read =
+                      [&o](const std::string& v) {
+                        o.offsetTime = numberOption("--offset", v);
+                        o.offsetText = v;
+                      },
+                  .modes = MODES_SET_UP});
 }
 
 void addStepsRow(std::vector<OptionRow>& rows, RunOptions& o, const std::string& help) {
@@ -173,51 +193,65 @@ void addLayoutRows(std::vector<OptionRow>& rows, RunOptions& o) {
   rows.push_back({.name = "--header",
                   .help = "the input's first data line names its columns",
                   .group = GROUP_SIGNAL,
-                  .read = [&o](const std::string&) { o.layout.header = true; }});
+                  .read = [&o](const std::string&) { o.layout.header = true; },
+                  .modes = MODES_SET_UP,
+                  .formats = {"text"}});
   rows.push_back({.name = "--columns",
                   .valueName = "LIST",
                   .help = "take the data input from these columns, in this order: 1-based "
                           "numbers or header names, separated by commas",
                   .group = GROUP_SIGNAL,
-                  .read = [&o](const std::string& v) {
-                    o.layout.columns = splitColumnList(v);
-                    for (const std::string& column : o.layout.columns)
-                      if (column.empty())
-                        throw UsageError(
-                            "--columns: expected column numbers or names separated by commas, "
-                            "found '" +
-                            v + "'");
-                  }});
+                  .read =
+                      [&o](const std::string& v) {
+                        o.layout.columns = splitColumnList(v);
+                        for (const std::string& column : o.layout.columns)
+                          if (column.empty())
+                            throw UsageError(
+                                "--columns: expected column numbers or names separated by commas, "
+                                "found '" +
+                                v + "'");
+                      },
+                  .modes = MODES_SET_UP,
+                  .formats = {"text", "npy"}});
   rows.push_back({.name = "--time-column",
                   .help = "the input's first column holds each line's time stamp, which is no "
                           "data; a CSV output writes it as the step's time",
                   .group = GROUP_SIGNAL,
-                  .read = [&o](const std::string&) { o.layout.timeColumn = true; }});
+                  .read = [&o](const std::string&) { o.layout.timeColumn = true; },
+                  .modes = MODES_SET_UP,
+                  .formats = {"text"}});
   rows.push_back({.name = "--delimiter",
                   .valueName = "C",
                   .help = "the only separator of the input's values: , ; | tab or space",
                   .group = GROUP_SIGNAL,
-                  .read = [&o](const std::string& v) {
-                    o.layout.delimiter = delimiterFromName(v);
-                    if (!o.layout.delimiter)
-                      throw UsageError("--delimiter: expected , ; | tab or space, found '" + v +
-                                       "'");
-                  }});
+                  .read =
+                      [&o](const std::string& v) {
+                        o.layout.delimiter = delimiterFromName(v);
+                        if (!o.layout.delimiter)
+                          throw UsageError("--delimiter: expected , ; | tab or space, found '" + v +
+                                           "'");
+                      },
+                  .modes = MODES_SET_UP,
+                  .formats = {"text"}});
   rows.push_back({.name = "--decimal-comma",
                   .help = "read 1,5 as 1.5 (needs a --delimiter other than ',')",
                   .group = GROUP_SIGNAL,
-                  .read = [&o](const std::string&) { o.layout.decimalComma = true; }});
+                  .read = [&o](const std::string&) { o.layout.decimalComma = true; },
+                  .modes = MODES_SET_UP,
+                  .formats = {"text"}});
   rows.push_back(
       {.name = "--input-format",
        .valueName = "F",
        .help = inputFormatNames() + " (default: npy for a name ending in .npy, else text)",
        .group = GROUP_SIGNAL,
-       .read = [&o](const std::string& v) {
-         if (inputFormatNamed(v) == nullptr)
-           throw UsageError("--input-format: expected " + inputFormatNames() + ", found '" + v +
-                            "'");
-         o.inputFormat = v;
-       }});
+       .read =
+           [&o](const std::string& v) {
+             if (inputFormatNamed(v) == nullptr)
+               throw UsageError("--input-format: expected " + inputFormatNames() + ", found '" + v +
+                                "'");
+             o.inputFormat = v;
+           },
+       .modes = MODES_SET_UP});
 }
 
 }  // namespace
@@ -241,12 +275,6 @@ std::vector<OptionRow> runOptionRows(RunOptions& o, const SharedRows& which) {
 
 namespace {
 
-void refuseWith(const std::set<std::string>& given, const std::string& option,
-                const std::vector<std::string>& names) {
-  for (const std::string& name : names)
-    if (given.count(name) > 0) throw UsageError(option + " does not take " + name);
-}
-
 // --single, --double and --data-type: one type, or none.
 void checkDataType(RunOptions& o, const std::set<std::string>& given) {
   const bool single = given.count("--single") > 0, doubled = given.count("--double") > 0;
@@ -265,21 +293,72 @@ void checkDataType(RunOptions& o, const std::set<std::string>& given) {
 
 }  // namespace
 
-void checkRunOptions(RunOptions& o, const std::set<std::string>& given) {
-  if (o.params.list) {
-    std::vector<std::string> named;
-    for (const NamedParam& param : defaultProfile().namedParams()) named.push_back(param.option);
-    refuseWith(given, "--param", named);
-  }
+namespace {
+
+// The options of the data input's reading that its format does not read.
+void checkFormatOptions(const RunOptions& o, const std::set<std::string>& given,
+                        const std::vector<OptionRow>& rows) {
+  if (!o.input) return;
+  const InputFormat* named = o.inputFormat ? inputFormatNamed(*o.inputFormat) : nullptr;
+  const InputFormat& format = named != nullptr ? *named : inputFormatOf(*o.input);
+  for (const OptionRow& row : rows)
+    if (given.count(row.name) > 0) checkFormatReads(format, row.name, row.formats);
+}
+
+}  // namespace
+
+void checkRunOptions(RunOptions& o, const std::set<std::string>& given,
+                     const std::vector<OptionRow>& rows) {
+  if (o.params.list)
+    for (const auto& [index, named] : o.params.named)
+      throw UsageError("--param does not take " + named.first);
   checkSampleTime(o.sampleTime, o.sampleTimeText, o.offsetTime, o.offsetText);
   checkDataType(o, given);
+  checkFormatOptions(o, given, rows);
   if (o.layout.decimalComma && (!o.layout.delimiter || *o.layout.delimiter == ','))
     throw UsageError("--decimal-comma needs --delimiter ';', '|', tab or space");
   if (o.input == "-" && o.reset == "-")
     throw UsageError("--input and --reset cannot both read standard input");
 }
 
-std::vector<ParamValue> paramValues(const GivenParams& given, const BlockProfile& profile) {
+std::string blockArgument(const std::vector<std::string>& args, const std::vector<OptionRow>& rows,
+                          ScanRules scan, bool positional) {
+  scan.passUnknown = true;
+  const ScannedArguments scanned = scanArguments(args, rows, scan);
+  std::string block;
+  for (const GivenOption& option : scanned.options)
+    if (option.row->name == "--block") block = option.value;
+  if (positional && !scanned.positionals.empty()) block = scanned.positionals.front();
+  return block;
+}
+
+namespace {
+
+// What a block's refusal of another block's named parameter adds: its own.
+std::string paramsHint(const BlockProfile* profile) {
+  if (profile == nullptr) return " (give its parameters in order as --param V)";
+  if (!profile->namedParams().empty())
+    return " (its named parameters are " + namedOptions(profile->namedParams()) + ")";
+  if (profile->defaultParams().empty()) return " (it takes no parameters)";
+  return " (give its parameters in order as --param V)";
+}
+
+}  // namespace
+
+void forBlock(const std::string& blockFile, SharedRows& which, ScanRules& scan) {
+  which.blockName = pluginNameOf(blockFile);
+  which.profile = profileNamed(which.blockName);
+  std::set<std::string> own;
+  if (which.profile != nullptr)
+    for (const NamedParam& param : which.profile->namedParams()) own.insert(param.option);
+  for (const BlockProfile* other : knownProfiles())
+    for (const NamedParam& param : other->namedParams())
+      if (own.count(param.option) == 0)
+        scan.refused[param.option] = "the block " + which.blockName + " has no parameter " +
+                                     param.option + paramsHint(which.profile);
+}
+
+std::vector<ParamValue> paramValues(const GivenParams& given, const BlockProfile* profile) {
   std::vector<ParamValue> values;
   if (given.list) {
     for (size_t i = 0; i < given.list->size(); ++i) {
@@ -289,11 +368,13 @@ std::vector<ParamValue> paramValues(const GivenParams& given, const BlockProfile
     }
     return values;
   }
-  for (double value : profile.defaultParams()) values.push_back({value, ""});
-  for (const NamedParam& param : profile.namedParams()) {
+  if (profile == nullptr) return values;
+  for (double value : profile->defaultParams()) values.push_back({value, ""});
+  for (const NamedParam& param : profile->namedParams()) {
     if (param.index >= values.size()) values.resize(param.index + 1);
     const auto found = given.named.find(param.index);
-    const std::string text = found != given.named.end() ? found->second.second : "0";
+    const std::string text =
+        found != given.named.end() ? found->second.second : formatDouble(values[param.index].value);
     values[param.index] = {namedParamValue(param, text), param.option + " " + text};
   }
   return values;
@@ -368,9 +449,10 @@ class KeywordSpelling : public Spelling {
            " and take the last row of the result, or pass the whole array as one "
            "frame (x[None] with frames=True)";
   }
+  std::string param(const NamedParam& param, const std::string& value) const override {
+    return param.keyword + "=" + namedValue(param, value);
+  }
   std::string setting(const std::string& option, const std::string& value) const override {
-    for (const NamedParam& param : defaultProfile().namedParams())
-      if (param.option == option) return param.keyword + "=" + namedValue(param, value);
     RunOptions scratch;
     for (const OptionRow& row : runOptionRows(scratch))
       if (row.name == option && !row.keyword.empty())

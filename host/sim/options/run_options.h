@@ -14,6 +14,7 @@
 #include "kit/block_host.h"
 #include "sim/base/param_value.h"
 #include "sim/input/csv_layout.h"
+#include "sim/options/argument_scan.h"
 #include "sim/options/option_row.h"
 #include "sim/profiles/block_profile.h"
 
@@ -24,8 +25,8 @@ inline constexpr const char* GROUP_SIGNAL = "Signal";
 inline constexpr const char* GROUP_BLOCK = "Block";
 inline constexpr const char* GROUP_OUTPUT = "Output";
 
-// The dialog parameters as given: a list (--param), or named options of the
-// project's block (--fcn, ...), each with the text it was given as.
+// The dialog parameters as given: a list (--param), or the named options of
+// the block's profile (--fcn, ...), each with the text it was given as.
 struct GivenParams {
   std::optional<std::vector<std::string>> list;                 // --param's texts, in order
   std::map<size_t, std::pair<std::string, std::string>> named;  // index: option, text
@@ -48,7 +49,7 @@ struct RunOptions {
   bool accuracyCheck = true;
 };
 
-// Which shared rows a program takes.
+// Which shared rows a program takes, and the block they are for.
 struct SharedRows {
   bool block = true;      // --block
   bool params = true;     // --param and the named parameters
@@ -58,16 +59,35 @@ struct SharedRows {
   bool steps = true;      // --steps
   bool accuracy = true;   // --no-accuracy-check
   std::string stepsHelp;  // --steps' help where the program's differs
+  // The block (forBlock): its profile's named parameters are rows of their
+  // own; a block without one takes the list (--param) alone.
+  std::string blockName;
+  const BlockProfile* profile = nullptr;
 };
 
 // The rows, bound to options, which must outlive them.
 std::vector<OptionRow> runOptionRows(RunOptions& options, const SharedRows& which = {});
-// The checks across the rows; throws UsageError.
-void checkRunOptions(RunOptions& options, const std::set<std::string>& given);
+// The checks across the rows given, by name; throws UsageError.
+void checkRunOptions(RunOptions& options, const std::set<std::string>& given,
+                     const std::vector<OptionRow>& rows);
+
+// The block a command line names, read before its rows are built (the rows
+// of a block's named parameters depend on it): the value of --block, or
+// where the program takes the block as its first argument (positional), the
+// first argument that is no option; empty when none is given. The arguments
+// are scanned against rows as the command line is, an option that no row
+// has taken with its value, as every named parameter has one.
+std::string blockArgument(const std::vector<std::string>& args, const std::vector<OptionRow>& rows,
+                          ScanRules scan, bool positional);
+// The shared rows for the block of a library file, and the scan's words
+// for the named parameters of other blocks: "the block running_mean has no
+// parameter --fcn (it takes no parameters)".
+void forBlock(const std::string& blockFile, SharedRows& which, ScanRules& scan);
 
 // The dialog parameters to run with: the list, else the profile's defaults
-// with the named ones given; each labelled as it was given.
-std::vector<ParamValue> paramValues(const GivenParams& given, const BlockProfile& profile);
+// with the named ones given (none for a block without a profile); each
+// labelled as it was given.
+std::vector<ParamValue> paramValues(const GivenParams& given, const BlockProfile* profile);
 
 // "N" (1-D of width N) or "R,C" (R x C): a shape that an input can have,
 // checked as --dims is (name: the setting's name in messages).

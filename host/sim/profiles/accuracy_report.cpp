@@ -10,7 +10,6 @@ namespace plenvask::sim {
 
 namespace {
 
-constexpr long TOLD = 3;  // differences told one by one
 // Where the user reads of the causes and the ways round them.
 constexpr const char* SEE =
     "see \"Accuracy\" in man plenvask-sim, or \"Large offsets\" in the "
@@ -50,7 +49,7 @@ void AccuracyReport::step(long step, const PortSignal& data, bool reset, const P
   findings_.clear();
   check_.step(data, reset, output, findings_);
   for (const AccuracyFinding& finding : findings_) {
-    if (++found_ > TOLD) continue;
+    if (++found_ > ACCURACY_TOLD) continue;
     const int32_t dtype = output_.dataType;
     const std::string reference = finding.constant ? "the exact answer is 0"
                                                    : "an accurate computation gives " +
@@ -61,11 +60,13 @@ void AccuracyReport::step(long step, const PortSignal& data, bool reset, const P
   }
 }
 
+std::string moreDifferencesText(long more) {
+  return "the accuracy check found " + std::to_string(more) + " more channel" +
+         (more == 1 ? "" : "s") + " whose output differs from the accurate reference";
+}
+
 void AccuracyReport::finish() {
-  if (found_ > TOLD)
-    warn_(0, "the accuracy check found " + std::to_string(found_ - TOLD) + " more channel" +
-                 (found_ - TOLD == 1 ? "" : "s") +
-                 " whose output differs from the accurate reference");
+  if (found_ > ACCURACY_TOLD) warn_(0, moreDifferencesText(found_ - ACCURACY_TOLD));
 }
 
 std::vector<double> AccuracyReport::state() const {

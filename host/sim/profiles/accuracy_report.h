@@ -12,6 +12,13 @@
 
 namespace plenvask::sim {
 
+// The differences told one by one; the rest are counted at the end.
+inline constexpr long ACCURACY_TOLD = 3;
+// The end's count of the differences beyond those told: "the accuracy
+// check found 2 more channels whose output differs from the accurate
+// reference".
+std::string moreDifferencesText(long more);
+
 class AccuracyReport : public StepCheck {
  public:
   // turnOff and toDouble: how the front end writes the settings that turn

@@ -20,19 +20,6 @@
 
 namespace plenvask::sim {
 
-// How a front end writes a setting in its messages: "--running 1" on the
-// command line, "running=True" in Python.
-class Spelling {
- public:
-  virtual ~Spelling() = default;
-  // option: the command-line option ("--running"); value: its value as the
-  // command line writes it ("1"), empty for an option without one.
-  virtual std::string setting(const std::string& option, const std::string& value) const = 0;
-  // How to get each channel's statistic over all the steps, given the
-  // setting of running mode: "--running 1 --last" on the command line.
-  virtual std::string overAllSteps(const std::string& running) const { return running + " --last"; }
-};
-
 // A dialog parameter with a name of its own.
 struct NamedParam {
   std::string option;   // the command-line option: "--fcn"
@@ -44,6 +31,25 @@ struct NamedParam {
   std::vector<std::pair<std::string, double>> names;
   // The values it takes, for messages: "0 (variance) or 1 (standard deviation)".
   std::string choices = "0 or 1";
+  double defaultValue = 0.0;  // its value when it is not given
+};
+
+// How a front end writes a setting in its messages: "--running 1" on the
+// command line, "running=True" in Python.
+class Spelling {
+ public:
+  virtual ~Spelling() = default;
+  // option: the command-line option ("--running"); value: its value as the
+  // command line writes it ("1"), empty for an option without one.
+  virtual std::string setting(const std::string& option, const std::string& value) const = 0;
+  // A named parameter's setting: its option on the command line, its
+  // keyword in Python ("running=True").
+  virtual std::string param(const NamedParam& param, const std::string& value) const {
+    return setting(param.option, value);
+  }
+  // How to get each channel's statistic over all the steps, given the
+  // setting of running mode: "--running 1 --last" on the command line.
+  virtual std::string overAllSteps(const std::string& running) const { return running + " --last"; }
 };
 
 // What a profile's checks look at: the run as set up.
@@ -79,31 +85,38 @@ class BlockProfile {
   // The block's name: its library's file name without the suffix.
   virtual const std::string& name() const = 0;
   virtual const std::vector<NamedParam>& namedParams() const = 0;
-  // The dialog parameters when none is given.
-  virtual std::vector<double> defaultParams() const = 0;
+  // The dialog parameters when none is given: by default each named
+  // parameter's default in its place (0 in a place none names).
+  virtual std::vector<double> defaultParams() const;
+  // What the output holds, for a figure's label: "running variance".
+  virtual std::string outputLabel(const std::vector<double>& params) const = 0;
   // Where the block has a reset input, in a front end's words: "in running
-  // mode with --reset-port 1".
-  virtual std::string resetInputSetting(const Spelling& spelling) const = 0;
+  // mode with --reset-port 1"; empty for a block that never has one.
+  virtual std::string resetInputSetting(const Spelling&) const { return ""; }
   // The traps of a set-up that give numbers the user does not want, told
   // before the run.
-  virtual std::vector<std::string> setupWarnings(const ProfileFacts& facts,
-                                                 const Spelling& spelling) const = 0;
+  virtual std::vector<std::string> setupWarnings(const ProfileFacts&, const Spelling&) const {
+    return {};
+  }
   // What to tell once a run has completed: how its results may differ
   // from what the user meant.
   virtual std::vector<std::string> closingNotes(const ProfileFacts&, const Spelling&) const {
     return {};
   }
-  // The check of the block's arithmetic against an accurate reference.
-  virtual std::unique_ptr<StepCheck> accuracyCheck(const ProfileFacts& facts,
-                                                   const Spelling& spelling,
-                                                   WarningSink warnings) const = 0;
+  // The check of the block's arithmetic against an accurate reference;
+  // null for a block the host has none for.
+  virtual std::unique_ptr<StepCheck> accuracyCheck(const ProfileFacts&, const Spelling&,
+                                                   WarningSink) const {
+    return nullptr;
+  }
 };
 
 // The profile of the block of that name; null for a block without one.
 const BlockProfile* profileNamed(const std::string& name);
-// The profile of the project's own block, whose named parameters the
-// programs and the Python package offer.
-const BlockProfile& defaultProfile();
+// The profile of the block a library file holds, by the file's name.
+const BlockProfile* profileOfFile(const std::string& path);
+// Every profile, for what holds whatever block is loaded.
+const std::vector<const BlockProfile*>& knownProfiles();
 
 }  // namespace plenvask::sim
 

@@ -1,9 +1,8 @@
 // melquarvent's dialog parameters by name, and its checks: one sample per
 // column, a reset port without running mode, and the accuracy check of its
 // one-pass sums.
-#include "sim/profiles/melquarvent_profile.h"
-
 #include "sim/profiles/accuracy_report.h"
+#include "sim/profiles/block_profile.h"
 
 namespace plenvask::sim {
 
@@ -11,8 +10,12 @@ namespace {
 
 constexpr size_t FCN = 0, RUNNING = 1, RESET_PORT = 2;
 
+double param(const std::vector<double>& params, size_t index) {
+  return index < params.size() ? params[index] : 0.0;
+}
+
 double param(const ProfileFacts& facts, size_t index) {
-  return index < facts.params.size() ? facts.params[index] : 0.0;
+  return param(facts.params, index);
 }
 
 // A sample-based input that is not a full matrix is one column of all its
@@ -28,10 +31,14 @@ class MelquarventProfile : public BlockProfile {
  public:
   const std::string& name() const override { return name_; }
   const std::vector<NamedParam>& namedParams() const override { return params_; }
-  std::vector<double> defaultParams() const override { return {0.0, 0.0, 0.0}; }
+
+  std::string outputLabel(const std::vector<double>& params) const override {
+    const std::string statistic = param(params, FCN) != 0.0 ? "standard deviation" : "variance";
+    return param(params, RUNNING) != 0.0 ? "running " + statistic : statistic;
+  }
 
   std::string resetInputSetting(const Spelling& spelling) const override {
-    return "in running mode with " + spelling.setting("--reset-port", "1");
+    return "in running mode with " + spelling.param(params_[RESET_PORT], "1");
   }
 
   std::vector<std::string> setupWarnings(const ProfileFacts& facts,
@@ -40,8 +47,7 @@ class MelquarventProfile : public BlockProfile {
     const bool oneSamplePerColumn =
         dims.width == 1 || (facts.frames && dims.numDims == 2 && dims.dims[0] == 1);
     const bool running = param(facts, RUNNING) != 0.0;
-    const std::string runningSetting = spelling.setting("--running", "1");
-    const std::string statistic = param(facts, FCN) != 0.0 ? "standard deviation" : "variance";
+    const std::string runningSetting = spelling.param(params_[RUNNING], "1");
     std::vector<std::string> warnings;
     if (!running && oneSamplePerColumn)
       warnings.push_back(
@@ -49,7 +55,7 @@ class MelquarventProfile : public BlockProfile {
           "steps is " +
           runningSetting);
     if (param(facts, RESET_PORT) == 1.0 && !running)
-      warnings.push_back(spelling.setting("--reset-port", "1") + " without " + runningSetting +
+      warnings.push_back(spelling.param(params_[RESET_PORT], "1") + " without " + runningSetting +
                          ": the block then has no reset input");
     return warnings;
   }
@@ -61,7 +67,7 @@ class MelquarventProfile : public BlockProfile {
     return {"non-running mode gave the " + statistic + " of each step's " +
             std::to_string(facts.dims.width) + " values, one row of the input each; for each " +
             "column's " + statistic + " over all rows, give " +
-            spelling.overAllSteps(spelling.setting("--running", "1"))};
+            spelling.overAllSteps(spelling.param(params_[RUNNING], "1"))};
   }
 
   std::unique_ptr<StepCheck> accuracyCheck(const ProfileFacts& facts, const Spelling& spelling,
@@ -104,6 +110,7 @@ class MelquarventProfile : public BlockProfile {
 
 }  // namespace
 
+// Registered in block_profile.cpp.
 const BlockProfile& melquarventProfile() {
   static const MelquarventProfile profile;
   return profile;

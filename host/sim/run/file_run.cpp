@@ -7,7 +7,6 @@
 #include "sim/base/interrupt.h"
 #include "sim/base/signal_elements.h"
 #include "sim/base/time_stamps.h"
-#include "sim/engine/plugin_library.h"
 #include "sim/options/help_text.h"
 #include "sim/profiles/block_profile.h"
 
@@ -99,11 +98,9 @@ void FileRun::openInputs(const std::vector<FileUse>& outputs) {
 Session& FileRun::setUp(bool simulating) {
   SessionSetup setup;
   setup.blockPath = blockPath_;
-  // The named parameters and their defaults are melquarvent's: a block the
-  // host has no profile of gets only the parameters given.
-  const bool given = options_.params.list || !options_.params.named.empty();
-  if (given || profileNamed(pluginNameOf(blockPath_)) != nullptr)
-    setup.params = paramValues(options_.params, defaultProfile());
+  // The named parameters and their defaults are the block's profile's: a
+  // block the host has no profile of gets only the parameters given.
+  setup.params = paramValues(options_.params, profileOfFile(blockPath_));
   setup.feed = {data_.dims,       options_.frames,     data_.complex,      data_.dataType,
                 reset_.resetType, options_.sampleTime, options_.offsetTime};
   setup.names = data_.names;

@@ -13,15 +13,15 @@ bool givenAny(const std::set<std::string>& given, std::initializer_list<const ch
   return false;
 }
 
-void takeParams(const SavedState& state, const BlockProfile& profile, GivenParams& params) {
+void takeParams(const SavedState& state, const BlockProfile* profile, GivenParams& params) {
   if (params.list) return;
-  if (params.named.empty()) {
+  if (params.named.empty() || profile == nullptr) {
     std::vector<std::string> texts;
     for (double value : state.params) texts.push_back(formatDouble(value));
     params.list = std::move(texts);
     return;
   }
-  for (const NamedParam& param : profile.namedParams())
+  for (const NamedParam& param : profile->namedParams())
     if (param.index < state.params.size() && params.named.count(param.index) == 0)
       params.named[param.index] = {param.option, formatDouble(state.params[param.index])};
 }
@@ -29,7 +29,7 @@ void takeParams(const SavedState& state, const BlockProfile& profile, GivenParam
 }  // namespace
 
 void takeSettingsFrom(const SavedState& state, const std::string& name,
-                      const std::set<std::string>& given, const BlockProfile& profile,
+                      const std::set<std::string>& given, const BlockProfile* profile,
                       RunOptions& options) {
   takeParams(state, profile, options.params);
   if (!givenAny(given, {"--dims"})) options.dims = state.dataDims;

@@ -14,10 +14,10 @@
 namespace plenvask::sim {
 
 // given: the options on the command line, by name; name: the state's file,
-// for messages. The state's column names pick a header's columns unless
-// --columns picks them.
+// for messages; profile: the block's, null for a block without one. The
+// state's column names pick a header's columns unless --columns picks them.
 void takeSettingsFrom(const SavedState& state, const std::string& name,
-                      const std::set<std::string>& given, const BlockProfile& profile,
+                      const std::set<std::string>& given, const BlockProfile* profile,
                       RunOptions& options);
 
 }  // namespace plenvask::sim

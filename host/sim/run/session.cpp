@@ -67,8 +67,9 @@ void Session::initialise() {
 }
 
 std::string Session::resetInputHint() const {
-  return profile_ != nullptr ? " (it has one " + profile_->resetInputSetting(*setup_.spelling) + ")"
-                             : "";
+  const std::string setting =
+      profile_ != nullptr ? profile_->resetInputSetting(*setup_.spelling) : "";
+  return setting.empty() ? "" : " (it has one " + setting + ")";
 }
 
 void Session::propagate() {

@@ -27,7 +27,7 @@ std::string paramSetting(const BlockProfile* profile, const Spelling& spelling, 
                          double value) {
   if (profile != nullptr)
     for (const NamedParam& param : profile->namedParams())
-      if (param.index == index) return spelling.setting(param.option, formatDouble(value));
+      if (param.index == index) return spelling.param(param, formatDouble(value));
   return "parameter " + std::to_string(index + 1) + " " + formatDouble(value);
 }
 
