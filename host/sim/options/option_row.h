@@ -1,5 +1,5 @@
 // One command-line option, defined once: how it is written, what --help and
-// the README's tables say of it, how its value is read, and where it
+// the option tables of docs/ say of it, how its value is read, and where it
 // applies. Every program builds its table of rows from the shared ones and
 // its own.
 #ifndef PLENVASK_SIM_OPTIONS_OPTION_ROW_H

@@ -1,5 +1,5 @@
 // The shared rows: each option of a simulation from files, once, with its
-// help, its README text, its Python keyword and how its value is read.
+// help, its text in the option tables of docs/, its Python keyword and how its value is read.
 #include "sim/options/run_options.h"
 
 #include <charconv>
