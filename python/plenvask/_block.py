@@ -1,11 +1,13 @@
 """Block: one block driven step by step, as a context manager."""
 
 import json
+import os
 
 import numpy as np
 
+from . import _plenvask
 from ._params import flag, param_values
-from ._session import finish_session, open_session, run_steps
+from ._session import default_block, finish_session, open_session, refuse_masked, run_steps
 from ._snapshot import Snapshot
 from ._types import NUMPY_TYPES, reset_type_name, reset_value
 
@@ -92,6 +94,10 @@ class Block:
         """
         if not isinstance(snapshot, Snapshot):
             raise TypeError(f"snapshot must be a plenvask.Snapshot; got {type(snapshot)}")
+        # Before its parameters reach a block that is not the one that saved them.
+        _plenvask.check_state_block(snapshot.block,
+                                    default_block() if block is None else os.fspath(block),
+                                    "the snapshot")
         dims = snapshot.dims
         session = open_session(params=list(snapshot.params),
                                dims=dims[0] if len(dims) == 1 else dims, frames=snapshot.frames,
@@ -133,6 +139,7 @@ class Block:
         input's type must hold; the block restarts its statistics when it
         is not zero.
         """
+        refuse_masked(u, "u")
         values = np.asarray(u)
         if not np.can_cast(values.dtype, self._input_type, casting="same_kind"):
             raise TypeError(f"u must hold values of type {self._input_type}; got {values.dtype}")
@@ -161,6 +168,7 @@ class Block:
         that its type holds without loss (0, no reset, when not given). The
         steps run without the GIL and without Python work per step.
         """
+        refuse_masked(x, "x")
         values = np.asarray(x)
         if not np.can_cast(values.dtype, self._input_type, casting="same_kind"):
             raise TypeError(f"x must hold values of type {self._input_type}; got {values.dtype}")

@@ -23,6 +23,14 @@ def default_block():
     return installed if os.path.exists(installed) else _plenvask.BUILD_BLOCK_PATH
 
 
+def refuse_masked(values, name):
+    """Refuses an array with masked values: the block would take the values
+    they hide."""
+    if np.ma.is_masked(values):
+        raise TypeError(f"{name} is a masked array with masked values, which the block cannot "
+                        f"take; fill them first ({name}.filled(value)) or pass {name}.data")
+
+
 def reset_array(reset, steps):
     """A reset signal as a contiguous 1-D array of a host type, and its type name."""
     values = np.asarray(reset)

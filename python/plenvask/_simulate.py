@@ -6,7 +6,7 @@ from ._block import Block
 from ._errors import warn_block
 from ._params import flag, param_values
 from ._result import Result, run_settings
-from ._session import finish_session, open_session, reset_array
+from ._session import finish_session, open_session, refuse_masked, reset_array
 
 # Array types the data input takes as they are: type -> (host type, complex).
 _INPUT_TYPES = {
@@ -28,9 +28,7 @@ def input_array(x, single=None):
     float16 float32 (both exactly); the other byte order becomes this
     machine's. single (True or False) rounds to single or widens to double;
     None keeps the data's own precision."""
-    if np.ma.is_masked(x):
-        raise TypeError("x is a masked array with masked values, which the block cannot take; "
-                        "fill them first (x.filled(value)) or pass x.data")
+    refuse_masked(x, "x")
     values = np.asarray(np.ma.getdata(x))
     if values.dtype.kind in "biu":
         values = values.astype(np.float64)
