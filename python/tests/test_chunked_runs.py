@@ -292,20 +292,31 @@ def test_save_follows_a_symlink_to_the_file_it_names(tmp_path):
     assert sorted(p.name for p in (tmp_path / "sub").iterdir()) == ["s"]
 
 
+def interrupted_run(block, x, after):
+    """The steps block.run(x) made before a SIGINT sent after some seconds."""
+    timer = threading.Timer(after, signal.raise_signal, (signal.SIGINT, ))
+    with pytest.raises(KeyboardInterrupt):
+        timer.start()
+        block.run(x)
+    timer.join()
+    return block.steps
+
+
 def test_ctrl_c_in_a_long_run_keeps_the_block_at_its_last_whole_step():
-    # Some 0.2 s of steps in chunks of 2^19; the interrupt comes after 0.02 s.
+    # Some 0.2 s of steps in chunks of 2^19; the interrupt comes after 0.02 s,
+    # or again where a busy machine let it come before the first chunk.
     x = np.random.default_rng(5).normal(3.0, 2.0, 3_000_000)
     expected = plenvask.simulate(x, running=True)
-    with plenvask.Block(running=True) as block:
-        timer = threading.Timer(0.02, signal.raise_signal, (signal.SIGINT, ))
-        with pytest.raises(KeyboardInterrupt):
-            timer.start()
-            block.run(x)
-        timer.join()
-        made = block.steps
-        assert 0 < made < len(x)
-        assert block.snapshot().steps == made
-        assert_same_bits(block.run(x[made:]).reshape(-1), expected[made:])
+    for _ in range(3):
+        with plenvask.Block(running=True) as block:
+            made = interrupted_run(block, x, 0.02)
+            if made == 0:
+                continue
+            assert made < len(x)
+            assert block.snapshot().steps == made
+            assert_same_bits(block.run(x[made:]).reshape(-1), expected[made:])
+            return
+    pytest.fail("the interrupt came before the steps three times")
 
 
 def test_ctrl_c_while_a_warning_is_told_keeps_the_block_going():

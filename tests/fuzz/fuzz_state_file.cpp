@@ -19,6 +19,7 @@
 #include "sim/run/resume_settings.h"
 #include "sim/run/session.h"
 #include "sim/state/state_file.h"
+#include "state_checksum.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ namespace sim = plenvask::sim;
 constexpr int32_t WIDEST_RUN = 4096;
 constexpr long RUN_STEPS = 2;
 
-uint32_t crc32Of(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (const char byte : bytes) {
-    crc ^= static_cast<uint8_t>(byte);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) != 0 ? 0xEDB88320u : 0);
-  }
-  return ~crc;
-}
-
 // The body with the header and checksum of format version 1.
 std::string framed(const std::string& body) {
   std::string file = "PLVSTATE";
@@ -46,7 +38,7 @@ std::string framed(const std::string& body) {
   file.append(reinterpret_cast<const char*>(&version), 4);
   file.append(reinterpret_cast<const char*>(&length), 8);
   file += body;
-  const uint32_t crc = crc32Of(file);
+  const uint32_t crc = testsupport::stateChecksum(file);
   file.append(reinterpret_cast<const char*>(&crc), 4);
   return file;
 }

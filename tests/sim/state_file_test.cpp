@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/base/errors.h"
+#include "state_checksum.h"
 
 namespace {
 
@@ -51,16 +52,6 @@ SavedState sampleState() {
   return state;
 }
 
-// The CRC-32 of zlib, written here apart from the reader's.
-uint32_t crc32Of(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (const char byte : bytes) {
-    crc ^= static_cast<uint8_t>(byte);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) != 0 ? 0xEDB88320u : 0);
-  }
-  return ~crc;
-}
-
 // The file with the integers of field (of as many words as before) replaced
 // and its checksum made again: a state anyone can write.
 std::string withIntegers(std::string bytes, const std::string& field,
@@ -72,7 +63,7 @@ std::string withIntegers(std::string bytes, const std::string& field,
     at += 8;
   }
   const size_t end = bytes.size() - 4;
-  const uint32_t crc = crc32Of(bytes.substr(0, end));
+  const uint32_t crc = testsupport::stateChecksum(bytes.substr(0, end));
   std::memcpy(bytes.data() + end, &crc, 4);
   return bytes;
 }
