@@ -1,13 +1,12 @@
 """Block: one block driven step by step, as a context manager."""
 
 import json
-import os
 
 import numpy as np
 
 from . import _plenvask
 from ._params import flag, param_values
-from ._session import default_block, finish_session, open_session, refuse_masked, run_steps
+from ._session import block_path, finish_session, open_session, refuse_masked, run_steps
 from ._snapshot import Snapshot
 from ._types import NUMPY_TYPES, reset_type_name, reset_value
 
@@ -95,9 +94,7 @@ class Block:
         if not isinstance(snapshot, Snapshot):
             raise TypeError(f"snapshot must be a plenvask.Snapshot; got {type(snapshot)}")
         # Before its parameters reach a block that is not the one that saved them.
-        _plenvask.check_state_block(snapshot.block,
-                                    default_block() if block is None else os.fspath(block),
-                                    "the snapshot")
+        _plenvask.check_state_block(snapshot.block, block_path(block), "the snapshot")
         dims = snapshot.dims
         session = open_session(params=list(snapshot.params),
                                dims=dims[0] if len(dims) == 1 else dims, frames=snapshot.frames,
