@@ -210,6 +210,7 @@ int simulate(const Options& given, std::ostream& out, std::ostream& err,
   std::optional<sim::SavedState> resumed;
   if (options.resume && simulating) {
     resumed = sim::readStateFile(*options.resume);
+    sim::checkResumedState(*resumed, *options.resume, blockOf(options));
     sim::takeSettingsFrom(*resumed, *options.resume, options.given,
                           sim::profileOfFile(blockOf(options)),
                           options.run);

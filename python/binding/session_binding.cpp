@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
 #include "binding/array_session.h"
 #include "binding/python_errors.h"
 #include "sim/base/errors.h"
+#include "sim/run/session.h"
 #include "sim/state/state_file.h"
 
 namespace py = pybind11;
@@ -58,7 +60,9 @@ Pointer bytesOf(const py::array& array, size_t bytes, const char* what) {
 }
 
 // Runs steps steps over the arrays (steps along their first axis), the GIL
-// released for chunks of steps; warnings go to warn between chunks.
+// released for chunks of steps; warnings go to warn between chunks. Ctrl-C
+// (KeyboardInterrupt) between two chunks leaves the simulation after its last
+// whole step, to go on; any other failure ends it.
 void runSteps(SessionHandle& handle, const py::array& input, const std::optional<py::array>& reset,
               py::array& output, size_t steps, const py::object& warn) {
   ArraySession& session = usable(handle);
@@ -70,11 +74,13 @@ void runSteps(SessionHandle& handle, const py::array& input, const std::optional
     if (!reset) throw py::value_error("the block has a reset input: a reset signal is required");
     resets = bytesOf<const std::byte*>(*reset, steps * session.resetBytes(), "the reset signal");
   }
+  sim::checkStepRoom(session.steps(), steps);
   const size_t chunk = std::max<size_t>(1, BYTES_PER_CHUNK / std::max<size_t>(1, inBytes));
   handle.busy = true;
   try {
     for (size_t first = 0; first < steps; first += chunk) {
       const size_t last = std::min(steps, first + chunk);
+      const long before = session.steps();
       try {
         py::gil_scoped_release released;
         session.run(in + first * inBytes, resets ? resets + first * session.resetBytes() : nullptr,
@@ -83,9 +89,17 @@ void runSteps(SessionHandle& handle, const py::array& input, const std::optional
         passWarnings(session.takeWarnings(), warn);
         throw blockError(error.what(), session.steps());
       }
+      // The output holds a step only where one was made.
+      if (static_cast<uint64_t>(session.steps() - before) != last - first)
+        throw std::runtime_error("the simulation made " + std::to_string(session.steps() - before) +
+                                 " of the " + std::to_string(last - first) + " steps asked for");
       passWarnings(session.takeWarnings(), warn);
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     }
+  } catch (const py::error_already_set& error) {
+    handle.busy = false;
+    if (!error.matches(PyExc_KeyboardInterrupt)) session.abandon();
+    throw;
   } catch (...) {
     handle.busy = false;
     session.abandon();

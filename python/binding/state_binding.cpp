@@ -12,6 +12,8 @@
 #include "sim/base/input_names.h"
 #include "sim/base/number_text.h"
 #include "sim/state/state_file.h"
+#include "sim/state/state_match.h"
+#include "sim/state/whole_file.h"
 
 namespace py = pybind11;
 
@@ -61,13 +63,33 @@ py::dict decode(const py::bytes& bytes, const std::string& name) {
   fields["offset"] = state.offsetTime;
   fields["steps"] = state.steps;
   fields["accuracy_check"] = state.accuracyCheck;
-  py::dict work;
+  // In the block's order: two vectors may have one name.
+  py::list work;
   for (const sim::SavedWorkVector& vector : state.work)
-    work[py::str(vector.name)] = contentsOf(vector);
+    work.append(py::make_tuple(vector.name, contentsOf(vector)));
   fields["work"] = work;
   fields["columns"] = state.names.columns;
   fields["time_column"] = state.names.stamps;
   return fields;
+}
+
+// Raises OSError(errno, reason, path), the system's subclass for its error
+// number; errno None where the path names no regular file.
+[[noreturn]] void raiseWriteError(const sim::FileWriteError& failure) {
+  const py::object code =
+      failure.code() != 0 ? py::object(py::int_(failure.code())) : py::object(py::none());
+  const py::object error = py::handle(PyExc_OSError)(code, failure.reason(), failure.path());
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+  throw py::error_already_set();
+}
+
+void writeStateFile(const std::string& path, const py::bytes& state) {
+  const sim::SavedState decoded = sim::decodeState(std::string_view(state), path);
+  try {
+    sim::writeStateFile(path, decoded);
+  } catch (const sim::FileWriteError& failure) {
+    raiseWriteError(failure);
+  }
 }
 
 }  // namespace
@@ -83,12 +105,12 @@ void defineStateFiles(py::module_& module) {
         return py::bytes(bytes);
       },
       py::arg("path"), "A state file's bytes, checked whole.");
-  module.def(
-      "write_state_file",
-      [](const std::string& path, const py::bytes& state) {
-        sim::writeStateFile(path, sim::decodeState(std::string_view(state), path));
-      },
-      py::arg("path"), py::arg("state"), "Writes a state file's bytes whole.");
+  module.def("write_state_file", &writeStateFile, py::arg("path"), py::arg("state"),
+             "Writes a state file's bytes whole (OSError with the path when it cannot).");
+  module.def("check_state_block", &sim::checkSavedBlock, py::arg("saved_block"),
+             py::arg("block_path"), py::arg("name"),
+             "Refuses (ValueError) a state that the block at block_path did not save, before "
+             "the block is set up with its parameters.");
   module.attr("STATE_FILE_VERSION") = sim::STATE_FILE_VERSION;
   module.def("columns_by_name", &sim::columnsByName, py::arg("saved"), py::arg("present"),
              py::arg("lead"),

@@ -4,11 +4,12 @@ import json
 
 import numpy as np
 
+from . import _plenvask
 from ._chunked import block_chunks, in_memory
 from ._labels import EARLIER_STEPS, labelled
 from ._params import flag, param_values
 from ._result import RunSettings, run_settings
-from ._session import finish_session, open_session, run_steps
+from ._session import block_path, finish_session, open_session, refuse_masked, run_steps
 from ._snapshot import Snapshot
 from ._types import NUMPY_TYPES, reset_type_name, reset_value
 
@@ -99,6 +100,8 @@ class Block:
         """
         if not isinstance(snapshot, Snapshot):
             raise TypeError(f"snapshot must be a plenvask.Snapshot; got {type(snapshot)}")
+        # Before its parameters reach a block that is not the one that saved them.
+        _plenvask.check_state_block(snapshot.block, block_path(block), "the snapshot")
         dims = snapshot.dims
         session = open_session(params=list(snapshot.params),
                                dims=dims[0] if len(dims) == 1 else dims, frames=snapshot.frames,
@@ -144,6 +147,7 @@ class Block:
         input's type must hold; the block restarts its statistics when it
         is not zero.
         """
+        refuse_masked(u, "u")
         values = np.asarray(u)
         if not np.can_cast(values.dtype, self._input_type, casting="same_kind"):
             raise TypeError(f"u must hold values of type {self._input_type}; got {values.dtype}")
@@ -183,6 +187,7 @@ class Block:
             return self._labelled_run(x, labels, reset)
         if not in_memory(x):
             return block_chunks(self, x, reset)
+        refuse_masked(x, "x")
         values = np.asarray(x)
         if not np.can_cast(values.dtype, self._input_type, casting="same_kind"):
             raise TypeError(f"x must hold values of type {self._input_type}; got {values.dtype}")

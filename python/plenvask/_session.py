@@ -23,6 +23,19 @@ def default_block():
     return installed if os.path.exists(installed) else _plenvask.BUILD_BLOCK_PATH
 
 
+def block_path(block):
+    """The plug-in library to load: block, else the package's."""
+    return default_block() if block is None else os.fspath(block)
+
+
+def refuse_masked(values, name):
+    """Refuses an array with masked values: the block would take the values
+    they hide."""
+    if np.ma.is_masked(values):
+        raise TypeError(f"{name} is a masked array with masked values, which the block cannot "
+                        f"take; fill them first ({name}.filled(value)) or pass {name}.data")
+
+
 def reset_array(reset, steps):
     """A reset signal as a contiguous 1-D array of a host type, and its type name."""
     values = np.asarray(reset)
@@ -70,7 +83,7 @@ def open_session(*, params, dims, frames, complex_input, data_type, reset_type, 
     period, period_text = _number("sample_time", sample_time)
     start, start_text = _number("offset", offset)
     sizes, sizes_text = _sizes(dims)
-    path = default_block() if block is None else os.fspath(block)
+    path = block_path(block)
     return _plenvask.Session(path, params, sizes, sizes_text, bool(frames), bool(complex_input),
                              TYPE_IDS[data_type], TYPE_IDS[reset_type], period, period_text,
                              start, start_text, bool(accuracy_check),

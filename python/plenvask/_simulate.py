@@ -8,7 +8,7 @@ from ._errors import warn_block
 from ._labels import labelled
 from ._params import flag, named_params, param_values
 from ._result import Result, run_settings
-from ._session import finish_session, open_session, reset_array
+from ._session import finish_session, open_session, refuse_masked, reset_array
 from ._types import numpy_type_of_id
 
 # Array types the data input takes as they are: type -> (host type, complex).
@@ -31,9 +31,7 @@ def input_array(x, single=None):
     float16 float32 (both exactly); the other byte order becomes this
     machine's. single (True or False) rounds to single or widens to double;
     None keeps the data's own precision."""
-    if np.ma.is_masked(x):
-        raise TypeError("x is a masked array with masked values, which the block cannot take; "
-                        "fill them first (x.filled(value)) or pass x.data")
+    refuse_masked(x, "x")
     values = np.asarray(x.data if isinstance(x, np.ma.MaskedArray) else x)
     if values.dtype.kind in "biu":
         values = values.astype(np.float64)

@@ -45,7 +45,11 @@ class Snapshot:
         return snapshot
 
     def save(self, path):
-        """Writes the snapshot as a state file, whole or not at all."""
+        """Writes the snapshot as a state file, whole or not at all: through a
+        temporary file beside it, renamed over it. A symlink is followed to the
+        file it names; a path that names a directory, a FIFO, a device or a
+        socket is refused and left as it is. OSError, its filename the path,
+        when the file cannot be written."""
         _plenvask.write_state_file(os.fspath(path), self._bytes)
 
     def to_bytes(self):
@@ -143,9 +147,19 @@ class Snapshot:
 
     @property
     def work(self):
-        """Each work vector's contents by its name, as a NumPy array of its type."""
-        return {name: array.copy() for name, array in self._fields["work"].items()}
+        """Each work vector's contents by its name, as a NumPy array of its type,
+        in the order the block declared them. Vectors that share a name are
+        each keyed by the name and their place in that order, "NAME#K" (K
+        from 0)."""
+        return {key: array.copy() for key, array in self._work_items()}
+
+    def _work_items(self):
+        vectors = self._fields["work"]
+        names = [name for name, _ in vectors]
+        return [(name if names.count(name) == 1 else f"{name}#{place}", array)
+                for place, (name, array) in enumerate(vectors)]
 
     def __repr__(self):
+        work = ", ".join(key for key, _ in self._work_items())
         return (f"<Snapshot of {self.block} after step {self.steps}: params {self.params}, "
-                f"dims {self.dims}, work {', '.join(self._fields['work']) or 'none'}>")
+                f"dims {self.dims}, work {work or 'none'}>")

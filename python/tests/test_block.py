@@ -85,6 +85,29 @@ def test_bad_steps_say_what_was_expected(case):
         assert text in str(caught.value)
 
 
+MASKED = np.ma.masked_array([[1.0, 2.0], [3.0, 4.0]], [[0, 1], [0, 0]])
+
+# id -> (the call on a block of width 2, its argument's name)
+MASKED_CALLS = {
+    "simulate": (lambda block: plenvask.simulate(MASKED), "x"),
+    "Block.run": (lambda block: block.run(MASKED), "x"),
+    "Block.step": (lambda block: block.step(MASKED[0]), "u"),
+}
+
+
+@pytest.mark.parametrize("case", MASKED_CALLS.values(), ids=MASKED_CALLS.keys())
+def test_masked_values_are_refused_as_simulate_refuses_them(case):
+    call, name = case
+    with plenvask.Block(dims=2) as block:
+        with pytest.raises(TypeError) as caught:
+            call(block)
+        assert str(caught.value) == (f"{name} is a masked array with masked values, which the "
+                                     f"block cannot take; fill them first ({name}.filled(value)) "
+                                     f"or pass {name}.data")
+        assert block.steps == 0
+        assert block.run(MASKED[1:]).tolist() == [[0.5]]
+
+
 # id -> (Block keywords, exception, text in the message)
 BAD_BLOCKS = {
     "dims-of-three": ({"dims": (1, 2, 3)}, ValueError, "expected N or R,C"),

@@ -5,8 +5,12 @@ array; snapshots that are not the block's are refused."""
 
 import os
 import pickle
+import signal
+import stat
+import struct
 import subprocess
 import sys
+import threading
 import warnings
 import zlib
 
@@ -17,6 +21,7 @@ import plenvask
 from conftest import SIM, assert_same_bits, step_lines
 
 WARNING_BLOCK = os.environ.get("WARNING_BLOCK", "warning_block.so")
+LAST_STEP = 2**63 - 1
 
 RNG = np.random.default_rng(26)
 SIGNAL = RNG.normal(3.0, 2.0, (60, 4, 3))
@@ -168,3 +173,163 @@ def test_block_run_checks_its_arrays():
             block.run(np.zeros((4, 3)), np.zeros(3))
         with pytest.raises(TypeError, match="reset must hold values that the reset input"):
             block.run(np.zeros((4, 3)), np.zeros(4, dtype=np.complex128))
+
+
+def changed_state(state, **fields):
+    """A snapshot's state file with fields (name: (kind, values), kind "i"
+    integers, "f" reals, "t" text) put in place of its own, its checksum made
+    again, as anyone can: the format is documented."""
+    data = state.to_bytes()
+    body, at, kept = data[20:-4], 0, []
+    while at < len(body):
+        (length, ) = struct.unpack_from("<H", body, at)
+        name = body[at + 2:at + 2 + length].decode()
+        kind = chr(body[at + 2 + length])
+        (count, ) = struct.unpack_from("<Q", body, at + 3 + length)
+        end = at + 11 + length + count * (8 if kind in "if" else 1)
+        kept.append((name, body[at:end]))
+        at = end
+    fields = {name: value for name, value in fields.items()}
+    new = b""
+    for name, raw in kept:
+        if name not in fields:
+            new += raw
+            continue
+        kind, values = fields.pop(name)
+        elements = (values.encode() if kind == "t" else
+                    struct.pack(f"<{len(values)}{'q' if kind == 'i' else 'd'}", *values))
+        count = len(elements) if kind == "t" else len(values)
+        new += (struct.pack("<H", len(name)) + name.encode() + kind.encode() +
+                struct.pack("<Q", count) + elements)
+    assert not fields, f"no such fields: {fields}"
+    head = b"PLVSTATE" + struct.pack("<IQ", 1, len(new)) + new
+    return plenvask.Snapshot(head + struct.pack("<I", zlib.crc32(head)))
+
+
+def test_another_blocks_state_is_refused_by_its_name_before_its_parameters_are_used():
+    with plenvask.Block(running=True) as block:
+        block.run(SIGNAL[:3, 0, 0])
+        state = changed_state(block.snapshot(), block=("t", "other"),
+                              params=("f", [1.0, 2.0, 3.0, 4.0, 5.0]))
+    with pytest.raises(ValueError, match="^the snapshot: the state was saved with the block "
+                       "other; this run has the block melquarvent$"):
+        plenvask.Block.resume(state)
+
+
+def test_steps_are_counted_up_to_the_last_and_no_further():
+    x = SIGNAL[:, 0, 0]
+    expected = plenvask.simulate(x, running=True)
+    with plenvask.Block(running=True) as block:
+        block.run(x[:3])
+        state = changed_state(block.snapshot(), steps=("i", [LAST_STEP - 2]))
+    with plenvask.Block.resume(state) as block:
+        with pytest.raises(ValueError, match="^the simulation is at step 9223372036854775805: 3 "
+                           "more steps would pass step 9223372036854775807, the last it counts$"):
+            block.run(x[3:6])
+        assert block.steps == LAST_STEP - 2
+        assert_same_bits(block.run(x[3:5]).reshape(2), expected[3:5])
+        assert block.steps == LAST_STEP and block.snapshot().steps == LAST_STEP
+        with pytest.raises(ValueError, match="at step 9223372036854775807: 1 more step would"):
+            block.step(x[5])
+
+
+def test_work_vectors_of_one_name_are_each_shown():
+    with plenvask.Block(running=True, dims=2) as block:
+        block.run(np.array([[1.0, 2.0], [3.0, 5.0]]))
+        state = block.snapshot()
+    assert list(state.work) == ["Iteration", "StdVarData"]
+    twice = changed_state(state, **{"work.1.name": ("t", "Iteration")})
+    assert [(name, array.tolist()) for name, array in twice.work.items()] == [
+        ("Iteration#0", [2]), ("Iteration#1", [4.0, 10.0, 7.0, 29.0])]
+    assert "work Iteration#0, Iteration#1>" in repr(twice)
+
+
+def make_device(path):
+    # The system's null device, made here: only root may.
+    try:
+        os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+    except PermissionError:
+        pytest.skip("cannot make a device node here")
+
+
+# id -> (what makes the node in the scratch folder, the path saved to, the
+# OSError's errno and its text)
+UNWRITABLE = {
+    "directory": (os.mkdir, "node", 21, "[Errno 21] Is a directory: '{}'"),
+    "fifo": (os.mkfifo, "node", None, "[Errno None] it is a FIFO, not a regular file: '{}'"),
+    "device": (make_device, "node", None,
+               "[Errno None] it is a character device, not a regular file: '{}'"),
+    "missing-folder": (None, "none/s", 2, "[Errno 2] No such file or directory: '{}'"),
+}
+
+
+@pytest.mark.parametrize("case", UNWRITABLE.values(), ids=UNWRITABLE.keys())
+def test_save_refuses_what_is_not_a_regular_file_with_an_os_error(case, tmp_path):
+    make, name, number, text = case
+    if make is not None:
+        make(tmp_path / "node")
+    path = tmp_path / name
+    before = sorted((p.name, p.lstat().st_mode) for p in tmp_path.iterdir())
+    with plenvask.Block(running=True) as block:
+        block.run(SIGNAL[:3, 0, 0])
+        with pytest.raises(OSError) as caught:
+            block.snapshot().save(path)
+    assert (caught.value.errno, caught.value.filename) == (number, str(path))
+    assert str(caught.value) == text.format(path)
+    assert sorted((p.name, p.lstat().st_mode) for p in tmp_path.iterdir()) == before
+
+
+def test_save_follows_a_symlink_to_the_file_it_names(tmp_path):
+    (tmp_path / "sub").mkdir()
+    (tmp_path / "sub" / "s").write_bytes(b"old")
+    (tmp_path / "link").symlink_to("sub/s")
+    with plenvask.Block(running=True) as block:
+        block.run(SIGNAL[:3, 0, 0])
+        state = block.snapshot()
+    state.save(tmp_path / "link")
+    assert os.readlink(tmp_path / "link") == "sub/s"
+    assert (tmp_path / "sub" / "s").read_bytes() == state.to_bytes()
+    assert sorted(p.name for p in (tmp_path / "sub").iterdir()) == ["s"]
+
+
+def interrupted_run(block, x, after):
+    """The steps block.run(x) made before a SIGINT sent after some seconds."""
+    timer = threading.Timer(after, signal.raise_signal, (signal.SIGINT, ))
+    with pytest.raises(KeyboardInterrupt):
+        timer.start()
+        block.run(x)
+    timer.join()
+    return block.steps
+
+
+def test_ctrl_c_in_a_long_run_keeps_the_block_at_its_last_whole_step():
+    # Some 0.2 s of steps in chunks of 2^19; the interrupt comes after 0.02 s,
+    # or again where a busy machine let it come before the first chunk.
+    x = np.random.default_rng(5).normal(3.0, 2.0, 3_000_000)
+    expected = plenvask.simulate(x, running=True)
+    for _ in range(3):
+        with plenvask.Block(running=True) as block:
+            made = interrupted_run(block, x, 0.02)
+            if made == 0:
+                continue
+            assert made < len(x)
+            assert block.snapshot().steps == made
+            assert_same_bits(block.run(x[made:]).reshape(-1), expected[made:])
+            return
+    pytest.fail("the interrupt came before the steps three times")
+
+
+def test_ctrl_c_while_a_warning_is_told_keeps_the_block_going():
+    def interrupt(*arguments):
+        signal.raise_signal(signal.SIGINT)
+
+    x = np.arange(1.0, 1001.0)
+    with plenvask.Block(block=WARNING_BLOCK, params=[10, 0, 0]) as block:
+        with warnings.catch_warnings():
+            warnings.simplefilter("always")
+            warnings.showwarning = interrupt
+            with pytest.raises(KeyboardInterrupt):
+                block.run(x)
+        assert block.steps == 1000
+        assert_same_bits(block.run(x).reshape(-1), x)
+        assert block.snapshot().steps == 2000

@@ -3,17 +3,24 @@
 // the seam; a state that is not this run's is refused with status 2. A
 // table's columns are taken by the names they were saved with.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "program_run.h"
+#include "sim/state/state_file.h"
 
 namespace {
 
+using plenvask::sim::SavedState;
 using plenvask::test::ProgramRun;
 using plenvask::test::ScratchDir;
+
+constexpr long LAST = std::numeric_limits<long>::max();
 
 ProgramRun sim(const std::vector<std::string>& args, const ScratchDir& dir) {
   return plenvask::test::runProgram(PLENVASK_SIM_PATH, args, dir);
@@ -321,5 +328,102 @@ INSTANTIATE_TEST_SUITE_P(
                   "input has the columns 'a', 'b' and 'a' ('a' twice)\n",
                   2}),
     [](const testing::TestParamInfo<NamedCase>& c) { return std::string(c.param.label); });
+
+// The state of a run over "1 2\n3 4\n", changed as anyone can change one
+// (the checksum is documented), written as t.
+void writeChangedState(const ScratchDir& dir, void (*change)(SavedState&)) {
+  dir.write("day1.txt", "1 2\n3 4\n");
+  ASSERT_EQ(sim({"--input", "day1.txt", "--running", "1", "--save-state", "s"}, dir).status, 0);
+  SavedState state = plenvask::sim::decodeState(dir.read("s"), "s");
+  change(state);
+  dir.write("t", plenvask::sim::encodeState(state));
+}
+
+struct ChangedCase {
+  const char* label;
+  void (*change)(SavedState&);
+  std::string err;
+};
+
+void PrintTo(const ChangedCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class ChangedState : public testing::TestWithParam<ChangedCase> {};
+
+TEST_P(ChangedState, IsRefusedAsTheCommandLineRefusesItsSetting) {
+  const ScratchDir dir;
+  writeChangedState(dir, GetParam().change);
+  dir.write("day2.txt", "5 6\n");
+  const ProgramRun run = sim({"--input", "day2.txt", "--resume", "t"}, dir);
+  EXPECT_EQ(run.err, GetParam().err);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+}
+
+const std::string PERIOD =
+    "plenvask-sim: t: --sample-time: expected 0 (continuous) or a positive finite number, found ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ChangedState,
+    testing::Values(
+        ChangedCase{"NegativeSampleTime", [](SavedState& s) { s.sampleTime = -1; },
+                    PERIOD + "'-1'\n"},
+        ChangedCase{"NanSampleTime",
+                    [](SavedState& s) { s.sampleTime = std::numeric_limits<double>::quiet_NaN(); },
+                    PERIOD + "'nan'\n"},
+        ChangedCase{"InfiniteSampleTime",
+                    [](SavedState& s) { s.sampleTime = std::numeric_limits<double>::infinity(); },
+                    PERIOD + "'inf'\n"},
+        ChangedCase{"OffsetNotBelowTheSampleTime", [](SavedState& s) { s.offsetTime = 1; },
+                    "plenvask-sim: t: --offset: expected a number of at least 0 and smaller than "
+                    "the sample time, found '1'\n"},
+        // Its parameters are not this block's: the name is told before they are used.
+        ChangedCase{"AnotherBlocksState",
+                    [](SavedState& s) {
+                      s.blockName = "other";
+                      s.params = {1, 2, 3, 4, 5};
+                    },
+                    "plenvask-sim: t: the state was saved with the block other; this run has the "
+                    "block melquarvent\n"},
+        ChangedCase{"NoRoomForAStep", [](SavedState& s) { s.steps = LAST; },
+                    "plenvask-sim: t: the simulation is at step 9223372036854775807: 1 more step "
+                    "would pass step 9223372036854775807, the last it counts\n"}),
+    [](const testing::TestParamInfo<ChangedCase>& c) { return std::string(c.param.label); });
+
+TEST(Resume, StepsAreCountedUpToTheLastAndNoFurther) {
+  const ScratchDir dir;
+  writeChangedState(dir, [](SavedState& s) { s.steps = LAST - 1; });
+  dir.write("day2.txt", "5 6\n7 8\n");
+  const ProgramRun run =
+      sim({"--input", "day2.txt", "--resume", "t", "--output-format", "csv"}, dir);
+  EXPECT_EQ(run.out, "step,time,y1,y2\n9223372036854775807,9223372036854775808,4,4\n");
+  EXPECT_EQ(run.err,
+            "plenvask-sim: the simulation is at step 9223372036854775807: 1 more step would pass "
+            "step 9223372036854775807, the last it counts\n");
+  EXPECT_EQ(run.status, 2);
+}
+
+// --steps past the last step limits nothing; an input that ends there fits.
+TEST(Resume, StepsBeyondTheLastLimitNothing) {
+  const ScratchDir dir;
+  writeChangedState(dir, [](SavedState& s) { s.steps = LAST - 2; });
+  dir.write("day2.txt", "5 6\n7 8\n");
+  const ProgramRun run = sim({"--input", "day2.txt", "--resume", "t", "--steps", "5"}, dir);
+  EXPECT_EQ(run.out, "4,4\n6.666666666666667,6.666666666666667\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST(SaveState, OntoAFifoIsRefusedAndLeavesIt) {
+  const ScratchDir dir;
+  dir.write("day1.txt", "1 2\n");
+  ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
+  const ProgramRun run = sim({"--input", "day1.txt", "--save-state", "fifo"}, dir);
+  EXPECT_EQ(run.err, "plenvask-sim: cannot write 'fifo': it is a FIFO, not a regular file\n");
+  EXPECT_EQ(run.status, 2);
+  struct stat status {};
+  ASSERT_EQ(lstat((dir.path() / "fifo").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
 
 }  // namespace

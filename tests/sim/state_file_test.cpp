@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/base/errors.h"
+#include "state_checksum.h"
 
 namespace {
 
@@ -49,6 +50,22 @@ SavedState sampleState() {
   state.accuracyCheck = true;
   state.checkState = {0.0, 10.0, 0x1.8p1, -0x1p-1074, 4.0, 0.0};
   return state;
+}
+
+// The file with the integers of field (of as many words as before) replaced
+// and its checksum made again: a state anyone can write.
+std::string withIntegers(std::string bytes, const std::string& field,
+                         std::initializer_list<int64_t> words) {
+  const size_t name = bytes.find(field + "i");
+  size_t at = name + field.size() + 1 + 8;
+  for (int64_t word : words) {
+    std::memcpy(bytes.data() + at, &word, 8);
+    at += 8;
+  }
+  const size_t end = bytes.size() - 4;
+  const uint32_t crc = testsupport::stateChecksum(bytes.substr(0, end));
+  std::memcpy(bytes.data() + end, &crc, 4);
+  return bytes;
 }
 
 std::string message(const std::string& bytes) {
@@ -164,6 +181,23 @@ INSTANTIATE_TEST_SUITE_P(
                               "and 2"},
                     FaultCase{"ByteAfterItsEnd", [](std::string b) { return b + "x"; },
                               "s: the state file has 1 byte after its end"},
+                    // Sizes that fit one by one and a width that is their product, which
+                    // no input can have.
+                    FaultCase{"ShapeOfMoreElementsThanAnInputCanHave",
+                              [](std::string b) {
+                                return withIntegers(b, "data.dims", {4294967295, 2, 65535, 65537});
+                              },
+                              "s: field 'data.dims' holds 65535 x 65537 = 4294967295 elements, "
+                              "more than an input can have (2147483647); the state file is "
+                              "corrupted"},
+                    FaultCase{"DataTypeTheHostHasNot",
+                              [](std::string b) { return withIntegers(b, "data.type", {99}); },
+                              "s: field 'data.type' holds no value from 0 to 8; the state file "
+                              "is corrupted"},
+                    FaultCase{"ResetTypeTheHostHasNot",
+                              [](std::string b) { return withIntegers(b, "reset.type", {9}); },
+                              "s: field 'reset.type' holds no value from 0 to 8; the state file "
+                              "is corrupted"},
                     FaultCase{"LastByteChanged",
                               [](std::string b) {
                                 b.back() = static_cast<char>(b.back() ^ 1);

@@ -30,12 +30,15 @@ class SourceFeed : public StepFeed {
     // The files' own step: the run's, less the steps of a state it continues.
     const long local = step - before_;
     if (local == 1 ? !hasFirst_ : !data_.next(parts_)) return false;
+    filled_ = true;
     if (*interrupt_ != 0) return false;
     storeStep(data, parts_, step);
     if (reset_ != nullptr && reset.data != nullptr)
       storeElement(reset.data, 0, reset.dataType, reset_->next(local));
     return true;
   }
+
+  bool more() override { return filled_ ? data_.next(parts_) : hasFirst_; }
 
   void continueAfter(long steps) { before_ = steps; }
 
@@ -45,6 +48,7 @@ class SourceFeed : public StepFeed {
   const volatile std::sig_atomic_t* interrupt_;
   std::vector<double> parts_;
   bool hasFirst_ = false;
+  bool filled_ = false;  // a step of the files was read
   long before_ = 0;
 };
 
@@ -129,7 +133,10 @@ void FileRun::resume(const SavedState& state, const std::string& name) {
 }
 
 std::optional<long> FileRun::stepLimit() const {
-  return options_.steps ? std::optional<long>(*options_.steps + before_) : std::nullopt;
+  // --steps past the last step a simulation counts limits nothing: the
+  // session refuses the step after it.
+  if (!options_.steps || *options_.steps > LAST_STEP - before_) return std::nullopt;
+  return *options_.steps + before_;
 }
 
 long FileRun::runSteps(StepSink& sink, StepObserver* observer) {

@@ -1,7 +1,11 @@
 // The settings of a continued run: the command line's, else the state's.
 #include "sim/run/resume_settings.h"
 
+#include "sim/base/errors.h"
 #include "sim/base/number_text.h"
+#include "sim/base/sample_time.h"
+#include "sim/run/session.h"
+#include "sim/state/state_match.h"
 
 namespace plenvask::sim {
 
@@ -27,6 +31,19 @@ void takeParams(const SavedState& state, const BlockProfile* profile, GivenParam
 }
 
 }  // namespace
+
+void checkResumedState(const SavedState& state, const std::string& name,
+                       const std::string& blockPath) {
+  checkSavedBlock(state.blockName, blockPath, name);
+  try {
+    checkSampleTime(state.sampleTime, formatDouble(state.sampleTime), state.offsetTime,
+                    formatDouble(state.offsetTime));
+    // Room for the first step the run may make.
+    checkStepRoom(state.steps, 1);
+  } catch (const std::runtime_error& error) {
+    throw InputError(name + ": " + error.what());
+  }
+}
 
 void takeSettingsFrom(const SavedState& state, const std::string& name,
                       const std::set<std::string>& given, const BlockProfile* profile,

@@ -13,6 +13,13 @@
 
 namespace plenvask::sim {
 
+// Refuses, before any of its settings is used, a state that the block at
+// blockPath did not save (checkSavedBlock), whose sample time and offset
+// --sample-time and --offset would refuse, with their text, or after whose
+// steps no step can be counted (checkStepRoom): InputError "NAME: ...".
+void checkResumedState(const SavedState& state, const std::string& name,
+                       const std::string& blockPath);
+
 // given: the options on the command line, by name; name: the state's file,
 // for messages; profile: the block's, null for a block without one. The
 // state's column names pick a header's columns unless --columns picks them.

@@ -22,6 +22,13 @@ class CommandLineSpelling : public Spelling {
 
 }  // namespace
 
+void checkStepRoom(long made, uint64_t more) {
+  if (more <= static_cast<uint64_t>(LAST_STEP - made)) return;
+  throw InputError("the simulation is at step " + std::to_string(made) + ": " +
+                   std::to_string(more) + (more == 1 ? " more step" : " more steps") +
+                   " would pass step " + std::to_string(LAST_STEP) + ", the last it counts");
+}
+
 const Spelling& commandLineSpelling() {
   static const CommandLineSpelling spelling;
   return spelling;
@@ -211,6 +218,10 @@ long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, 
   auto steps = [&] {
     while (!limits.steps || simulation_.steps() < *limits.steps) {
       if (stopped()) return;
+      if (simulation_.steps() == LAST_STEP) {
+        if (feed.more()) checkStepRoom(LAST_STEP, 1);
+        return;
+      }
       const long step = simulation_.steps() + 1;
       if (!feed.fill(step, simulation_.dataPort(), simulation_.resetPort()) || stopped()) return;
       setReportedStep(step);
@@ -272,7 +283,7 @@ SavedState Session::saveState() const {
 
 void Session::restoreState(const SavedState& state, const std::string& name) {
   const std::string differs = firstDifference(state, saveState(), profile_, *setup_.spelling);
-  if (!differs.empty()) throw InputError(name + ": the state was saved with " + differs);
+  if (!differs.empty()) throw stateRefusal(name, differs);
 
   BlockRecord* S = simulation_.host().record();
   for (size_t k = 0; k < state.work.size(); ++k)

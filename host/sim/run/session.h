@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -60,6 +61,10 @@ class StepFeed {
   // reset input) for step (1-based); false when the input has ended.
   // Throws InputError.
   virtual bool fill(long step, const PortSignal& data, const PortSignal& reset) = 0;
+  // Whether the input has a step after the last one filled: asked only at
+  // the last step a simulation counts, which ends the run with an error
+  // where there is one. Throws InputError.
+  virtual bool more() { return true; }
 };
 
 // Takes each step's output from the output port.
@@ -125,7 +130,8 @@ class Session {
   void step();
   // Steps from feed to sink until the feed ends, the limits or a stop;
   // returns the steps made in this call. A step begun is finished and handed
-  // to the sink whole.
+  // to the sink whole. A step after LAST_STEP is refused (checkStepRoom) where
+  // the feed has one.
   long run(StepFeed& feed, StepSink& sink, const RunLimits& limits);
   long steps() const { return simulation_.steps(); }
 
@@ -186,6 +192,11 @@ class Session {
   bool checkingBehind_ = false;            // during such a run: check_ is the thread's
   bool finished_ = false;
 };
+
+// The last step a simulation counts: its step numbers are longs.
+inline constexpr long LAST_STEP = std::numeric_limits<long>::max();
+// Throws InputError when more steps after step made would pass LAST_STEP.
+void checkStepRoom(long made, uint64_t more);
 
 // How the command line writes a setting: "--running 1", "--no-accuracy-check".
 const Spelling& commandLineSpelling();

@@ -6,14 +6,15 @@
 #include <array>
 #include <bit>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 
+#include "plenvask/host_constants.h"
 #include "sim/base/errors.h"
+#include "sim/state/whole_file.h"
 
 namespace plenvask::sim {
 
@@ -144,12 +145,18 @@ class FieldReader {
     const std::vector<int64_t> words = integers(field);
     const bool fits = words.size() >= 3 && (words[1] == 1 || words[1] == 2) &&
                       words.size() == static_cast<size_t>(2 + words[1]);
+    if (!fits) fail("field '" + field + "' holds no shape");
     int64_t product = 1;
-    for (size_t i = 2; fits && i < words.size(); ++i) {
+    for (size_t i = 2; i < words.size(); ++i) {
       if (words[i] < 1 || words[i] > INT32_MAX) fail("field '" + field + "' holds no shape");
       product *= words[i];
     }
-    if (!fits || product != words[0]) fail("field '" + field + "' holds no shape");
+    // Each size fits, their product need not: a shape no input can have.
+    if (product > INT32_MAX)
+      fail("field '" + field + "' holds " + std::to_string(words[2]) + " x " +
+           std::to_string(words[3]) + " = " + std::to_string(product) +
+           " elements, more than an input can have (2147483647)");
+    if (product != words[0]) fail("field '" + field + "' holds no shape");
     kit::Dims dims{static_cast<int32_t>(words[0]), static_cast<int32_t>(words[1]), {}};
     for (size_t i = 2; i < words.size(); ++i) dims.dims.push_back(static_cast<int32_t>(words[i]));
     return dims;
@@ -282,9 +289,10 @@ SavedState decodeState(std::string_view bytes, const std::string& name) {
   state.dataDims = fields.dims("data.dims");
   state.frames = fields.flag("data.frames");
   state.complex = fields.flag("data.complex");
-  state.dataType = static_cast<int32_t>(fields.integer("data.type", 0, INT32_MAX));
+  // The ports' types are the host's.
+  state.dataType = static_cast<int32_t>(fields.integer("data.type", 0, DTYPE_LAST));
   state.hasReset = fields.flag("reset");
-  state.resetType = static_cast<int32_t>(fields.integer("reset.type", 0, INT32_MAX));
+  state.resetType = static_cast<int32_t>(fields.integer("reset.type", 0, DTYPE_LAST));
   state.outputDims = fields.dims("output.dims");
   state.outputType = static_cast<int32_t>(fields.integer("output.type", 0, INT32_MAX));
   state.sampleTime = fields.real("sampleTime");
@@ -317,22 +325,7 @@ SavedState decodeState(std::string_view bytes, const std::string& name) {
 }
 
 void writeStateFile(const std::string& path, const SavedState& state) {
-  const std::string bytes = encodeState(state);
-  const std::string temporary = path + ".partial";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      throw InputError(path + ": cannot write the state file: " + std::strerror(errno));
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    std::remove(temporary.c_str());
-    throw InputError(path + ": cannot write the state file: " + std::strerror(error));
-  }
+  replaceFileWhole(path, encodeState(state));
 }
 
 SavedState readStateFile(const std::string& path) {

@@ -57,8 +57,9 @@ std::string encodeState(const SavedState& state);
 // (not a state file, another version, cut, corrupted, a field missing).
 SavedState decodeState(std::string_view bytes, const std::string& name);
 
-// Writes the file whole (through a temporary file renamed over it), or
-// throws InputError naming the file.
+// Writes the file whole, through a temporary file of its own renamed over
+// it (replaceFileWhole: a symlink is followed, a directory, FIFO, device or
+// socket refused), or throws FileWriteError "cannot write 'PATH': REASON".
 void writeStateFile(const std::string& path, const SavedState& state);
 SavedState readStateFile(const std::string& path);
 

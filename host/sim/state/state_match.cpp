@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "sim/base/number_text.h"
+#include "sim/engine/plugin_library.h"
 
 namespace plenvask::sim {
 
@@ -29,6 +30,10 @@ std::string paramSetting(const BlockProfile* profile, const Spelling& spelling, 
     for (const NamedParam& param : profile->namedParams())
       if (param.index == index) return spelling.param(param, formatDouble(value));
   return "parameter " + std::to_string(index + 1) + " " + formatDouble(value);
+}
+
+std::string blockSetting(const std::string& name) {
+  return "the block " + name;
 }
 
 std::string typed(const char* what, int32_t dataType) {
@@ -84,7 +89,7 @@ void comparePorts(const SavedState& saved, const SavedState& here, const Spellin
 std::string firstDifference(const SavedState& saved, const SavedState& here,
                             const BlockProfile* profile, const Spelling& spelling) {
   Differences differs;
-  differs.add("the block " + saved.blockName, "the block " + here.blockName);
+  differs.add(blockSetting(saved.blockName), blockSetting(here.blockName));
   differs.add("a block of record version " + std::to_string(saved.recordVersion),
               "a block of record version " + std::to_string(here.recordVersion));
   compareParams(saved, here, profile, spelling, differs);
@@ -97,6 +102,17 @@ std::string firstDifference(const SavedState& saved, const SavedState& here,
   if (here.accuracyCheck && !saved.accuracyCheck)
     differs.add(spelling.setting("--no-accuracy-check", ""), "the accuracy check");
   return differs.first();
+}
+
+InputError stateRefusal(const std::string& name, const std::string& difference) {
+  return InputError(name + ": the state was saved with " + difference);
+}
+
+void checkSavedBlock(const std::string& savedBlock, const std::string& blockPath,
+                     const std::string& name) {
+  Differences differs;
+  differs.add(blockSetting(savedBlock), blockSetting(pluginNameOf(blockPath)));
+  if (!differs.first().empty()) throw stateRefusal(name, differs.first());
 }
 
 }  // namespace plenvask::sim

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "sim/base/errors.h"
 #include "sim/profiles/block_profile.h"
 #include "sim/state/state_file.h"
 
@@ -15,6 +16,15 @@ namespace plenvask::sim {
 // profile names the dialog parameters (null: by their places).
 std::string firstDifference(const SavedState& saved, const SavedState& here,
                             const BlockProfile* profile, const Spelling& spelling);
+
+// InputError "NAME: the state was saved with DIFFERENCE" (firstDifference's).
+InputError stateRefusal(const std::string& name, const std::string& difference);
+
+// Refuses (stateRefusal) a state that the block at blockPath did not save,
+// "the block A; this run has the block B": checked before the block is set
+// up with the state's parameters, which are another block's.
+void checkSavedBlock(const std::string& savedBlock, const std::string& blockPath,
+                     const std::string& name);
 
 }  // namespace plenvask::sim
 
