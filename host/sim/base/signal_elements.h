@@ -31,6 +31,10 @@ struct PortSignal {
 // another count of parts is a fault of the host's (std::invalid_argument).
 void storeStep(const PortSignal& port, const std::vector<double>& parts, long step);
 
+// The first part of the port's signal that is a NaN (of a double or single
+// port); port.parts() when none is, and for the other types.
+size_t firstNaNPart(const PortSignal& port);
+
 }  // namespace plenvask::sim
 
 #endif  // PLENVASK_SIM_BASE_SIGNAL_ELEMENTS_H

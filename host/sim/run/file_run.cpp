@@ -38,6 +38,7 @@ class SourceFeed : public StepFeed {
   }
 
   void continueAfter(long steps) { before_ = steps; }
+  std::string elementName(size_t element) const override { return data_.elementColumn(element); }
 
  private:
   DataSource& data_;

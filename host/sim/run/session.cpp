@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "sim/base/signal_elements.h"
 #include "sim/engine/describe_json.h"
 #include "sim/engine/refused_param.h"
 #include "sim/run/crash_watch.h"
@@ -39,8 +40,9 @@ Session::Session(SessionSetup setup, WarningSink warnings)
       warnings_(std::move(warnings)),
       library_(setup_.blockPath),
       simulation_(library_.entry(), library_.name(), simulationSetup(setup_),
-                  [this](long step, const std::string& text) { blockWarning(step, text); }) {
+                  [this](long step, const std::string& text) { stepWarning(step, text); }) {
   if (setup_.spelling == nullptr) setup_.spelling = &commandLineSpelling();
+  watchingNaN_ = setup_.feed.dataType == DTYPE_DOUBLE || setup_.feed.dataType == DTYPE_SINGLE;
   simulation_.host().setCallWatch(reportingCrashWatch());
 }
 
@@ -110,9 +112,21 @@ bool Session::resetting() const {
   return reset.data != nullptr && reset.part(0) != 0.0;
 }
 
-void Session::blockWarning(long step, const std::string& text) {
+void Session::stepWarning(long step, const std::string& text) {
   if (checkingBehind_) catchUpChecks();
   warnings_(step, text);
+}
+
+void Session::tellFirstNaN(long step, const StepFeed& feed) {
+  const PortSignal& data = simulation_.dataPort();
+  const size_t part = firstNaNPart(data);
+  if (part == data.parts()) return;
+  watchingNaN_ = false;
+  const size_t element = data.complex ? part / 2 : part;
+  std::string name = feed.elementName(element);
+  if (name.empty()) name = inputElementName(setup_.feed.dataDims, element);
+  stepWarning(step, "the data input's first NaN, in " + name +
+                        ": a running statistic stays NaN after it until a reset");
 }
 
 void Session::checkWarning(long step, const std::string& text) {
@@ -212,6 +226,7 @@ long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, 
       if (stopped()) return;
       const long step = simulation_.steps() + 1;
       if (!feed.fill(step, simulation_.dataPort(), simulation_.resetPort()) || stopped()) return;
+      if (watchingNaN_) tellFirstNaN(step, feed);
       setReportedStep(step);
       calls.step();
       if (checker != nullptr) {
