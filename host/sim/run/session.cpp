@@ -120,7 +120,6 @@ void Session::stepWarning(long step, const std::string& text) {
 void Session::tellFirstNaN(long step, const StepFeed& feed) {
   const PortSignal& data = simulation_.dataPort();
   const size_t part = firstNaNPart(data);
-  if (part == data.parts()) return;
   watchingNaN_ = false;
   const size_t element = data.complex ? part / 2 : part;
   std::string name = feed.elementName(element);
@@ -226,9 +225,9 @@ long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, 
       if (stopped()) return;
       const long step = simulation_.steps() + 1;
       if (!feed.fill(step, simulation_.dataPort(), simulation_.resetPort()) || stopped()) return;
-      if (watchingNaN_) tellFirstNaN(step, feed);
       setReportedStep(step);
       calls.step();
+      if (watchingNaN_ && holdsNaN(simulation_.dataPort())) tellFirstNaN(step, feed);
       if (checker != nullptr) {
         if (checker->step(step, resetting())) passCheckWarnings();
       } else if (check_) {

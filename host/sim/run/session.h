@@ -161,7 +161,7 @@ class Session {
   // steps, a warning of a step's own waits for them to reach its step.
   void stepWarning(long step, const std::string& text);
   void checkWarning(long step, const std::string& text);
-  // Tells the first NaN of the data input, once, at its step.
+  // Tells the data input's first NaN, which the port holds, once, at its step.
   void tellFirstNaN(long step, const StepFeed& feed);
   // Whether this run's checks run behind its steps; starts their thread.
   bool startChecksBehind(const RunLimits& limits);
