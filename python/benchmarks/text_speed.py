@@ -6,6 +6,10 @@ values with --running 1 --last beside the table reader parsing that file
 alone (melquarvent_bench's text/parse-alone). Prints the median and the
 fastest seconds of each and their ratios.
 
+With --peer SIM, another plenvask-sim (an earlier build, copied aside with
+the melquarvent.so beside it) runs the same two runs in the same rounds, and
+the ratios say how this build stands to it.
+
 Run from the source root, pinned to the cores the run may use:
     taskset -c 11-13 /usr/bin/python3 python/benchmarks/text_speed.py
 """
@@ -43,11 +47,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default="build/default")
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--peer", help="another plenvask-sim to time in the same rounds")
     options = parser.parse_args()
     sim = os.path.join(options.build, "plenvask-sim")
     bench = os.path.join(options.build, "bench", "melquarvent_bench")
     rng = np.random.default_rng(2)
-    times = {name: [] for name in ("loadtxt", "sim one", "parse alone", "sim wide --last")}
+    names = ["loadtxt", "sim one", "parse alone", "sim wide --last"]
+    if options.peer:
+        names += ["peer one", "peer wide --last"]
+    times = {name: [] for name in names}
     with tempfile.TemporaryDirectory() as folder:
         one, wide = os.path.join(folder, "one.txt"), os.path.join(folder, "wide.txt")
         np.savetxt(one, rng.normal(5.0, 2.0, 10**7), fmt="%.17g")
@@ -60,9 +68,18 @@ def main():
             times["parse alone"].append(parse_alone(bench, wide))
             times["sim wide --last"].append(
                 seconds(lambda: run_sim(sim, "--input", wide, "--running", "1", "--last")))
+            if options.peer:
+                times["peer one"].append(seconds(
+                    lambda: run_sim(options.peer, "--input", one, "--running", "1", "--output",
+                                    out)))
+                times["peer wide --last"].append(seconds(
+                    lambda: run_sim(options.peer, "--input", wide, "--running", "1", "--last")))
     for name, values in times.items():
         print(f"{name:<16} median {np.median(values):.3f} s  fastest {min(values):.3f} s")
-    for (peer, ours) in (("loadtxt", "sim one"), ("parse alone", "sim wide --last")):
+    pairs = [("loadtxt", "sim one"), ("parse alone", "sim wide --last")]
+    if options.peer:
+        pairs += [("peer one", "sim one"), ("peer wide --last", "sim wide --last")]
+    for (peer, ours) in pairs:
         print(f"{ours} / {peer}: median {np.median(times[ours]) / np.median(times[peer]):.2f}"
               f"  fastest {min(times[ours]) / min(times[peer]):.2f}")
 

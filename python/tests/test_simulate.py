@@ -263,3 +263,31 @@ def test_rows_reduced_in_non_running_mode_get_a_note_with_the_way_to_each_column
         warnings.simplefilter("error")
         np.testing.assert_array_equal(plenvask.simulate(x, running=True)[-1], [4.0, 13.0])
         np.testing.assert_array_equal(plenvask.simulate(x[None], frames=True)[0], [[4.0, 13.0]])
+
+
+# id -> (x, keywords, the first NaN's step and element)
+FIRST_NAN = {
+    "samples": (np.array([1.0, 2.0, np.nan, 4.0, np.nan]), {}, 3, "x1"),
+    "frames": (np.array([[[1.0, 2.0], [3.0, 4.0]], [[1.0, 2.0], [3.0, np.nan]]]),
+               {"frames": True}, 2, "x(2,2)"),
+    "complex": (np.array([[1 + 1j, 2], [3, complex(0, np.nan)]]), {}, 2, "x2"),
+}
+
+
+@pytest.mark.parametrize("case", FIRST_NAN.values(), ids=FIRST_NAN.keys())
+def test_the_first_nan_of_the_input_is_told_once_at_its_step(case):
+    x, keywords, step, element = case
+    told = (step, f"the data input's first NaN, in {element}: a running statistic stays NaN "
+                  "after it until a reset")
+    with pytest.warns(plenvask.BlockWarning) as caught:
+        plenvask.simulate(x, running=True, **keywords)
+    assert [(w.message.step, w.message.text) for w in caught] == [told]
+    # A block run in pieces tells it once too.
+    with pytest.warns(plenvask.BlockWarning) as caught:
+        with plenvask.Block(running=True, dims=x.shape[1:] or 1, frames=keywords.get("frames",
+                                                                                  False),
+                            complex=np.iscomplexobj(x)) as block:
+            block.run(x[:1])
+            block.run(x[1:])
+            block.run(x)
+    assert [(w.message.step, w.message.text) for w in caught] == [told]

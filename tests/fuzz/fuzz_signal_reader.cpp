@@ -8,7 +8,8 @@
 // line per step, or 2 with exactly the reader's message, its first line
 // being the column names exactly when the header rule says so (told on
 // standard error, the rest read as by the reader), refused when it mixes
-// names and numbers, and data otherwise.
+// names and numbers, and data otherwise. A line with a comma is split at its
+// commas only, and an empty value between them is refused.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -69,18 +70,7 @@ bool isDataLine(const std::string& line) {
 }
 
 std::vector<std::string> tokens(const std::string& line) {
-  std::vector<std::string> result;
-  std::string current;
-  for (char c : line) {
-    if (isSpace(c) || c == ',') {
-      if (!current.empty()) result.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
-  }
-  if (!current.empty()) result.push_back(current);
-  return result;
+  return plainreader::fieldsOf(line);
 }
 
 bool sameValue(double a, double b) {
@@ -88,7 +78,8 @@ bool sameValue(double a, double b) {
   return fuzzsupport::bitsOf(a) == fuzzsupport::bitsOf(b);
 }
 
-// The C library's reading of a whole token as one real value of dtype.
+// The C library's reading of a whole token as one real value of dtype (its
+// strtod reads the words for non-finite values in any case).
 std::optional<double> oracleReal(const std::string& token, int32_t dtype) {
   if (token.empty() || isSpace(token[0])) return std::nullopt;
   const char* begin = token.c_str();
@@ -173,12 +164,14 @@ struct Format {
   bool reset = false;
   bool complex = false;
   int32_t dtype = DTYPE_DOUBLE;
-  size_t width = 0;  // 0: from the first data line
+  size_t width = 0;                // 0: from the first data line
+  std::vector<std::string> names;  // of a header taken
 };
 
 Reading readSignal(const std::string& text, const Format& format, bool check) {
   std::istringstream stream(text);
-  plainreader::SignalReader reader(stream, FILE_NAME, {format.complex, format.dtype}, format.width);
+  plainreader::SignalReader reader(stream, FILE_NAME, {format.complex, format.dtype}, format.width,
+                                   format.names);
   const std::vector<std::string> lines = splitLines(text);
   Reading reading;
   size_t next = 0;  // index of the line after the last data line read
@@ -495,6 +488,7 @@ void requireHeaderTaken(const std::string& text, const std::vector<std::string>&
   for (const std::string& line : lines) rest += line + "\n";
   Format restFormat = format;
   restFormat.width = format.width ? format.width : names.size();
+  restFormat.names = names;
   const Reading reading = readFile(rest, restFormat, false);
   if (!reading.refusal && reading.steps == 0) {
     require(result.status == 2 &&
@@ -522,16 +516,18 @@ void requireProgramAgrees(const std::string& text, const Format& format, const R
   require(result.messages.find("took the first line") == std::string::npos || first > 0,
           "no header is told without a first line", where);
   if (first == 0) return requireAgreement(result, format, reading, 0, where);
+  // An empty field names no column, and is no number either.
   const std::vector<std::string> fields = tokens(splitLines(text)[static_cast<size_t>(first - 1)]);
-  size_t names = 0;
-  for (const std::string& field : fields) names += mayBeAName(field) ? 1 : 0;
-  const bool splitRefused = reading.refusal && refusedLine(*reading.refusal) == first &&
-                            reading.refusal->find("expected a value") != std::string::npos;
-  if (!splitRefused && !fields.empty() && names == fields.size())
+  size_t names = 0, empty = 0;
+  for (const std::string& field : fields) {
+    names += mayBeAName(field) ? 1 : 0;
+    empty += field.empty() ? 1 : 0;
+  }
+  if (names > 0 && names + empty == fields.size())
     return requireHeaderTaken(text, fields, format, first, result, where);
   require(result.messages.find("took the first line") == std::string::npos,
           "a first line with a value is no header", where);
-  if (!splitRefused && names > 0) {
+  if (names > 0) {
     require(result.status == 2 &&
                 result.err ==
                     asProgramMessage(std::string(FILE_NAME) + ":" + std::to_string(first) +

@@ -1,16 +1,21 @@
 // The fuzz target's model of a plain signal file and a plain reset file: the
 // rules written once more, on their own, for the host's table reader to be
-// held against. One step (or reset value) a line, values split on commas
-// and/or blanks, blank lines and '#' comments skipped, each value in its
-// type (a complex one also in parentheses, as NumPy writes it); the
-// messages the host gives.
+// held against. One step (or reset value) a line, values split at the
+// line's commas when it holds one (each trimmed of blanks and perhaps empty,
+// a missing value), else at its blanks; blank lines and '#' comments
+// skipped; each value in its type (a complex one also in parentheses, as
+// NumPy writes it), nan, inf and infinity in any case and with any sign for
+// the floating types; the messages the host gives.
 #ifndef PLENVASK_TESTS_FUZZ_PLAIN_READER_H
 #define PLENVASK_TESTS_FUZZ_PLAIN_READER_H
 
+#include <cmath>
 #include <cstddef>
 #include <istream>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plenvask/host_constants.h"
@@ -26,11 +31,72 @@ using plenvask::sim::ElementFormat;
 using plenvask::sim::InputError;
 using plenvask::sim::LineSource;
 
+inline bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+inline std::string_view trimmedField(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The fields of a line: between its commas when it holds one, else between
+// its blanks.
+inline std::vector<std::string> fieldsOf(std::string_view line) {
+  std::vector<std::string> fields;
+  if (line.find(',') != std::string_view::npos) {
+    for (size_t start = 0;;) {
+      const size_t comma = line.find(',', start);
+      fields.emplace_back(trimmedField(line.substr(start, comma - start)));
+      if (comma == std::string_view::npos) return fields;
+      start = comma + 1;
+    }
+  }
+  std::string field;
+  for (char c : line) {
+    if (!isBlank(c)) {
+      field += c;
+    } else if (!field.empty()) {
+      fields.push_back(field);
+      field.clear();
+    }
+  }
+  if (!field.empty()) fields.push_back(field);
+  return fields;
+}
+
+inline bool isFloating(int32_t dtype) {
+  return dtype == DTYPE_DOUBLE || dtype == DTYPE_SINGLE;
+}
+
+// nan, inf or infinity in any case, signed or not.
+inline std::optional<double> wordValue(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (negative || text.front() == '+')) text.remove_prefix(1);
+  std::string word;
+  for (char c : text) word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (word == "nan") return std::numeric_limits<double>::quiet_NaN();
+  if (word == "inf" || word == "infinity")
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  return std::nullopt;
+}
+
+// A value of dtype, or of a floating one a word for a non-finite value.
+inline std::optional<double> valueOf(std::string_view text, int32_t dtype) {
+  const std::optional<double> value = plenvask::sim::parseInType(text, dtype);
+  if (value || !isFloating(dtype)) return value;
+  return wordValue(text);
+}
+
 // The data input, step by step; width 0: the first data line sets it.
+// names: a header's, which messages name the columns by.
 class SignalReader {
  public:
-  SignalReader(std::istream& in, std::string name, ElementFormat format, size_t width)
-      : source_(in, std::move(name)), format_(format), width_(width) {}
+  SignalReader(std::istream& in, std::string name, ElementFormat format, size_t width,
+               std::vector<std::string> names = {})
+      : source_(in, std::move(name)), format_(format), width_(width), names_(std::move(names)) {}
 
   // Reads the first data line ahead when the width is still open; nullopt
   // when the file has no data line.
@@ -52,7 +118,7 @@ class SignalReader {
   std::optional<std::vector<double>> readStep() {
     std::string_view line;
     if (!source_.next(line)) return std::nullopt;
-    const std::vector<std::string_view> values = plenvask::sim::splitValues(line, source_);
+    const std::vector<std::string> values = fieldsOf(line);
     if (width_ == 0) width_ = values.size();
     if (values.size() != width_)
       throw InputError(source_.where("expected " + std::to_string(width_) + " value" +
@@ -64,11 +130,19 @@ class SignalReader {
   }
 
   void parse(std::string_view text, size_t index, std::vector<double>& parts) {
+    const bool named = index < names_.size() && !names_[index].empty();
+    if (text.empty())
+      throw InputError(source_.where(
+          "column " + std::to_string(index + 1) +
+          (named ? " (" + plenvask::sim::quotedValue(names_[index]) + ")" : "") + " is empty" +
+          (isFloating(format_.dataType) ? " (give --missing nan to read it as NaN)" : "")));
     const std::string position = "value " + std::to_string(index + 1) + ": ";
     const std::string hint(plenvask::sim::nonFiniteHint(text, format_.dataType));
     if (format_.complex) {
-      const std::optional<plenvask::sim::ComplexValue> value = plenvask::sim::parseComplex(
+      std::optional<plenvask::sim::ComplexValue> value = plenvask::sim::parseComplex(
           plenvask::sim::withoutParentheses(text), format_.dataType == DTYPE_SINGLE);
+      if (const std::optional<double> word = wordValue(text); !value && word)
+        value = plenvask::sim::ComplexValue{*word, 0.0};
       if (!value)
         throw InputError(source_.where(position +
                                        "expected a complex number (A, Bi, A+Bi or A-Bi), found " +
@@ -77,7 +151,7 @@ class SignalReader {
       parts.push_back(value->im);
       return;
     }
-    const std::optional<double> value = plenvask::sim::parseInType(text, format_.dataType);
+    const std::optional<double> value = valueOf(text, format_.dataType);
     if (!value)
       throw InputError(source_.where(position + "expected " +
                                      plenvask::sim::expectedValue(format_.dataType) + ", found " +
@@ -88,6 +162,7 @@ class SignalReader {
   LineSource source_;
   ElementFormat format_;
   size_t width_;
+  std::vector<std::string> names_;
   std::optional<std::vector<double>> pending_;
 };
 
@@ -105,10 +180,10 @@ class ResetReader {
       throw InputError(source_.name() + ":" + std::to_string(source_.lineNumber() + 1) +
                        ": expected a reset value for step " + std::to_string(step) +
                        ", found the end of the file");
-    const std::vector<std::string_view> values = plenvask::sim::splitValues(line, source_);
+    const std::vector<std::string> values = fieldsOf(line);
     if (values.size() != 1)
       throw InputError(source_.where("expected 1 value, found " + std::to_string(values.size())));
-    const std::optional<double> value = plenvask::sim::parseInType(values[0], dtype_);
+    const std::optional<double> value = valueOf(values[0], dtype_);
     const std::optional<double> exact = plenvask::sim::parseDouble(values[0]);
     const bool lost = value && *value == 0.0 && dtype_ == DTYPE_SINGLE && exact && *exact != 0.0;
     if (!value || lost)

@@ -360,6 +360,37 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "plenvask-sim: in.txt:5000: value 1: expected a real number, found 'x'\n",
                    2},
+        FormatCase{"csvEscapesControlBytesAndQuotesNames",
+                   {"--input", "in.txt", "--header", "--running", "1", "--output-format", "csv"},
+                   "\"a\"\"b\",c\x01"
+                   "d,e\xff"
+                   "g,\"h,i\",\xc2\xb5\\\n1,2,3,4,5\n",
+                   "step,time,\"a\"\"b\",c\\x01d,e\\xffg,\"h,i\",\xc2\xb5\\\\\n1,0,0,0,0,0,0\n",
+                   ""},
+        FormatCase{
+            "quotedEmptyTimeStampIsRefused",
+            {"--input", "in.txt", "--header", "--time-column", "--output-format", "csv",
+             "--running", "1"},
+            "when,v\n\"2024-03-01\",1\n\"\",2\n",
+            "step,when,v\n1,2024-03-01,0\n",
+            "plenvask-sim: in.txt:3: column 1 is empty (--time-column takes each line's time "
+            "stamp from it)\n",
+            2},
+        FormatCase{
+            "unquotedEmptyTimeStampIsRefused",
+            {"--input", "in.txt", "--header", "--time-column", "--output-format", "csv",
+             "--running", "1"},
+            "when,v\n2024-03-01,1\n,2\n",
+            "step,when,v\n1,2024-03-01,0\n",
+            "plenvask-sim: in.txt:3: column 1 is empty (--time-column takes each line's time "
+            "stamp from it)\n",
+            2},
+        FormatCase{"doubledQuotesOfATimeStampAreOne",
+                   {"--input", "in.txt", "--header", "--time-column", "--output-format", "csv",
+                    "--running", "1"},
+                   "when,v\n\"a\"\"b\",1\n",
+                   "step,when,v\n1,\"a\"\"b\",0\n",
+                   ""},
         FormatCase{"lastInCsvPrintsNoHeaderWhenTheRunFails",
                    {"--input", "in.txt", "--running", "1", "--last", "--output-format", "csv"},
                    onesThenJunk(3),
@@ -389,10 +420,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"nanInAnotherSpellingIsData",
                    {"--input", "in.txt", "--running", "1"},
                    "NaN\n1\n2\n3\n",
-                   "",
-                   "plenvask-sim: in.txt:1: value 1: expected a real number, found 'NaN' (write "
-                   "nan, inf or -inf)\n",
-                   2},
+                   "0\nnan\nnan\nnan\n",
+                   "plenvask-sim: warning: step 1: the data input's first NaN, in column 1: a "
+                   "running statistic stays NaN after it until a reset\n"},
         FormatCase{
             "missingValueWordIsData",
             {"--input", "in.txt", "--single"},
@@ -404,16 +434,14 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"nonFiniteSpellingOnALaterLine",
                    {"--input", "in.txt", "--running", "1"},
                    "1\n-Infinity\n",
-                   "0\n",
-                   "plenvask-sim: in.txt:2: value 1: expected a real number, found '-Infinity' "
-                   "(write nan, inf or -inf)\n",
-                   2},
+                   "0\nnan\n",
+                   ""},
         FormatCase{"quotedEmptyFieldIsData",
                    {"--input", "in.txt", "--running", "1"},
                    "\"\"\n1\n2\n",
                    "",
-                   "plenvask-sim: in.txt:1: value 1: expected a real number, found '' (if the line "
-                   "names the columns, give --header)\n",
+                   "plenvask-sim: in.txt:1: column 1 is empty (give --missing nan to read it as "
+                   "NaN)\n",
                    2},
         FormatCase{"damagedNumberIsData",
                    {"--input", "in.txt", "--running", "1"},
@@ -502,15 +530,16 @@ INSTANTIATE_TEST_SUITE_P(
                    2},
         FormatCase{"emptyFieldNamesItsColumn",
                    {"--input", "in.txt", "--delimiter", ";"},
-                   "1;2\n3;;\n",
+                   "1;2\n;3\n",
                    "0.5\n",
-                   "plenvask-sim: in.txt:2: column 2 is empty\n",
+                   "plenvask-sim: in.txt:2: column 1 is empty (give --missing nan to read it as "
+                   "NaN)\n",
                    2},
         FormatCase{"doubledCountSuggestsDecimalCommas",
                    {"--input", "in.txt", "--dims", "2"},
                    "1,5 2,5\n",
                    "",
-                   "plenvask-sim: in.txt:1: expected 2 values, found 4 (if ',' is a decimal comma "
+                   "plenvask-sim: in.txt:1: expected 2 values, found 3 (if ',' is a decimal comma "
                    "here, give --decimal-comma with --delimiter ';', tab or space)\n",
                    2},
         FormatCase{"commaInsideASemicolonFieldSuggestsDecimalCommas",
@@ -540,12 +569,98 @@ INSTANTIATE_TEST_SUITE_P(
                    "a,b,a,c\n1,2,3,4\n1,4,3,8\n",
                    "2\n8\n",
                    rowNote("2")},
-        FormatCase{"decimalCommaNeedsAnotherDelimiter",
+        FormatCase{"decimalCommaNeedsADelimiter",
                    {"--input", "in.txt", "--decimal-comma"},
                    "1\n",
                    "",
-                   "plenvask-sim: usage error: --decimal-comma needs --delimiter ';', '|', tab or "
-                   "space\nTry 'plenvask-sim --help' for more information.\n",
+                   "plenvask-sim: usage error: --decimal-comma needs --delimiter ';', '|', tab, "
+                   "space, or ',' for quoted values such as \"1,5\"\nTry 'plenvask-sim --help' "
+                   "for more information.\n",
+                   2}),
+    caseLabel);
+
+// Tables as spreadsheets and pandas write them: blanks inside names and
+// values between commas, empty cells, the words of non-finite values, and
+// thousands separators.
+INSTANTIATE_TEST_SUITE_P(
+    SpreadsheetTables, Formats,
+    testing::Values(
+        FormatCase{"aBlankIsPartOfANameBetweenCommas",
+                   {"--input", "in.txt", "--running", "1", "--output-format", "csv"},
+                   "Open,Adj. Close\n1,2\n3,5\n",
+                   "step,time,Open,Adj. Close\n1,0,0,0\n2,1,2,4.5\n",
+                   "plenvask-sim: warning: in.txt:1: took the first line as the column names (give "
+                   "--header to say so)\n"},
+        FormatCase{"aNameTakesAnyCharacterButTheDelimiter",
+                   {"--input", "in.txt", "--header", "--columns", "y z,#w", "--running", "1",
+                    "--output-format", "csv"},
+                   "\"x;1\",y z,#w\n1,2,3\n2,4,9\n",
+                   "step,time,y z,#w\n1,0,0,0\n2,1,2,18\n",
+                   ""},
+        FormatCase{"emptyCellOfAColumnNotTakenIsNoMatter",
+                   {"--input", "in.txt", "--header", "--columns", "a", "--running", "1", "--last"},
+                   "a,b\n1,\n2,3\n",
+                   "0.5\n",
+                   ""},
+        FormatCase{"emptyCellOfAColumnTakenIsRefused",
+                   {"--input", "in.txt", "--header", "--running", "1"},
+                   "a,b\n1,2\n3,\n",
+                   "0,0\n",
+                   "plenvask-sim: in.txt:3: column 2 ('b') is empty (give --missing nan to read it "
+                   "as NaN)\n",
+                   2},
+        FormatCase{
+            "emptyCellAsNaNIsToldAtItsStep",
+            {"--input", "in.txt", "--header", "--running", "1", "--missing", "nan"},
+            "a,b\n1,2\n3,\n5,6\n",
+            "0,0\n2,nan\n4,nan\n",
+            "plenvask-sim: warning: step 2: the data input's first NaN, in column 2 ('b'): a "
+            "running statistic stays NaN after it until a reset\n"},
+        FormatCase{
+            "emptyCellBetweenBlankDelimiters",
+            {"--input", "in.txt", "--delimiter", "space"},
+            "1  2\n",
+            "",
+            "plenvask-sim: in.txt:1: column 2 is empty (the delimiter is one character; give "
+            "--missing nan to read it as NaN)\n",
+            2},
+        FormatCase{"nonFiniteWordsInAnyCase",
+                   {"--input", "in.txt", "--running", "1", "--last", "--no-accuracy-check"},
+                   "0,0,0,0,0\n-Infinity,+INF,inf,NaN,nAn\n",
+                   "nan,nan,nan,nan,nan\n",
+                   "plenvask-sim: warning: step 2: the data input's first NaN, in column 4: a "
+                   "running statistic stays NaN after it until a reset\n"},
+        FormatCase{"thousandsInQuotes",
+                   {"--input", "in.txt", "--thousands", ",", "--columns", "1", "--running", "1"},
+                   "\"1,234\",2\n\"5,678\",4\n",
+                   "0\n9874568\n",
+                   ""},
+        FormatCase{"thousandsBesideADecimalComma",
+                   {"--input", "in.txt", "--header", "--delimiter", ";", "--decimal-comma",
+                    "--thousands", ".", "--columns", "a", "--running", "1"},
+                   "a;b\n1.234,5;0\n2.234,5;0\n",
+                   "0\n5e+05\n",
+                   ""},
+        FormatCase{"thousandsOutOfTheirGroups",
+                   {"--input", "in.txt", "--thousands", ",", "--running", "1"},
+                   "\"12,34\"\n",
+                   "",
+                   "plenvask-sim: in.txt:1: value 1: expected a real number, found '12,34' (with "
+                   "--thousands ',' a separator stands only between groups of three digits)\n",
+                   2},
+        FormatCase{"aThousandsPointNeedsADecimalComma",
+                   {"--input", "in.txt", "--thousands", "."},
+                   "1\n",
+                   "",
+                   "plenvask-sim: usage error: --thousands '.' needs --decimal-comma: '.' is the "
+                   "decimal mark without it\nTry 'plenvask-sim --help' for more information.\n",
+                   2},
+        FormatCase{"missingAsNaNNeedsAFloatingInput",
+                   {"--input", "in.txt", "--missing", "nan", "--data-type", "int8"},
+                   "1\n",
+                   "",
+                   "plenvask-sim: usage error: --missing nan needs a double or single data "
+                   "input\nTry 'plenvask-sim --help' for more information.\n",
                    2}),
     caseLabel);
 

@@ -166,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "plenvask-sim: in.txt:1: value 2: expected a complex number (A, Bi, A+Bi or "
                     "A-Bi), found '+' (a complex value is written without blanks, as 1+2i)\n",
                     2},
-        MessageCase{"aTimeStampSplitAtItsBlankSuggestsTheTimeColumn",
+        MessageCase{"aTimeStampKeepsItsBlankBetweenCommasAndSuggestsTheTimeColumn",
                     {"--input", "in.csv", "--header"},
                     {{"in.csv", STAMPED}},
                     "",
-                    "plenvask-sim: in.csv:2: expected 2 values, found 3 (the first column holds "
-                    "time stamps: give --time-column, or take the other columns with "
-                    "--delimiter ',' --columns 2)\n",
+                    "plenvask-sim: in.csv:2: value 1: expected a real number, found '2024-03-01 "
+                    "10:00:00' (the first column holds time stamps: give --time-column, or take "
+                    "the other columns with --columns 2)\n",
                     2},
         MessageCase{"aTimeStampAsAValueSuggestsTheTimeColumn",
                     {"--input", "in.csv", "--header", "--delimiter", ","},
@@ -190,11 +190,27 @@ INSTANTIATE_TEST_SUITE_P(
             "3,2024-03-01 10:00:02,2.333333333333334\n",
             WARNING + "in.csv:1: took the first line as the column names (give --header to "
                       "say so)\n"},
-        MessageCase{"decimalCommasInQuotesAreRead",
-                    {"--input", "in.csv", "--columns", "2", "--running", "1"},
+        MessageCase{"decimalCommasInQuotesAreReadWithTheOption",
+                    {"--input", "in.csv", "--columns", "2", "--running", "1", "--delimiter", ",",
+                     "--decimal-comma"},
                     {{"in.csv", "\"0\",\"19,5\"\n\"1\",\"20,5\"\n"}},
                     "0\n0.5\n",
-                    ""}),
+                    ""},
+        MessageCase{"aQuotedDecimalCommaIsNoGuess",
+                    {"--input", "in.csv", "--columns", "2", "--running", "1"},
+                    {{"in.csv", "\"0\",\"19,5\"\n"}},
+                    "",
+                    "plenvask-sim: in.csv:1: value 2: expected a real number, found '19,5' (for a "
+                    "decimal comma give --decimal-comma)\n",
+                    2},
+        MessageCase{"threeDigitsAfterAQuotedCommaMayBeThousands",
+                    {"--input", "in.csv", "--columns", "2", "--running", "1"},
+                    {{"in.csv", "\"0\",\"1,234\"\n"}},
+                    "",
+                    "plenvask-sim: in.csv:1: value 2: expected a real number, found '1,234' (give "
+                    "--decimal-comma if ',' is a decimal comma here, or --thousands ',' if it "
+                    "separates thousands)\n",
+                    2}),
     [](const testing::TestParamInfo<MessageCase>& tested) { return tested.param.label; });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -31,7 +31,7 @@ ResetInput textReset(std::istringstream& in, int32_t dtype) {
 }
 
 TEST(PlainText, SkipsBlankAndCommentLinesAndSplitsOnCommasAndSpaces) {
-  const std::string text = "# data\n\n1, 2 3\n   \n  # more\n4,5,6\r\n-7 \t 8 ,9\n";
+  const std::string text = "# data\n\n1 2 3\n   \n  # more\n4,5,6\r\n-7 \t, 8 ,9\n";
   EXPECT_EQ(readAll(text, {}),
             (std::vector<std::vector<double>>{{1, 2, 3}, {4, 5, 6}, {-7, 8, 9}}));
 }
@@ -49,7 +49,7 @@ TEST(PlainText, FirstDataLineGivesTheWidthWithoutConsumingTheStep) {
 }
 
 TEST(PlainText, ComplexValuesBecomeRealImaginaryPairs) {
-  EXPECT_EQ(readAll("1+2i, -3j 4\n", {.complex = true}),
+  EXPECT_EQ(readAll("1+2i, -3j, 4\n", {.complex = true}),
             (std::vector<std::vector<double>>{{1, 2, 0, -3, 4, 0}}));
 }
 
@@ -110,18 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
                       {.dataType = DTYPE_INT8},
                       0,
                       "in.txt:1: value 1: expected an int8 integer (-128 to 127), found '300'"},
-        MalformedCase{"nanInAnotherSpelling",
-                      "1\n-NaN\n",
-                      {},
-                      0,
-                      "in.txt:2: value 1: expected a real number, found '-NaN' (write nan, inf or "
-                      "-inf)"},
-        MalformedCase{"infinityAsAComplexPart",
-                      "Infinity\n",
+        MalformedCase{
+            "nanWithAPayload",
+            "1\nnan(1)\n",
+            {},
+            0,
+            "in.txt:2: value 1: expected a real number, found 'nan(1)' (write nan, inf or "
+            "-inf)"},
+        MalformedCase{"missingValueWordForAComplex",
+                      "1\nNA\n",
                       {.complex = true},
                       0,
-                      "in.txt:1: value 1: expected a complex number (A, Bi, A+Bi or A-Bi), found "
-                      "'Infinity' (write nan, inf or -inf)"},
+                      "in.txt:2: value 1: expected a complex number (A, Bi, A+Bi or A-Bi), found "
+                      "'NA' (write nan, inf or -inf)"},
         MalformedCase{
             "nanForAnInteger",
             "NaN\n",
@@ -129,10 +130,32 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             "in.txt:1: value 1: expected an int16 integer (-32768 to 32767), found 'NaN' (if the "
             "line names the columns, give --header)"},
-        MalformedCase{
-            "emptyBetweenCommas", "1,,2\n", {}, 0, "in.txt:1: expected a value before ','"},
-        MalformedCase{"leadingComma", ", 1\n", {}, 0, "in.txt:1: expected a value before ','"},
-        MalformedCase{"trailingComma", "1, 2,\n", {}, 0, "in.txt:1: expected a value after ','"}),
+        MalformedCase{"emptyBetweenCommas",
+                      "1,,2\n",
+                      {},
+                      0,
+                      "in.txt:1: column 2 is empty (give --missing nan to read it as NaN)"},
+        MalformedCase{"leadingComma",
+                      ", 1\n",
+                      {},
+                      0,
+                      "in.txt:1: column 1 is empty (give --missing nan to read it as NaN)"},
+        MalformedCase{"trailingComma",
+                      "1, 2,\n",
+                      {},
+                      0,
+                      "in.txt:1: column 3 is empty (give --missing nan to read it as NaN)"},
+        MalformedCase{"blanksBetweenValuesOfALineWithCommas",
+                      "1 2,3\n",
+                      {},
+                      0,
+                      "in.txt:1: value 1: expected a real number, found '1 2' (a line that holds "
+                      "commas is split at its commas only)"},
+        MalformedCase{"emptyCellOfAnInteger",
+                      "1,\n",
+                      {.dataType = DTYPE_INT8},
+                      0,
+                      "in.txt:1: column 2 is empty"}),
     [](const testing::TestParamInfo<MalformedCase>& tested) {
       return std::string(tested.param.label);
     });
@@ -180,8 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ResetRefusal{"booleanTwo", "0\n2\n", DTYPE_BOOLEAN,
                      "reset.txt:2: expected a boolean (0 or 1), found '2'"},
-        ResetRefusal{"anotherSpellingOfInfinity", "0\nInf\n", DTYPE_SINGLE,
-                     "reset.txt:2: expected a real number, found 'Inf' (write nan, inf or -inf)"},
+        ResetRefusal{"nanWithAPayload", "0\nnan(7)\n", DTYPE_SINGLE,
+                     "reset.txt:2: expected a real number, found 'nan(7)' (write nan, inf or "
+                     "-inf)"},
         // A reset that single precision would round to 0 would be lost.
         ResetRefusal{"singleUnderflow", "0\n1e-46\n", DTYPE_SINGLE,
                      "reset.txt:2: expected a real number, found '1e-46' (single precision would "

@@ -65,8 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FieldCase>& tested) { return tested.param.label; });
 
 TEST(NonFiniteHint, IsGivenForTheSpellingsNotTakenWhereARealIsExpected) {
-  EXPECT_EQ(nonFiniteHint("NaN", DTYPE_DOUBLE), " (write nan, inf or -inf)");
-  EXPECT_EQ(nonFiniteHint("+inf", DTYPE_SINGLE), " (write nan, inf or -inf)");
+  EXPECT_EQ(nonFiniteHint("nan(1)", DTYPE_DOUBLE), " (write nan, inf or -inf)");
+  EXPECT_EQ(nonFiniteHint("#N/A", DTYPE_SINGLE), " (write nan, inf or -inf)");
+  EXPECT_EQ(nonFiniteHint("NaN", DTYPE_DOUBLE), "");
+  EXPECT_EQ(nonFiniteHint("+inf", DTYPE_SINGLE), "");
   EXPECT_EQ(nonFiniteHint("-inf", DTYPE_DOUBLE), "");
   EXPECT_EQ(nonFiniteHint("abc", DTYPE_DOUBLE), "");
   EXPECT_EQ(nonFiniteHint("NaN", DTYPE_UINT8), "");

@@ -24,6 +24,38 @@ double load(const void* data, size_t index) {
   return static_cast<double>(element);
 }
 
+// Sixteen bytes of parts compared at once (SSE2, or the target's own
+// vectors), with four masks side by side.
+typedef double DoubleLanes __attribute__((vector_size(16)));
+typedef float FloatLanes __attribute__((vector_size(16)));
+
+// Whole blocks of parts are looked at in vectors, and the part is then
+// found one by one from its block on, as are the parts after the last
+// whole block.
+template <class Lanes, class T>
+size_t firstNaNOf(const void* data, size_t count) {
+  constexpr size_t LANES = sizeof(Lanes) / sizeof(T), BLOCK = 32 * LANES;
+  using Mask = decltype(Lanes{} != Lanes{});
+  const T* values = static_cast<const T*>(data);
+  size_t start = 0;
+  for (; start + BLOCK <= count; start += BLOCK) {
+    Mask any[4] = {};
+    for (size_t i = 0; i < BLOCK; i += 4 * LANES)
+      for (size_t k = 0; k < 4; ++k) {
+        Lanes lanes;
+        std::memcpy(&lanes, values + start + i + k * LANES, sizeof lanes);
+        any[k] |= lanes != lanes;
+      }
+    const Mask all = (any[0] | any[1]) | (any[2] | any[3]);
+    bool found = false;
+    for (size_t k = 0; k < LANES; ++k) found |= all[k] != 0;
+    if (found) break;
+  }
+  for (size_t i = start; i < count; ++i)
+    if (values[i] != values[i]) return i;
+  return count;
+}
+
 }  // namespace
 
 void storeElement(void* data, size_t index, int32_t dtype, double value) {
@@ -79,6 +111,13 @@ void storeStep(const PortSignal& port, const std::vector<double>& parts, long st
     std::memcpy(port.data, parts.data(), parts.size() * sizeof(double));
   else
     for (size_t i = 0; i < parts.size(); ++i) storeElement(port.data, i, port.dataType, parts[i]);
+}
+
+size_t firstNaNPart(const PortSignal& port) {
+  if (port.dataType == DTYPE_DOUBLE)
+    return firstNaNOf<DoubleLanes, double>(port.data, port.parts());
+  if (port.dataType == DTYPE_SINGLE) return firstNaNOf<FloatLanes, float>(port.data, port.parts());
+  return port.parts();
 }
 
 }  // namespace plenvask::sim

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include "plenvask/host_constants.h"
 
 namespace plenvask::sim {
 
@@ -30,6 +33,27 @@ struct PortSignal {
 // Writes one step's parts into the port, every part of it; a step of
 // another count of parts is a fault of the host's (std::invalid_argument).
 void storeStep(const PortSignal& port, const std::vector<double>& parts, long step);
+
+// The first part of the port's signal that is a NaN (of a double or single
+// port); port.parts() when none is, and for the other types.
+size_t firstNaNPart(const PortSignal& port);
+
+// Whether the port holds a NaN: a port of one real element is looked at
+// where it is, for the loops of one-sample steps; others by firstNaNPart.
+inline bool holdsNaN(const PortSignal& port) {
+  if (port.elements != 1 || port.complex) return firstNaNPart(port) != port.parts();
+  if (port.dataType == DTYPE_DOUBLE) {
+    double value;
+    std::memcpy(&value, port.data, sizeof value);
+    return value != value;
+  }
+  if (port.dataType == DTYPE_SINGLE) {
+    float value;
+    std::memcpy(&value, port.data, sizeof value);
+    return value != value;
+  }
+  return false;
+}
 
 }  // namespace plenvask::sim
 

@@ -1,10 +1,11 @@
 // Threads of the host's own that take no interrupt: SIGINT, SIGTERM and
 // SIGHUP always reach the thread that started them, whose blocked read the
-// signal must end.
+// signal must end; and how many processors they may share.
 #ifndef PLENVASK_SIM_BASE_WORKER_THREAD_H
 #define PLENVASK_SIM_BASE_WORKER_THREAD_H
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <thread>
@@ -23,6 +24,15 @@ std::thread startWorkerThread(Work&& work) {
   std::thread thread(std::forward<Work>(work));
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return thread;
+}
+
+// The processors this process may run on (1 when the system does not say).
+inline unsigned usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 }  // namespace plenvask::sim

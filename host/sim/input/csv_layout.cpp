@@ -5,7 +5,6 @@
 #include <charconv>
 
 #include "sim/base/errors.h"
-#include "sim/input/signal_file.h"
 
 namespace plenvask::sim {
 
@@ -62,6 +61,30 @@ bool isDigitChar(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Drops separator from text's integer digits where it stands between groups
+// of three ("-1,234,567.5"); false, text unchanged, when text holds it
+// anywhere else.
+bool dropThousands(std::string& text, char separator) {
+  size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  std::string digits = text.substr(0, at);
+  size_t group = 0, groups = 0;  // digits of the group being read; groups ended
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (isDigitChar(c)) {
+      ++group;
+      digits += c;
+      continue;
+    }
+    if (c != separator) break;
+    if (group == 0 || group > 3 || (groups > 0 && group != 3)) return false;
+    ++groups;
+    group = 0;
+  }
+  if ((groups > 0 && group != 3) || text.find(separator, at) != std::string::npos) return false;
+  text = digits.append(text, at);
+  return true;
+}
+
 // "; the file's columns are 'time', 'voltage' and 'current'".
 std::string namesFound(const std::vector<std::string>& names) {
   std::string text;
@@ -74,6 +97,29 @@ std::string namesFound(const std::vector<std::string>& names) {
 
 }  // namespace
 
+bool splitsAtCommas(std::string_view line) {
+  if (line.find(',') == std::string_view::npos) return false;
+  if (line.find('"') == std::string_view::npos) return true;
+  // A quote opens a quoted field only where a field starts.
+  bool fieldStart = true;
+  for (size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == ',') return true;
+    if (c == '"' && fieldStart) {
+      at = fieldEnd(line, at, [](char) { return false; }) - 1;
+      fieldStart = false;
+      continue;
+    }
+    fieldStart = isBlank(c);
+  }
+  return false;
+}
+
+FieldCursor::FieldCursor(std::string_view line, const TextLayout& layout, LinePlace place)
+    : line_(line), delimiter_(layout.delimiter), place_(place) {
+  if (!delimiter_ && splitsAtCommas(line)) delimiter_ = ',';
+}
+
 bool FieldCursor::next(std::string_view& field) {
   if (done_) return false;
   const bool found = delimiter_ ? nextDelimited(field) : nextSeparated(field);
@@ -83,24 +129,20 @@ bool FieldCursor::next(std::string_view& field) {
 
 bool FieldCursor::nextDelimited(std::string_view& field) {
   const char delimiter = *delimiter_;
-  const bool blankDelimiter = delimiter == ' ' || delimiter == '\t';
   auto isPadding = [&](char c) { return isBlank(c) && c != delimiter; };
   while (at_ < line_.size() && isPadding(line_[at_])) ++at_;
   const size_t end = fieldEnd(line_, at_, [&](char c) { return c == delimiter; });
   field = line_.substr(at_, end - at_);
   while (!field.empty() && isPadding(field.back())) field.remove_suffix(1);
   quoted_ = !field.empty() && field.front() == '"';
-  if (field.empty())
-    throw InputError(source_.where("column " + std::to_string(count_ + 1) + " is empty" +
-                                   (blankDelimiter ? " (the delimiter is one character)" : "")));
   field = unquoted(field);
   at_ = end;
   while (at_ < line_.size() && isPadding(line_[at_])) ++at_;
   if (at_ >= line_.size()) {
     done_ = true;
   } else if (line_[at_] != delimiter) {
-    throw InputError(source_.where("column " + std::to_string(count_ + 1) +
-                                   ": expected the delimiter after the closing quote"));
+    throw InputError(place_.where("column " + std::to_string(count_ + 1) +
+                                  ": expected the delimiter after the closing quote"));
   } else {
     ++at_;
   }
@@ -108,47 +150,42 @@ bool FieldCursor::nextDelimited(std::string_view& field) {
 }
 
 bool FieldCursor::nextSeparated(std::string_view& field) {
-  while (at_ < line_.size()) {
-    const char c = line_[at_];
-    if (isBlank(c)) {
-      ++at_;
-    } else if (c == ',') {
-      if (commaPending_) throw InputError(source_.where("expected a value before ','"));
-      commaPending_ = sawComma_ = true;
-      ++at_;
-    } else {
-      const size_t end = fieldEnd(line_, at_, [](char d) { return isBlank(d) || d == ','; });
-      quoted_ = c == '"';
-      field = unquoted(line_.substr(at_, end - at_));
-      at_ = end;
-      commaPending_ = false;
-      return true;
-    }
+  while (at_ < line_.size() && isBlank(line_[at_])) ++at_;
+  if (at_ >= line_.size()) {
+    done_ = true;
+    return false;
   }
-  done_ = true;
-  if (sawComma_ && commaPending_) throw InputError(source_.where("expected a value after ','"));
-  return false;
+  const size_t end = fieldEnd(line_, at_, isBlank);
+  quoted_ = line_[at_] == '"';
+  field = unquoted(line_.substr(at_, end - at_));
+  at_ = end;
+  return true;
+}
+
+std::string unescapedField(std::string_view field) {
+  std::string text;
+  for (size_t i = 0; i < field.size(); ++i) {
+    text += field[i];
+    if (field[i] == '"' && i + 1 < field.size() && field[i + 1] == '"') ++i;
+  }
+  return text;
 }
 
 std::string_view numberText(std::string_view field, const TextLayout& layout, std::string& store) {
-  if (!layout.decimalComma || field.find(',') == std::string_view::npos) return field;
+  const bool grouped = layout.thousands && field.find(*layout.thousands) != std::string_view::npos;
+  const bool comma = layout.decimalComma && field.find(',') != std::string_view::npos;
+  if (!grouped && !comma) return field;
   store.assign(field);
-  for (char& c : store)
-    if (c == ',') c = '.';
+  if (grouped && !dropThousands(store, *layout.thousands)) return field;
+  if (comma)
+    for (char& c : store)
+      if (c == ',') c = '.';
   return store;
 }
 
-std::string_view quotedNumberText(std::string_view field, const TextLayout& layout,
-                                  std::string& store) {
-  const size_t comma = field.find(',');
-  if (layout.decimalComma || comma == std::string_view::npos ||
-      field.find_first_of(",.", comma + 1) != std::string_view::npos ||
-      field.find('.') != std::string_view::npos || comma == 0 || comma + 1 == field.size() ||
-      !isDigitChar(field[comma - 1]) || !isDigitChar(field[comma + 1]))
-    return numberText(field, layout, store);
-  store.assign(field);
-  store[comma] = '.';
-  return store;
+bool groupsThousands(std::string_view text, char separator) {
+  std::string grouped(text);
+  return text.find(separator) != std::string_view::npos && dropThousands(grouped, separator);
 }
 
 std::vector<size_t> resolveColumns(const std::vector<std::string>& columns,
@@ -194,6 +231,12 @@ std::string delimiterName(char delimiter) {
   if (delimiter == '\t') return "tab";
   if (delimiter == ' ') return "space";
   return std::string("'") + delimiter + "'";
+}
+
+std::optional<char> thousandsFromName(std::string_view name) {
+  if (name == "," || name == "." || name == "'" || name == "_") return name[0];
+  if (name == "space" || name == " ") return ' ';
+  return std::nullopt;
 }
 
 std::optional<char> delimiterFromName(std::string_view name) {

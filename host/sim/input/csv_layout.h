@@ -1,5 +1,6 @@
 // How the fields of a text signal are laid out: the separator, decimal
-// commas, a header line and the columns taken as the data input.
+// commas and thousands separators, empty cells, a header line and the
+// columns taken as the data input.
 #ifndef PLENVASK_SIM_INPUT_CSV_LAYOUT_H
 #define PLENVASK_SIM_INPUT_CSV_LAYOUT_H
 
@@ -10,17 +11,25 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/input/signal_file.h"
+
 namespace plenvask::sim {
 
-class LineSource;
 class TimeStamps;
 
 struct TextLayout {
   // The only separator (',', ';', '|', '\t' or ' '); none: commas and/or
   // blanks, as plain signal files have them.
   std::optional<char> delimiter;
-  bool decimalComma = false;  // "1,5" is 1.5; needs a delimiter other than ','
-  bool header = false;        // the first data line names the columns
+  // "1,5" is 1.5; needs a delimiter, and with ',' only a quoted "1,5" holds
+  // one.
+  bool decimalComma = false;
+  // A number's integer digits may be grouped by threes with this character
+  // ("1,234,567" with ','); none: no grouping.
+  std::optional<char> thousands;
+  // An empty cell of a column taken is NaN; otherwise it is refused.
+  bool missingNaN = false;
+  bool header = false;  // the first data line names the columns
   // The columns that make the data input, in order: 1-based numbers or header
   // names. Empty: every column (but a time column).
   std::vector<std::string> columns;
@@ -37,17 +46,18 @@ struct TextLayout {
 };
 
 // The fields of a line one by one, each referring into the line, so that a
-// line costs no storage per field. With a delimiter, fields are trimmed of
-// blanks and an empty field is an InputError naming its column; without one,
-// commas and/or blanks separate, a comma standing between two values. A
-// field may be double-quoted, separators and all; the field is then what
-// stands between the quotes. A malformed line is refused (InputError with
-// source's file and line) when the field where it goes wrong is asked for,
-// so a reader that takes every field sees every refusal in the line's order.
+// line costs no storage per field. The delimiter separates, or without one
+// a comma in a line that holds one outside quotes (so that blanks inside a
+// field, "Adj. Close", are part of it), else blanks. Between delimiters a
+// field is trimmed of blanks and may be empty (a missing value). A field
+// may be double-quoted, separators and all; the field is then what stands
+// between the quotes, its doubled quotes still doubled. A malformed line is
+// refused (InputError naming the place) when the field where it goes wrong
+// is asked for, so a reader that takes every field sees every refusal in
+// the line's order.
 class FieldCursor {
  public:
-  FieldCursor(std::string_view line, const TextLayout& layout, const LineSource& source)
-      : line_(line), delimiter_(layout.delimiter), source_(source) {}
+  FieldCursor(std::string_view line, const TextLayout& layout, LinePlace place);
   // The next field; false after the last.
   bool next(std::string_view& field);
   // Fields given so far.
@@ -61,21 +71,27 @@ class FieldCursor {
 
   std::string_view line_;
   std::optional<char> delimiter_;
-  const LineSource& source_;
+  LinePlace place_;
   size_t at_ = 0, count_ = 0;
   bool done_ = false;
-  bool commaPending_ = true;  // the start of the line acts like a comma before the first value
-  bool sawComma_ = false;
   bool quoted_ = false;
 };
 
+// Whether a line without a delimiter given is split at its commas: it holds
+// one outside double quotes.
+bool splitsAtCommas(std::string_view line);
+
+// A field's text with its doubled quotes made single: a name or a time stamp.
+std::string unescapedField(std::string_view field);
+
 // The text of a field as a number in C notation: decimal commas become
-// points. Returns field itself when nothing changes.
+// points, and thousands separators between groups of three integer digits
+// are dropped. Returns field itself when nothing changes, or when its
+// thousands separators do not stand between such groups.
 std::string_view numberText(std::string_view field, const TextLayout& layout, std::string& store);
-// The same for a field that stood between quotes, where a single comma
-// among digits can only be a decimal comma ("19,60") whatever the layout.
-std::string_view quotedNumberText(std::string_view field, const TextLayout& layout,
-                                  std::string& store);
+// Whether text holds separator, and only between groups of three integer
+// digits ("1,234", "-12,345,678.5" for ',').
+bool groupsThousands(std::string_view text, char separator);
 
 // The 0-based indices of the listed columns among names (the header's, or
 // empty without a header) of a table count columns wide. Throws UsageError
@@ -90,6 +106,8 @@ std::vector<std::string> splitColumnList(const std::string& text);
 std::optional<char> delimiterFromName(std::string_view name);
 // How --delimiter names it: "';'", "tab".
 std::string delimiterName(char delimiter);
+// The thousands separator --thousands names: , . ' _ space.
+std::optional<char> thousandsFromName(std::string_view name);
 
 }  // namespace plenvask::sim
 

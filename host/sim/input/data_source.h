@@ -3,8 +3,10 @@
 #ifndef PLENVASK_SIM_INPUT_DATA_SOURCE_H
 #define PLENVASK_SIM_INPUT_DATA_SOURCE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace plenvask::sim {
@@ -20,6 +22,10 @@ class DataSource {
   virtual std::optional<uint64_t> totalSteps() const { return std::nullopt; }
   // How much of the input has been read, from 0 to 1, when that is known.
   virtual std::optional<double> fractionRead() { return std::nullopt; }
+  // Where a step's element (0-based) comes from in a table, for messages:
+  // "column 3 ('current')"; empty where the input has no columns. May be
+  // asked from any thread.
+  virtual std::string elementColumn(size_t) const { return ""; }
 };
 
 class ResetSource {

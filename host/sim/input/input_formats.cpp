@@ -9,6 +9,7 @@
 #include "sim/base/errors.h"
 #include "sim/base/format_table.h"
 #include "sim/input/npy_source.h"
+#include "sim/input/parallel_table_source.h"
 #include "sim/input/prefetch_source.h"
 #include "sim/input/signal_file.h"
 #include "sim/input/table_reader.h"
@@ -76,10 +77,16 @@ DataInput openTextData(const DataRequest& request) {
   input.dataType = dtype;
   input.warnings = reader->warnings();
   input.names = {reader->dataNames(), reader->timeName()};
-  // A regular file is parsed ahead on a thread of its own; standard input,
-  // a pipe or a terminal is read only as the steps need it, so that an
-  // interrupt ends a read that waits for more.
-  if (regularFileSize(request.path))
+  // A regular file is parsed ahead, in pieces on several threads (wide
+  // steps on one of its own); standard input, a pipe or a terminal is read
+  // only as the steps need it, so that an interrupt ends a read that waits
+  // for more.
+  const std::optional<uint64_t> fileBytes = regularFileSize(request.path);
+  const size_t stepParts = *firstWidth * (request.complex ? 2 : 1);
+  if (fileBytes && stepParts < ParallelTableSource::WIDEST_STEP_PARTS)
+    input.source = std::make_unique<ParallelTableSource>(
+        std::move(reader), ParallelTableSource::workersFor(fileBytes), fileBytes);
+  else if (fileBytes)
     input.source = std::make_unique<PrefetchSource>(std::move(reader));
   else
     input.source = std::move(reader);

@@ -18,11 +18,9 @@ constexpr size_t FIRST_CAPACITY = size_t{1} << 16;
 
 size_t LineBuffer::find(char c, size_t& cached) {
   if (cached < begin_) cached = begin_;
-  if (cached < end_ && data_[cached] == c) return cached;
-  const void* found =
-      cached < end_ ? std::memchr(data_.data() + cached, c, end_ - cached) : nullptr;
-  cached =
-      found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - data_.data()) : end_;
+  if (cached < end_ && bytes_[cached] == c) return cached;
+  const void* found = cached < end_ ? std::memchr(bytes_ + cached, c, end_ - cached) : nullptr;
+  cached = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - bytes_) : end_;
   return cached;
 }
 
@@ -37,8 +35,9 @@ void LineBuffer::refill() {
   if (data_.empty()) data_.resize(FIRST_CAPACITY);
   // A line longer than the buffer makes it larger.
   if (end_ == data_.size()) data_.resize(2 * data_.size());
+  bytes_ = data_.data();
   using Traits = std::streambuf::traits_type;
-  std::streambuf* buffer = in_.rdbuf();
+  std::streambuf* buffer = in_ != nullptr ? in_->rdbuf() : nullptr;
   if (buffer == nullptr) {
     ended_ = true;
     return;
@@ -60,7 +59,7 @@ void LineBuffer::refill() {
 }
 
 std::string_view LineBuffer::take(size_t length, size_t endLength) {
-  const std::string_view line(data_.data() + begin_, length);
+  const std::string_view line(bytes_ + begin_, length);
   begin_ += length + endLength;
   consumed_ += length + endLength;
   return line;
@@ -70,13 +69,13 @@ bool LineBuffer::next(std::string_view& line) {
   for (;;) {
     const size_t stop = std::min(find('\n', lineFeed_), find('\r', carriageReturn_));
     if (stop < end_) {
-      if (data_[stop] == '\n') {
+      if (bytes_[stop] == '\n') {
         line = take(stop - begin_, 1);
         return true;
       }
       // A CR LF ends the line as one: the byte after a CR is looked at first.
       if (stop + 1 < end_ || ended_) {
-        line = take(stop - begin_, stop + 1 < end_ && data_[stop + 1] == '\n' ? 2 : 1);
+        line = take(stop - begin_, stop + 1 < end_ && bytes_[stop + 1] == '\n' ? 2 : 1);
         return true;
       }
     } else if (ended_) {

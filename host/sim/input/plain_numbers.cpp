@@ -19,12 +19,18 @@ bool parsePlainNumbers(std::string_view line, size_t count, std::vector<double>&
   const char* at = line.data();
   const char* end = at + line.size();
   size_t found = 0;
+  // A line that holds a comma is split at its commas only: blanks alone
+  // between two values make one field of them, which the splitter refuses.
+  bool commas = false, blanks = false;
   while (true) {
     while (at < end && isBlank(*at)) ++at;
     if (at == end) break;
     if (found > 0 && *at == ',') {
+      commas = true;
       ++at;
       while (at < end && isBlank(*at)) ++at;
+    } else if (found > 0) {
+      blanks = true;
     }
     T value{};
     const std::from_chars_result result = std::from_chars(at, end, value);
@@ -40,7 +46,7 @@ bool parsePlainNumbers(std::string_view line, size_t count, std::vector<double>&
     if (at < end && !isBlank(*at) && *at != ',') return false;
     parts[found++] = static_cast<double>(value);
   }
-  return found == count;
+  return found == count && !(commas && blanks);
 }
 
 }  // namespace

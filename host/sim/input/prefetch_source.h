@@ -28,6 +28,9 @@ class PrefetchSource : public DataSource {
   bool next(std::vector<double>& parts) override;
   std::optional<uint64_t> totalSteps() const override { return total_; }
   std::optional<double> fractionRead() override;
+  std::string elementColumn(size_t element) const override {
+    return source_->elementColumn(element);
+  }
 
  private:
   // Steps read in one go, with what ended the reading after them.

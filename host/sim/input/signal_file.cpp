@@ -69,8 +69,12 @@ bool LineSource::next(std::string_view& line) {
   return false;
 }
 
+std::string LinePlace::where(const std::string& text) const {
+  return name + ":" + std::to_string(line) + ": " + text;
+}
+
 std::string LineSource::where(const std::string& text) const {
-  return name_ + ":" + std::to_string(lineNumber_) + ": " + text;
+  return place().where(text);
 }
 
 std::vector<std::string_view> splitValues(std::string_view line, const LineSource& source) {

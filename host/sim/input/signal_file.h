@@ -15,11 +15,24 @@
 
 namespace plenvask::sim {
 
-// The data lines of a text stream, counted by their line numbers in the file;
-// a line ends with LF, CR LF or a lone CR.
+// A line's place in its file, for messages.
+struct LinePlace {
+  const std::string& name;
+  long line = 0;
+  // "NAME:LINE: text".
+  std::string where(const std::string& text) const;
+};
+
+// The data lines of a text stream, or of a piece of one already in memory,
+// counted by their line numbers in the file; a line ends with LF, CR LF or
+// a lone CR.
 class LineSource {
  public:
   LineSource(std::istream& in, std::string name) : lines_(in), name_(std::move(name)) {}
+  // The lines of bytes, the first of them numbered firstLine; bytes must
+  // outlive the source.
+  LineSource(std::string_view bytes, std::string name, long firstLine)
+      : lines_(bytes), name_(std::move(name)), lineNumber_(firstLine - 1) {}
   // The next line that is neither blank nor a comment, valid until the
   // next call; false at the end.
   bool next(std::string_view& line);
@@ -28,9 +41,16 @@ class LineSource {
   long lineNumber() const { return lineNumber_; }
   // Bytes of the stream taken by the lines read so far.
   uint64_t consumed() const { return lines_.consumed(); }
+  // Bytes taken from the stream so far, the lines read and those held.
+  uint64_t taken() const { return lines_.taken(); }
   const std::string& name() const { return name_; }
   // "NAME:LINE: text", for a malformed line.
   std::string where(const std::string& text) const;
+  LinePlace place() const { return {name_, lineNumber_}; }
+  // The bytes not yet given as lines, from line's start on (line being the
+  // last one given), as they stand in the stream's buffer: where another
+  // reader takes the stream over.
+  std::string_view heldFrom(std::string_view line) const { return lines_.heldFrom(line.data()); }
 
  private:
   LineBuffer lines_;

@@ -1,20 +1,13 @@
-// Text tables read step by step. A line of plain numbers separated by commas
-// or blanks is parsed straight from the line; any other line goes through
-// the field cursor, which also gives the messages for malformed lines. No
-// line keeps anything per field but the parts of its values.
+// Text tables read step by step: the first lines set the columns, and each
+// data line after them goes through the table's line parser.
 #include "sim/input/table_reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
-#include "plenvask/host_constants.h"
 #include "sim/base/errors.h"
 #include "sim/base/input_names.h"
-#include "sim/base/number_text.h"
-#include "sim/base/quoted_value.h"
 #include "sim/base/time_stamps.h"
-#include "sim/input/plain_numbers.h"
 #include "sim/input/value_words.h"
 
 namespace plenvask::sim {
@@ -22,8 +15,6 @@ namespace plenvask::sim {
 namespace {
 
 constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
-// The fields a hint lists of a line split at another separator.
-constexpr size_t FIELDS_LISTED = 4;
 
 // Skips a UTF-8 byte-order mark at the start of the stream.
 void skipByteOrderMark(std::istream& in) {
@@ -35,15 +26,6 @@ void skipByteOrderMark(std::istream& in) {
   for (std::streamsize i = in.gcount(); i-- > 0;) in.putback(lead[i]);
 }
 
-std::string headerName(std::string_view field) {
-  std::string name;
-  for (size_t i = 0; i < field.size(); ++i) {
-    name += field[i];
-    if (field[i] == '"' && i + 1 < field.size() && field[i + 1] == '"') ++i;
-  }
-  return name;
-}
-
 }  // namespace
 
 TableReader::TableReader(std::istream& in, std::string name, ElementFormat format, size_t width,
@@ -51,9 +33,9 @@ TableReader::TableReader(std::istream& in, std::string name, ElementFormat forma
     : in_(in),
       source_(in, std::move(name)),
       format_(format),
-      width_(width),
       layout_(std::move(layout)),
       fileBytes_(fileBytes) {
+  columns_.width = width;
   skipByteOrderMark(in_);
 }
 
@@ -63,7 +45,7 @@ std::string TableReader::at(long line, const std::string& text) const {
 
 TableReader::FirstLine TableReader::scanFirstLine() {
   FirstLine first;
-  FieldCursor cursor(line_, layout_, source_);
+  FieldCursor cursor(line_, layout_, source_.place());
   for (std::string_view field; cursor.next(field);) {
     // A time stamp is neither name nor number.
     if (layout_.timeColumn && cursor.count() == 1) continue;
@@ -76,25 +58,28 @@ TableReader::FirstLine TableReader::scanFirstLine() {
   return first;
 }
 
+// A line of names, where an empty field names nothing (as an index column
+// a table was written with).
 bool TableReader::takeAsHeader(const FirstLine& first) const {
   if (layout_.header) return true;
   if (first.names > 0 && first.numberShaped > 0)
     throw InputError(source_.where(
         "the first line holds both names and numbers; give --header if it names the columns, "
         "or start it with '#' to skip it"));
-  return first.names > 0 && first.names + (layout_.timeColumn ? 1 : 0) == first.fields;
+  return first.names > 0 && first.numberShaped == 0;
 }
 
 size_t TableReader::readNames() {
-  FieldCursor cursor(line_, layout_, source_);
-  for (std::string_view field; cursor.next(field);) names_.push_back(headerName(field));
+  FieldCursor cursor(line_, layout_, source_.place());
+  for (std::string_view field; cursor.next(field);) columns_.names.push_back(unescapedField(field));
   return cursor.count();
 }
 
 std::vector<size_t> TableReader::stateColumns() const {
   const size_t first = layout_.timeColumn ? 1 : 0;
-  const std::vector<std::string> present(names_.begin() + std::min(first, names_.size()),
-                                         names_.end());
+  const std::vector<std::string>& names = columns_.names;
+  const std::vector<std::string> present(names.begin() + std::min(first, names.size()),
+                                         names.end());
   std::vector<size_t> indices = columnsByName(layout_.stateColumns, present,
                                               layout_.stateName + ": the state was saved with");
   for (size_t& index : indices) index += first;
@@ -102,78 +87,82 @@ std::vector<size_t> TableReader::stateColumns() const {
 }
 
 void TableReader::resolveWidth(size_t columns) {
-  const bool byName = layout_.columns.empty() && !layout_.stateColumns.empty() && !names_.empty();
+  size_t& width = columns_.width;
+  std::vector<size_t>& indices = columns_.indices;
+  const bool byName =
+      layout_.columns.empty() && !layout_.stateColumns.empty() && !columns_.names.empty();
   if (layout_.columns.empty() && !layout_.timeColumn && !byName) {
-    if (width_ == 0) width_ = columns;
-    lineFields_ = width_;
+    if (width == 0) width = columns;
+    columns_.lineFields = width;
     return;
   }
   if (layout_.timeColumn && columns < 2)
-    throw InputError(at(firstLine_,
+    throw InputError(at(columns_.firstLine,
                         "--time-column: the line has no column beside its time "
                         "stamp" +
-                            delimiterHint()));
+                            delimiterHint(line_, layout_, source_.place())));
   if (byName) {
-    indices_ = stateColumns();
+    indices = stateColumns();
   } else if (layout_.columns.empty()) {
-    for (size_t column = 1; column < columns; ++column) indices_.push_back(column);
+    for (size_t column = 1; column < columns; ++column) indices.push_back(column);
   } else {
     try {
-      indices_ = resolveColumns(layout_.columns, names_, columns);
+      indices = resolveColumns(layout_.columns, columns_.names, columns);
     } catch (const UsageError& error) {
-      throw UsageError(error.what() + delimiterHint());
+      throw UsageError(error.what() + delimiterHint(line_, layout_, source_.place()));
     }
-    if (layout_.timeColumn && std::find(indices_.begin(), indices_.end(), 0) != indices_.end())
+    if (layout_.timeColumn && std::find(indices.begin(), indices.end(), 0) != indices.end())
       throw UsageError("--columns: column 1 holds the time stamps of --time-column");
   }
-  if (width_ != 0 && width_ != indices_.size())
-    throw UsageError("--dims gives " + std::to_string(width_) + " elements, " +
+  if (width != 0 && width != indices.size())
+    throw UsageError("--dims gives " + std::to_string(width) + " elements, " +
                      (layout_.columns.empty() ? "the file has " : "--columns takes ") +
-                     std::to_string(indices_.size()) + " columns" +
+                     std::to_string(indices.size()) + " columns" +
                      (layout_.columns.empty() ? " beside the time column" : ""));
-  width_ = indices_.size();
-  lineFields_ = columns;
-  for (size_t position = 0; position < indices_.size(); ++position)
-    targets_.emplace_back(indices_[position], position);
-  std::sort(targets_.begin(), targets_.end());
+  width = indices.size();
+  columns_.lineFields = columns;
 }
 
 void TableReader::prepare() {
   if (prepared_) return;
   prepared_ = true;
-  if (!source_.next(line_)) return;
-  firstLine_ = source_.lineNumber();
-  // A time stamp may hold a blank: between commas it stays one field.
-  if (layout_.timeColumn && !layout_.delimiter && line_.find(',') != std::string::npos)
-    layout_.delimiter = ',';
-  const FirstLine first = layout_.header || values_ ? FirstLine{} : scanFirstLine();
-  const bool header = !values_ && takeAsHeader(first);
-  resolveWidth(header ? readNames() : first.fields);
-  if (header) {
-    if (!layout_.header)
-      warnings_.push_back(
-          source_.where("took the first line as the column names (give --header to say so)"));
-    if (!source_.next(line_)) throw InputError(at(firstLine_, "no data line after the header"));
+  if (source_.next(line_)) {
+    columns_.firstLine = source_.lineNumber();
+    // A time stamp may hold a blank: between commas it stays one field.
+    if (layout_.timeColumn && !layout_.delimiter && line_.find(',') != std::string::npos)
+      layout_.delimiter = ',';
+    const FirstLine first = layout_.header || values_ ? FirstLine{} : scanFirstLine();
+    const bool header = !values_ && takeAsHeader(first);
+    resolveWidth(header ? readNames() : first.fields);
+    if (header) {
+      if (!layout_.header)
+        warnings_.push_back(
+            source_.where("took the first line as the column names (give --header to say so)"));
+      if (!source_.next(line_))
+        throw InputError(at(columns_.firstLine, "no data line after the header"));
+    }
+    pending_ = true;
   }
-  pending_ = true;
+  parser_.emplace(source_.name(), format_, layout_, columns_, values_);
 }
 
 std::vector<std::string> TableReader::dataNames() const {
-  if (names_.empty()) return {};
-  if (indices_.empty()) return names_;
-  std::vector<std::string> names;
-  for (size_t index : indices_) names.push_back(index < names_.size() ? names_[index] : "");
-  return names;
+  const std::vector<std::string>& names = columns_.names;
+  if (names.empty()) return {};
+  if (columns_.indices.empty()) return names;
+  std::vector<std::string> taken;
+  for (size_t index : columns_.indices) taken.push_back(index < names.size() ? names[index] : "");
+  return taken;
 }
 
 std::string TableReader::timeName() const {
-  return layout_.timeColumn && !names_.empty() ? names_.front() : "";
+  return layout_.timeColumn && !columns_.names.empty() ? columns_.names.front() : "";
 }
 
 std::optional<size_t> TableReader::width() {
   prepare();
-  if (width_ == 0) return std::nullopt;
-  return width_;
+  if (columns_.width == 0) return std::nullopt;
+  return columns_.width;
 }
 
 bool TableReader::next(std::vector<double>& parts) {
@@ -186,204 +175,19 @@ bool TableReader::next(std::vector<double>& parts) {
     source_.release();
     return false;
   }
-  parseLine(parts);
+  parser_->parse(line_, source_.lineNumber(), parts);
+  if (layout_.timeStamps) layout_.timeStamps->push(parser_->stamp());
   return true;
 }
 
-void TableReader::parseLine(std::vector<double>& parts) {
-  if (!parsePlainLine(parts)) parseFields(parts);
+TableReader::Rest TableReader::rest() const {
+  if (!pending_) return {{}, source_.lineNumber() + 1, source_.taken()};
+  const std::string_view held = source_.heldFrom(line_);
+  return {held, source_.lineNumber(), source_.taken() - held.size()};
 }
 
-bool TableReader::parsePlainLine(std::vector<double>& parts) {
-  if (layout_.delimiter || layout_.decimalComma || !indices_.empty() || format_.complex)
-    return false;
-  if (format_.dataType == DTYPE_DOUBLE) return parsePlainDoubles(line_, width_, parts);
-  if (format_.dataType == DTYPE_SINGLE) return parsePlainFloats(line_, width_, parts);
-  return false;
-}
-
-std::string TableReader::countHint(size_t found, size_t expected) {
-  // A time stamp with a blank in it splits into two fields.
-  if (!layout_.timeColumn && !values_) {
-    FieldCursor cursor(line_, layout_, source_);
-    std::string_view first;
-    if (cursor.next(first) && looksLikeATimeStamp(first)) return timeStampHint();
-  }
-  // A decimal comma stands between two digits, as in 1,5.
-  bool digitComma = false;
-  for (size_t i = 1; i + 1 < line_.size() && !digitComma; ++i)
-    digitComma = line_[i] == ',' && std::isdigit(static_cast<unsigned char>(line_[i - 1])) &&
-                 std::isdigit(static_cast<unsigned char>(line_[i + 1]));
-  if (!digitComma || layout_.decimalComma || (found != 2 * expected && 2 * found != expected))
-    return "";
-  return " (if ',' is a decimal comma here, give --decimal-comma with --delimiter ';', tab or "
-         "space)";
-}
-
-// Every field is split before any error of a value is told, and a count
-// that differs before the first bad value in the parts' order.
-void TableReader::parseFields(std::vector<double>& parts) {
-  const size_t stride = format_.complex ? 2 : 1;
-  parts.resize(width_ * stride);
-  FieldCursor cursor(line_, layout_, source_);
-  std::optional<BadValue> bad;
-  size_t target = 0;
-  for (std::string_view field; cursor.next(field);) {
-    const size_t column = cursor.count() - 1;
-    if (column == 0 && layout_.timeStamps) layout_.timeStamps->push(field);
-    if (indices_.empty()) {
-      if (column < width_ && !bad && !parseValue(field, cursor.quoted(), &parts[column * stride]))
-        bad = BadValue{column, column, field};
-      continue;
-    }
-    for (; target < targets_.size() && targets_[target].first == column; ++target) {
-      const size_t position = targets_[target].second;
-      if ((!bad || position < bad->position) &&
-          !parseValue(field, cursor.quoted(), &parts[position * stride]))
-        bad = BadValue{position, column, field};
-    }
-  }
-  const size_t found = cursor.count();
-  if (found != lineFields_)
-    throw InputError(source_.where("expected " + std::to_string(lineFields_) + " value" +
-                                   (lineFields_ == 1 ? "" : "s") + ", found " +
-                                   std::to_string(found) + countHint(found, lineFields_)));
-  if (bad) throw InputError(source_.where(valueError(*bad)));
-}
-
-bool TableReader::parseValue(std::string_view field, bool quoted, double* into) {
-  const std::string_view text = quoted ? quotedNumberText(field, layout_, numberStore_)
-                                       : numberText(field, layout_, numberStore_);
-  if (format_.complex) {
-    const std::optional<ComplexValue> value =
-        parseComplex(withoutParentheses(text), format_.dataType == DTYPE_SINGLE);
-    if (!value) return false;
-    into[0] = value->re;
-    into[1] = value->im;
-    return true;
-  }
-  const std::optional<double> value = parseInType(text, format_.dataType);
-  if (!value || (values_ && roundsToZero(text, *value))) return false;
-  *into = *value;
-  return true;
-}
-
-// A plain value (a reset) that is not 0 but that its type rounds to 0, and
-// so would be lost.
-bool TableReader::roundsToZero(std::string_view text, double value) const {
-  if (value != 0.0 || format_.dataType != DTYPE_SINGLE) return false;
-  const std::optional<double> exact = parseDouble(text);
-  return exact && *exact != 0.0;
-}
-
-// " (the line holds ';': with --delimiter ';' its fields are 'a' and 'b')"
-// for a line without a delimiter given that holds another separator.
-std::string TableReader::delimiterHint() const {
-  if (layout_.delimiter) return "";
-  for (const char delimiter : {';', '|', '\t'}) {
-    if (line_.find(delimiter) == std::string::npos) continue;
-    // Blanks separate already; tabs alone, only where a field holds a space.
-    if (delimiter == '\t' && line_.find(' ') == std::string::npos) continue;
-    TextLayout split = layout_;
-    split.delimiter = delimiter;
-    std::string fields;
-    size_t count = 0;
-    try {
-      FieldCursor cursor(line_, split, source_);
-      for (std::string_view field; cursor.next(field); ++count) {
-        if (count == FIELDS_LISTED) {
-          fields += ", ...";
-          break;
-        }
-        fields += (count == 0 ? "" : ", ") + quotedValue(field);
-      }
-    } catch (const InputError&) {
-      fields.clear();
-    }
-    const std::string name = delimiterName(delimiter);
-    return " (the line holds " + (delimiter == '\t' ? std::string("tabs") : name) +
-           ": give --delimiter " + name +
-           (fields.empty() ? "" : ", which splits it into " + fields) + ")";
-  }
-  return "";
-}
-
-// " (the first column holds time stamps: take the others with --columns
-// 2,3)", with the delimiter that keeps a time stamp's blank in its field.
-std::string TableReader::timeStampHint() {
-  const auto fields = [this](const TextLayout& layout) {
-    size_t count = 0;
-    FieldCursor cursor(line_, layout, source_);
-    for (std::string_view field; cursor.next(field);) ++count;
-    return count;
-  };
-  TextLayout split = layout_;
-  std::string delimiter;
-  size_t count = 0;
-  try {
-    count = fields(split);
-    // A time stamp with a blank in it is one field only between commas.
-    if (!split.delimiter && line_.find(',') != std::string::npos) {
-      split.delimiter = ',';
-      const size_t commaFields = fields(split);
-      if (commaFields != count) delimiter = "--delimiter ',' ", count = commaFields;
-    }
-  } catch (const InputError&) {
-    return "";
-  }
-  if (count < 2) return "";
-  std::string columns = "2";
-  for (size_t column = 3; column <= count && column <= 8; ++column) {
-    columns += ',';
-    columns += std::to_string(column);
-  }
-  if (count > 8) columns.append(",... up to ").append(std::to_string(count));
-  return " (the first column holds time stamps: give --time-column, or take the other columns "
-         "with " +
-         delimiter + "--columns " + columns + ")";
-}
-
-// What the field's shape tells of the way out: complex values without
-// --complex, or written with blanks, time stamps, another separator.
-std::string TableReader::shapeHint(const BadValue& bad) {
-  const std::string_view field = bad.field;
-  const std::string_view bare = withoutParentheses(field);
-  if (!format_.complex && !values_ && parseComplex(bare, false) && !parseDouble(bare))
-    return " (for complex input give --complex)";
-  if (field == "+" || field == "-")
-    return std::string(" (a complex value is written without blanks, as 1+2i") +
-           (format_.complex ? "" : ", with --complex") + ")";
-  if (bad.column == 0 && !values_ && looksLikeATimeStamp(field)) return timeStampHint();
-  // A file of another separator fails at its first line.
-  if (source_.lineNumber() == firstLine_ && field.find_first_of(";\t|") != std::string_view::npos)
-    return delimiterHint();
-  return "";
-}
-
-// What was expected and found, with the likeliest way out: a spelling of a
-// non-finite value, the field's shape, a decimal comma, or a first line that
-// names the columns.
-std::string TableReader::valueError(const BadValue& bad) {
-  const std::string_view field = bad.field;
-  std::string hint(nonFiniteHint(field, format_.dataType));
-  if (values_ && roundsToZero(field, 0.0)) hint = " (single precision would round it to 0)";
-  if (hint.empty()) hint = shapeHint(bad);
-  if (hint.empty() && !layout_.decimalComma && field.find(',') != std::string_view::npos)
-    hint = " (for a decimal comma give --decimal-comma)";
-  if (hint.empty() && !values_ && source_.lineNumber() == firstLine_ && !layout_.header &&
-      !lineHoldsANumber())
-    hint = " (if the line names the columns, give --header)";
-  const std::string expected =
-      format_.complex ? "a complex number (A, Bi, A+Bi or A-Bi)" : expectedValue(format_.dataType);
-  return (values_ ? "" : "value " + std::to_string(bad.column + 1) + ": ") + "expected " +
-         expected + ", found " + quotedValue(field) + hint;
-}
-
-bool TableReader::lineHoldsANumber() {
-  FieldCursor cursor(line_, layout_, source_);
-  for (std::string_view field; cursor.next(field);)
-    if (parseComplex(numberText(field, layout_, numberStore_), false)) return true;
-  return false;
+std::string TableReader::elementColumn(size_t element) const {
+  return parser_ ? parser_->elementColumn(element) : "";
 }
 
 std::optional<double> TableReader::fractionRead() {

@@ -1,10 +1,12 @@
 // The data input read from a text table: one step per line, optionally with
-// a header line, a delimiter, decimal commas and a choice of columns.
+// a header line, a delimiter, decimal commas, thousands separators, missing
+// values and a choice of columns.
 #ifndef PLENVASK_SIM_INPUT_TABLE_READER_H
 #define PLENVASK_SIM_INPUT_TABLE_READER_H
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "sim/input/csv_layout.h"
 #include "sim/input/data_source.h"
 #include "sim/input/signal_file.h"
+#include "sim/input/table_line_parser.h"
 
 namespace plenvask::sim {
 
@@ -31,7 +34,7 @@ class TableReader : public DataSource {
   // that does not fit, InputError for a header with no data line after it.
   std::optional<size_t> width();
   // The names of the header line; empty without one.
-  const std::vector<std::string>& names() const { return names_; }
+  const std::vector<std::string>& names() const { return columns_.names; }
   // The names of the data input's columns, in its order, and of the time
   // column; empty without a header.
   std::vector<std::string> dataNames() const;
@@ -41,6 +44,7 @@ class TableReader : public DataSource {
   const std::vector<std::string>& warnings() const { return warnings_; }
   bool next(std::vector<double>& parts) override;
   std::optional<double> fractionRead() override;
+  std::string elementColumn(size_t element) const override;
   // Reads the table as plain values, one per line, as a reset input's: no
   // first line names columns, and messages name no value by its place.
   // Before the first line is read.
@@ -48,15 +52,27 @@ class TableReader : public DataSource {
   // The line number of the last line read.
   long lineNumber() const { return source_.lineNumber(); }
 
+  // Where another reader takes the data lines over, once width() has read
+  // the first lines and before next(): the bytes held from the next data
+  // line on (valid until this reader reads again), the number of their
+  // first line and their offset in the stream, whose bytes follow them.
+  struct Rest {
+    std::string_view held;
+    long firstLine = 0;
+    uint64_t offset = 0;
+  };
+  Rest rest() const;
+  std::istream& stream() { return in_; }
+  const ElementFormat& format() const { return format_; }
+  // The parser of the data lines, once width() has read the first lines.
+  const TableLineParser& lineParser() const { return *parser_; }
+  // Where the data lines' time stamps go; null where none are kept.
+  const std::shared_ptr<TimeStamps>& timeStamps() const { return layout_.timeStamps; }
+
  private:
   // How the fields of the first line read.
   struct FirstLine {
     size_t fields = 0, names = 0, numberShaped = 0;
-  };
-  // A field that failed to parse, at its place among the parts.
-  struct BadValue {
-    size_t position = 0, column = 0;
-    std::string_view field;
   };
   void prepare();
   FirstLine scanFirstLine();
@@ -65,35 +81,18 @@ class TableReader : public DataSource {
   void resolveWidth(size_t columns);
   // The header's columns of layout.stateColumns' names, in their order.
   std::vector<size_t> stateColumns() const;
-  void parseLine(std::vector<double>& parts);
-  bool parsePlainLine(std::vector<double>& parts);
-  void parseFields(std::vector<double>& parts);
-  bool parseValue(std::string_view field, bool quoted, double* into);
-  std::string valueError(const BadValue& bad);
-  std::string shapeHint(const BadValue& bad);
-  std::string timeStampHint();
-  std::string delimiterHint() const;
-  bool roundsToZero(std::string_view text, double value) const;
-  bool lineHoldsANumber();
-  std::string countHint(size_t found, size_t expected);
   std::string at(long line, const std::string& text) const;
 
   std::istream& in_;
   LineSource source_;
   ElementFormat format_;
-  size_t width_;
   TextLayout layout_;
   std::optional<uint64_t> fileBytes_;
   bool prepared_ = false, pending_ = false, values_ = false;
-  long firstLine_ = 0;  // the first data line's number
-  std::vector<std::string> names_, warnings_;
-  std::vector<size_t> indices_;  // the columns taken, when listed
-  // (column, position among the parts' elements) of each listed column, by
-  // column, so that a line is parsed in one pass over its fields.
-  std::vector<std::pair<size_t, size_t>> targets_;
-  size_t lineFields_ = 0;  // fields every data line holds
+  TableColumns columns_;
+  std::vector<std::string> warnings_;
+  std::optional<TableLineParser> parser_;
   std::string_view line_;  // the line read last, in the line source's storage
-  std::string numberStore_;
 };
 
 }  // namespace plenvask::sim

@@ -2,6 +2,8 @@
 #include "sim/input/value_words.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "plenvask/host_constants.h"
@@ -80,10 +82,20 @@ bool isNonFiniteWord(std::string_view text) {
   return text.size() > 4 && equalsIgnoringCase(text.substr(0, 4), "nan(") && text.back() == ')';
 }
 
+std::optional<double> nonFiniteValue(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '+' || negative)) text.remove_prefix(1);
+  if (equalsIgnoringCase(text, "nan"))
+    return std::copysign(std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
+  if (equalsIgnoringCase(text, "inf") || equalsIgnoringCase(text, "infinity"))
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  return std::nullopt;
+}
+
 std::string_view nonFiniteHint(std::string_view text, int32_t dtype) {
   const bool floating = dtype == DTYPE_DOUBLE || dtype == DTYPE_SINGLE;
-  if (!floating || !isNonFiniteWord(text) || text == "nan" || text == "inf" || text == "-inf")
-    return "";
+  if (!floating || !isNonFiniteWord(text) || nonFiniteValue(text)) return "";
   return " (write nan, inf or -inf)";
 }
 

@@ -5,17 +5,24 @@
 #define PLENVASK_SIM_INPUT_VALUE_WORDS_H
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace plenvask::sim {
 
 // A word for a non-finite or missing value in any case, signed or not: nan,
 // inf, infinity, na, n/a, #n/a, or nan(...) with a payload ("NaN",
-// "-Infinity", "NA"). The reader itself takes only nan, inf and -inf.
+// "-Infinity", "NA").
 bool isNonFiniteWord(std::string_view text);
 
-// " (write nan, inf or -inf)" for a non-finite word that the reader does not
-// take, given where a floating dtype's value is expected; else "".
+// The value of nan, inf or infinity in any case, signed or not, as tables
+// write them ("NaN", "-Infinity", "INF"); a NaN is the quiet one, with the
+// sign given. nullopt for any other text.
+std::optional<double> nonFiniteValue(std::string_view text);
+
+// " (write nan, inf or -inf)" for a non-finite word that the table reader
+// does not take (nonFiniteValue), given where a floating dtype's value is
+// expected; else "".
 std::string_view nonFiniteHint(std::string_view text, int32_t dtype);
 
 // Whether text has the shape of a number, whole or damaged: it starts (after

@@ -234,9 +234,35 @@ void addLayoutRows(std::vector<OptionRow>& rows, RunOptions& o) {
                   .modes = MODES_SET_UP,
                   .formats = {"text"}});
   rows.push_back({.name = "--decimal-comma",
-                  .help = "read 1,5 as 1.5 (needs a --delimiter other than ',')",
+                  .help = "read 1,5 as 1.5 (needs --delimiter; with ',' only a quoted \"1,5\")",
                   .group = GROUP_SIGNAL,
                   .read = [&o](const std::string&) { o.layout.decimalComma = true; },
+                  .modes = MODES_SET_UP,
+                  .formats = {"text"}});
+  rows.push_back({.name = "--thousands",
+                  .valueName = "C",
+                  .help = "the separator of thousands in the input's numbers, as in 1,234,567: "
+                          ", . ' _ or space",
+                  .group = GROUP_SIGNAL,
+                  .read =
+                      [&o](const std::string& v) {
+                        o.layout.thousands = thousandsFromName(v);
+                        if (!o.layout.thousands)
+                          throw UsageError("--thousands: expected , . ' _ or space, found " +
+                                           quotedValue(v));
+                      },
+                  .modes = MODES_SET_UP,
+                  .formats = {"text"}});
+  rows.push_back({.name = "--missing",
+                  .valueName = "nan",
+                  .help = "read an empty cell of the columns taken as NaN (default: refused)",
+                  .group = GROUP_SIGNAL,
+                  .read =
+                      [&o](const std::string& v) {
+                        if (v != "nan")
+                          throw UsageError("--missing: expected nan, found " + quotedValue(v));
+                        o.layout.missingNaN = true;
+                      },
                   .modes = MODES_SET_UP,
                   .formats = {"text"}});
   rows.push_back(
@@ -291,6 +317,22 @@ void checkDataType(RunOptions& o, const std::set<std::string>& given) {
     throw UsageError("--complex needs a double or single data input");
 }
 
+// --decimal-comma, --thousands and --missing: the marks of a number, and
+// NaN for a missing value, where the input can have them.
+void checkNumberLayout(const RunOptions& o) {
+  const TextLayout& layout = o.layout;
+  if (layout.decimalComma && !layout.delimiter)
+    throw UsageError(
+        "--decimal-comma needs --delimiter ';', '|', tab, space, or ',' for quoted values such "
+        "as \"1,5\"");
+  if (layout.thousands == '.' && !layout.decimalComma)
+    throw UsageError("--thousands '.' needs --decimal-comma: '.' is the decimal mark without it");
+  if (layout.thousands == ',' && layout.decimalComma)
+    throw UsageError("--thousands ',' and --decimal-comma both take ','");
+  if (layout.missingNaN && o.dataType && *o.dataType != DTYPE_DOUBLE && *o.dataType != DTYPE_SINGLE)
+    throw UsageError("--missing nan needs a double or single data input");
+}
+
 }  // namespace
 
 namespace {
@@ -315,8 +357,7 @@ void checkRunOptions(RunOptions& o, const std::set<std::string>& given,
   checkSampleTime(o.sampleTime, o.sampleTimeText, o.offsetTime, o.offsetText);
   checkDataType(o, given);
   checkFormatOptions(o, given, rows);
-  if (o.layout.decimalComma && (!o.layout.delimiter || *o.layout.delimiter == ','))
-    throw UsageError("--decimal-comma needs --delimiter ';', '|', tab or space");
+  checkNumberLayout(o);
   if (o.input == "-" && o.reset == "-")
     throw UsageError("--input and --reset cannot both read standard input");
 }

@@ -7,6 +7,7 @@
 #include "plenvask/host_constants.h"
 #include "sim/base/number_text.h"
 #include "sim/base/time_stamps.h"
+#include "sim/output/csv_field.h"
 #include "sim/output/output_writer.h"
 
 namespace plenvask::sim {
@@ -78,21 +79,6 @@ class TextWriter : public OutputWriter {
   std::string buffer_;
 };
 
-// A CSV field: as it is, or quoted where it holds a comma, a quote or a
-// line end, its quotes doubled.
-void appendField(std::string& line, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    line += text;
-    return;
-  }
-  line += '"';
-  for (char c : text) {
-    if (c == '"') line += '"';
-    line += c;
-  }
-  line += '"';
-}
-
 class CsvWriter : public TextWriter {
  public:
   CsvWriter(std::ostream& out, const OutputShape& shape, double sampleTime, double offsetTime,
@@ -106,10 +92,10 @@ class CsvWriter : public TextWriter {
     // of one element per input column.
     const bool named = shape.dims.numDims != 2 && columns.names.size() == width;
     buffer_ = "step,";
-    appendField(buffer_, columns.timeName.empty() ? "time" : columns.timeName);
+    appendCsvField(buffer_, columns.timeName.empty() ? "time" : columns.timeName);
     for (size_t i = 0; i < width; ++i) {
       buffer_ += ',';
-      appendField(buffer_, named ? columns.names[i] : outputElementName(shape.dims, i));
+      appendCsvField(buffer_, named ? columns.names[i] : outputElementName(shape.dims, i));
     }
     buffer_ += '\n';
   }
@@ -120,7 +106,7 @@ class CsvWriter : public TextWriter {
     buffer_ += ',';
     const std::string stamp = stamps_ ? stamps_->take(step) : std::string();
     if (!stamp.empty())
-      appendField(buffer_, stamp);
+      appendCsvField(buffer_, stamp);
     else
       appendReal(buffer_, DTYPE_DOUBLE, offsetTime_ + static_cast<double>(step - 1) * sampleTime_);
     buffer_ += ',';

@@ -41,6 +41,7 @@ class SourceFeed : public StepFeed {
   bool more() override { return filled_ ? data_.next(parts_) : hasFirst_; }
 
   void continueAfter(long steps) { before_ = steps; }
+  std::string elementName(size_t element) const override { return data_.elementColumn(element); }
 
  private:
   DataSource& data_;

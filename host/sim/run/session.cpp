@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "sim/base/signal_elements.h"
 #include "sim/engine/describe_json.h"
 #include "sim/engine/refused_param.h"
 #include "sim/run/crash_watch.h"
@@ -46,8 +47,9 @@ Session::Session(SessionSetup setup, WarningSink warnings)
       warnings_(std::move(warnings)),
       library_(setup_.blockPath),
       simulation_(library_.entry(), library_.name(), simulationSetup(setup_),
-                  [this](long step, const std::string& text) { blockWarning(step, text); }) {
+                  [this](long step, const std::string& text) { stepWarning(step, text); }) {
   if (setup_.spelling == nullptr) setup_.spelling = &commandLineSpelling();
+  watchingNaN_ = setup_.feed.dataType == DTYPE_DOUBLE || setup_.feed.dataType == DTYPE_SINGLE;
   simulation_.host().setCallWatch(reportingCrashWatch());
 }
 
@@ -118,9 +120,20 @@ bool Session::resetting() const {
   return reset.data != nullptr && reset.part(0) != 0.0;
 }
 
-void Session::blockWarning(long step, const std::string& text) {
+void Session::stepWarning(long step, const std::string& text) {
   if (checkingBehind_) catchUpChecks();
   warnings_(step, text);
+}
+
+void Session::tellFirstNaN(long step, const StepFeed& feed) {
+  const PortSignal& data = simulation_.dataPort();
+  const size_t part = firstNaNPart(data);
+  watchingNaN_ = false;
+  const size_t element = data.complex ? part / 2 : part;
+  std::string name = feed.elementName(element);
+  if (name.empty()) name = inputElementName(setup_.feed.dataDims, element);
+  stepWarning(step, "the data input's first NaN, in " + name +
+                        ": a running statistic stays NaN after it until a reset");
 }
 
 void Session::checkWarning(long step, const std::string& text) {
@@ -226,6 +239,7 @@ long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, 
       if (!feed.fill(step, simulation_.dataPort(), simulation_.resetPort()) || stopped()) return;
       setReportedStep(step);
       calls.step();
+      if (watchingNaN_ && holdsNaN(simulation_.dataPort())) tellFirstNaN(step, feed);
       if (checker != nullptr) {
         if (checker->step(step, resetting())) passCheckWarnings();
       } else if (check_) {

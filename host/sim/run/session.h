@@ -65,6 +65,9 @@ class StepFeed {
   // the last step a simulation counts, which ends the run with an error
   // where there is one. Throws InputError.
   virtual bool more() { return true; }
+  // How the input names a step's element (0-based) in messages, "column 3
+  // ('current')"; empty: by its place, x3 or x(k,j).
+  virtual std::string elementName(size_t) const { return ""; }
 };
 
 // Takes each step's output from the output port.
@@ -171,9 +174,11 @@ class Session {
   ProfileFacts facts() const;
   bool resetting() const;
   // The block's warnings and the checks': while the checks run behind the
-  // steps, a block's warning waits for them to reach its step.
-  void blockWarning(long step, const std::string& text);
+  // steps, a warning of a step's own waits for them to reach its step.
+  void stepWarning(long step, const std::string& text);
   void checkWarning(long step, const std::string& text);
+  // Tells the data input's first NaN, which the port holds, once, at its step.
+  void tellFirstNaN(long step, const StepFeed& feed);
   // Whether this run's checks run behind its steps; starts their thread.
   bool startChecksBehind(const RunLimits& limits);
   // Waits for the checks behind to reach the last step and passes what they
@@ -190,6 +195,7 @@ class Session {
   std::unique_ptr<StepCheck> check_;
   std::unique_ptr<ThreadedCheck> behind_;  // check_ on a thread of its own, once a run asks
   bool checkingBehind_ = false;            // during such a run: check_ is the thread's
+  bool watchingNaN_ = true;                // a floating data input whose NaN is not yet told
   bool finished_ = false;
 };
 
