@@ -47,6 +47,7 @@ class ArrayFeed : public sim::StepFeed {
       std::memcpy(reset.data, resets_ + index * resetBytes_, resetBytes_);
     return true;
   }
+  sim::HeldPort held() const override { return {input_, stepBytes_, true}; }
 
  private:
   const PortLayout& layout_;
@@ -76,6 +77,7 @@ class ArraySink : public sim::StepSink {
     else
       copyFromPort(layout_, from, to);
   }
+  sim::HeldPort held() const override { return {output_, stepBytes_, true}; }
 
  private:
   const PortLayout& layout_;
@@ -85,9 +87,10 @@ class ArraySink : public sim::StepSink {
   bool asItLies_;
 };
 
-// Runs of this many steps or more check them behind the steps, on a thread
-// of their own: a shorter one (Block.step) would wait for the thread.
-constexpr size_t STEPS_WORTH_A_CHECK_THREAD = size_t{1} << 14;
+// Runs of this many input elements or more check their steps behind them,
+// on a thread of their own: a shorter one (Block.step) would wait for the
+// thread longer than its check takes.
+constexpr size_t ELEMENTS_WORTH_A_CHECK_THREAD = size_t{1} << 14;
 
 // Outputs of this many bytes or more are made ready before the steps write
 // them; below it the pages are few and may be shared with other objects.
@@ -193,15 +196,16 @@ std::vector<std::string> ArraySession::codegenLines() {
 }
 
 void ArraySession::run(const std::byte* input, const std::byte* resets, std::byte* output,
-                       size_t steps) {
+                       size_t steps, bool more) {
   const long first = session_->steps() + 1;
   const OutputReadied readied(output, steps * output_.stepBytes());
   ArrayFeed feed(input_, input, resetBytes_ > 0 ? resets : nullptr, resetBytes_, first);
   ArraySink sink(output_, output, first);
   try {
-    session_->run(feed, sink,
-                  {first - 1 + static_cast<long>(steps), nullptr, nullptr,
-                   steps >= STEPS_WORTH_A_CHECK_THREAD});
+    sim::RunLimits limits{first - 1 + static_cast<long>(steps), nullptr, nullptr,
+                          steps * input_.elements() >= ELEMENTS_WORTH_A_CHECK_THREAD};
+    limits.catchUp = !more;
+    session_->run(feed, sink, limits);
   } catch (...) {
     abandon();
     throw;

@@ -72,8 +72,10 @@ class ArraySession {
   // one element of the reset input's type each (ignored without a reset
   // input), output receives them in C order of the output's shape. Throws
   // sim::SimulationError with the block's text; the simulation has then
-  // ended.
-  void run(const std::byte* input, const std::byte* resets, std::byte* output, size_t steps);
+  // ended. more: a run of the same arrays' next steps follows, and the
+  // checks may still read these steps until then (the arrays must live).
+  void run(const std::byte* input, const std::byte* resets, std::byte* output, size_t steps,
+           bool more = false);
   // mdlFinish, once, after the checks' last words; throws
   // sim::SimulationError if the block reports one.
   void finish();

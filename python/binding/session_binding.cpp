@@ -78,7 +78,7 @@ void runSteps(SessionHandle& handle, const py::array& input, const std::optional
       try {
         py::gil_scoped_release released;
         session.run(in + first * inBytes, resets ? resets + first * session.resetBytes() : nullptr,
-                    out + first * outBytes, last - first);
+                    out + first * outBytes, last - first, last < steps);
       } catch (const sim::SimulationError& error) {
         passWarnings(session.takeWarnings(), warn);
         throw blockError(error.what(), session.steps());

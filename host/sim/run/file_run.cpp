@@ -134,7 +134,11 @@ std::optional<long> FileRun::stepLimit() const {
 
 long FileRun::runSteps(StepSink& sink, StepObserver* observer) {
   if (!hasStep_) return 0;
-  return session_->run(*feed_, sink, {stepLimit(), interruptFlag(), observer});
+  // Steps typed or piped to standard input are checked, and their findings
+  // told, as they are made; a file's behind them where a core is spare.
+  const bool interactive = options_.input && *options_.input == "-";
+  return session_->run(*feed_, sink,
+                       {stepLimit(), interruptFlag(), observer, !interactive, !interactive});
 }
 
 int reportInterrupt(const std::string& program, long stepsDone, std::ostream& err) {

@@ -1,0 +1,150 @@
+// The tiled transpose: tiles of 16 x 16 elements, each copied in square
+// blocks of vectors (2 x 2 of 8-byte elements, 4 x 4 of 4-byte ones) that
+// are taken apart and put together with shuffles, and element by element
+// at the tiles' edges. The elements move as integers: no bit of any value
+// (a NaN's payload included) is looked at.
+#include "sim/base/layout_copy.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "sim/base/small_copy.h"
+
+namespace plenvask::sim {
+
+namespace {
+
+// Elements per side of a tile: 16 rows of 8-byte elements are two cache
+// lines a row on the one side and two a column on the other.
+constexpr size_t TILE = 16;
+
+// Two 8-byte lanes, and four 4-byte lanes.
+using Lanes64 = uint64_t __attribute__((vector_size(16)));
+using Lanes32 = uint32_t __attribute__((vector_size(16)));
+
+template <class V>
+V load(const std::byte* at) {
+  V value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+template <class V>
+void store(std::byte* at, V value) {
+  std::memcpy(at, &value, sizeof value);
+}
+
+// A square block of elements of BYTES bytes, BLOCK on a side, from rows
+// fromStride bytes apart to columns toStride bytes apart.
+template <size_t BYTES, size_t BLOCK>
+struct Block;
+
+// 8-byte elements: two rows of two, unpacked into two columns.
+template <>
+struct Block<8, 2> {
+  static void copy(const std::byte* from, std::byte* to, size_t fromStride, size_t toStride) {
+    using V = Lanes64;
+    const V a = load<V>(from), b = load<V>(from + fromStride);
+    store(to, __builtin_shufflevector(a, b, 0, 2));
+    store(to + toStride, __builtin_shufflevector(a, b, 1, 3));
+  }
+};
+
+// 4-byte elements: four rows of four, interleaved in two rounds.
+template <>
+struct Block<4, 4> {
+  static void copy(const std::byte* from, std::byte* to, size_t fromStride, size_t toStride) {
+    using V = Lanes32;
+    const V r0 = load<V>(from), r1 = load<V>(from + fromStride);
+    const V r2 = load<V>(from + 2 * fromStride), r3 = load<V>(from + 3 * fromStride);
+    const V t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+    const V t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+    const V t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const V t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    store(to, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
+    store(to + toStride, __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
+    store(to + 2 * toStride, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
+    store(to + 3 * toStride, __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
+  }
+};
+
+// Elements of any other size one at a time (16 bytes: one vector each).
+template <size_t BYTES>
+struct Block<BYTES, 1> {
+  static void copy(const std::byte* from, std::byte* to, size_t, size_t) {
+    std::memcpy(to, from, BYTES);
+  }
+};
+
+// The two matrices: from's rows and to's columns, each this many bytes apart.
+struct Strides {
+  size_t from, to;
+};
+
+void copyElements(const std::byte* from, std::byte* to, Strides strides, size_t bytes, size_t k0,
+                  size_t k1, size_t j0, size_t j1) {
+  for (size_t j = j0; j < j1; ++j)
+    for (size_t k = k0; k < k1; ++k)
+      std::memcpy(to + j * strides.to + k * bytes, from + k * strides.from + j * bytes, bytes);
+}
+
+template <size_t BYTES, size_t BLOCK>
+void transposeTiled(const std::byte* from, std::byte* to, Strides strides, size_t rows,
+                    size_t cols) {
+  for (size_t k0 = 0; k0 < rows; k0 += TILE) {
+    const size_t k1 = std::min(rows, k0 + TILE), kWhole = k0 + (k1 - k0) / BLOCK * BLOCK;
+    for (size_t j0 = 0; j0 < cols; j0 += TILE) {
+      const size_t j1 = std::min(cols, j0 + TILE), jWhole = j0 + (j1 - j0) / BLOCK * BLOCK;
+      for (size_t j = j0; j < jWhole; j += BLOCK)
+        for (size_t k = k0; k < kWhole; k += BLOCK)
+          Block<BYTES, BLOCK>::copy(from + k * strides.from + j * BYTES,
+                                    to + j * strides.to + k * BYTES, strides.from, strides.to);
+      // The rows and columns that fill no whole block.
+      copyElements(from, to, strides, BYTES, kWhole, k1, j0, j1);
+      copyElements(from, to, strides, BYTES, k0, kWhole, jWhole, j1);
+    }
+  }
+}
+
+}  // namespace
+
+void transposeElements(const void* from, size_t fromStride, void* to, size_t toStride, size_t rows,
+                       size_t cols, size_t bytes) {
+  const auto* source = static_cast<const std::byte*>(from);
+  auto* target = static_cast<std::byte*>(to);
+  const Strides strides{fromStride * bytes, toStride * bytes};
+  switch (bytes) {
+    case 4:
+      return transposeTiled<4, 4>(source, target, strides, rows, cols);
+    case 8:
+      return transposeTiled<8, 2>(source, target, strides, rows, cols);
+    case 16:
+      return transposeTiled<16, 1>(source, target, strides, rows, cols);
+    default:
+      for (size_t k0 = 0; k0 < rows; k0 += TILE)
+        for (size_t j0 = 0; j0 < cols; j0 += TILE)
+          copyElements(source, target, strides, bytes, k0, std::min(rows, k0 + TILE), j0,
+                       std::min(cols, j0 + TILE));
+  }
+}
+
+void transposeElements(const void* from, void* to, size_t rows, size_t cols, size_t bytes) {
+  transposeElements(from, cols, to, rows, rows, cols, bytes);
+}
+
+void copyToColumnMajor(const void* from, void* to, size_t rows, size_t cols, size_t bytes) {
+  if (rows == 1 || cols == 1)
+    copySmall(to, from, rows * cols * bytes);
+  else
+    transposeElements(from, to, rows, cols, bytes);
+}
+
+void copyFromColumnMajor(const void* from, void* to, size_t rows, size_t cols, size_t bytes) {
+  if (rows == 1 || cols == 1)
+    copySmall(to, from, rows * cols * bytes);
+  else
+    transposeElements(from, to, cols, rows, bytes);
+}
+
+}  // namespace plenvask::sim
