@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "program_run.h"
 #include "sim/base/errors.h"
@@ -61,15 +62,44 @@ TEST(StorageMemory, AFailedAllocationSaysWhatItTriedToAllocate) {
               "^cannot allocate 800000008 bytes for the block's signals and work vectors\n$");
 }
 
-TEST(StorageMemory, AShortFirstLineIsReportedBeforeAnyStorageIsTaken) {
-  // The storage of this shape would be 12.6 GB.
+// A file of two short lines for a wide input: refused at its first line,
+// with no storage of a step's size taken before (a peak resident memory of
+// the program within bound, as the system counts its children's).
+struct ShortLinesCase {
+  const char* name;
+  std::vector<std::string> dims;
+  const char* err;
+  long boundKb;
+};
+
+class ShortLines : public testing::TestWithParam<ShortLinesCase> {};
+
+TEST_P(ShortLines, AreReportedBeforeAnyStorageOfAStepIsTaken) {
   const plenvask::test::ScratchDir dir;
-  dir.write("in.txt", "1\n");
-  const plenvask::test::ProgramRun run = plenvask::test::runProgram(
-      PLENVASK_SIM_PATH,
-      {"--input", "in.txt", "--dims", "16384,16384", "--running", "1", "--complex"}, dir);
-  EXPECT_EQ(run.err, "plenvask-sim: in.txt:1: expected 268435456 values, found 1\n");
+  dir.write("in.txt", "1 2\n3 4\n");
+  std::vector<std::string> args = {"--input", "in.txt", "--running", "1"};
+  args.insert(args.end(), GetParam().dims.begin(), GetParam().dims.end());
+  const plenvask::test::ProgramRun run = plenvask::test::runProgram(PLENVASK_SIM_PATH, args, dir);
+  EXPECT_EQ(run.err, GetParam().err);
   EXPECT_EQ(run.status, 2);
+  rusage children{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+  EXPECT_LT(children.ru_maxrss, GetParam().boundKb);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    StorageMemory, ShortLines,
+    testing::Values(
+        // A step of 512 MB.
+        ShortLinesCase{"Real8192x8192",
+                       {"--dims", "8192,8192"},
+                       "plenvask-sim: in.txt:1: expected 67108864 values, found 2\n",
+                       200 << 10},
+        // 4.3 GB, and 12.6 GB of storage.
+        ShortLinesCase{"Complex16384x16384",
+                       {"--dims", "16384,16384", "--complex"},
+                       "plenvask-sim: in.txt:1: expected 268435456 values, found 2\n",
+                       1 << 20}),
+    [](const testing::TestParamInfo<ShortLinesCase>& p) { return p.param.name; });
 
 }  // namespace

@@ -210,13 +210,17 @@ std::string TableReader::countHint(size_t found, size_t expected) {
 // that differs before the first bad value in the parts' order.
 void TableReader::parseFields(std::vector<double>& parts) {
   const size_t stride = format_.complex ? 2 : 1;
-  parts.resize(width_ * stride);
+  // A line too short for a delimiter between every two of its fields has
+  // too few of them: only counted, it takes no storage of a step's size.
+  const bool holds = line_.size() + 1 >= lineFields_;
+  if (holds) parts.resize(width_ * stride);
   FieldCursor cursor(line_, layout_, source_);
   std::optional<BadValue> bad;
   size_t target = 0;
   for (std::string_view field; cursor.next(field);) {
     const size_t column = cursor.count() - 1;
     if (column == 0 && layout_.timeStamps) layout_.timeStamps->push(field);
+    if (!holds) continue;
     if (indices_.empty()) {
       if (column < width_ && !bad && !parseValue(field, cursor.quoted(), &parts[column * stride]))
         bad = BadValue{column, column, field};
