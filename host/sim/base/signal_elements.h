@@ -36,6 +36,10 @@ struct PortSteps {
   bool cOrder = false;
 };
 
+// Every part of the port's signal as doubles, into into (port.parts() of
+// them).
+void loadParts(const PortSignal& port, double* into);
+
 // Writes one step's parts into the port, every part of it; a step of
 // another count of parts is a fault of the host's (std::invalid_argument).
 void storeStep(const PortSignal& port, const std::vector<double>& parts, long step);

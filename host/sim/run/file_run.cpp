@@ -29,9 +29,15 @@ class SourceFeed : public StepFeed {
   bool fill(long step, const PortSignal& data, const PortSignal& reset) override {
     // The files' own step: the run's, less the steps of a state it continues.
     const long local = step - before_;
-    if (local == 1 ? !hasFirst_ : !data_.next(parts_)) return false;
-    if (*interrupt_ != 0) return false;
-    storeStep(data, parts_, step);
+    // The first step was read before the ports were there; the others go
+    // straight into the port where the source holds them in its type.
+    if (local == 1 || !data_.writesInto(data)) {
+      if (local == 1 ? !hasFirst_ : !data_.next(parts_)) return false;
+      if (*interrupt_ != 0) return false;
+      storeStep(data, parts_, step);
+    } else if (!data_.nextInto(data) || *interrupt_ != 0) {
+      return false;
+    }
     if (reset_ != nullptr && reset.data != nullptr)
       storeElement(reset.data, 0, reset.dataType, reset_->next(local));
     return true;
