@@ -97,13 +97,15 @@ constexpr size_t ELEMENTS_WORTH_A_CHECK_THREAD = size_t{1} << 14;
 constexpr size_t READIED_BYTES = size_t{1} << 20;
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
 
+}  // namespace
+
 // Makes the pages of a large output present and writable ahead of the step
 // loop, on a thread of its own, so that the loop neither stops at each
 // page's first touch nor waits for the system to clear it; its whole huge
 // pages are asked for as such. Both are advice: a system without them
 // leaves the pages to be touched as before. The pages at either end, which
 // other objects may share, are left alone.
-class OutputReadied {
+class ArraySession::OutputReadied {
  public:
   OutputReadied(std::byte* begin, size_t bytes) {
     if (bytes < READIED_BYTES) return;
@@ -128,8 +130,6 @@ class OutputReadied {
  private:
   std::thread thread_;
 };
-
-}  // namespace
 
 std::unique_ptr<sim::Session> ArraySession::open(const SessionArguments& arguments) {
   sim::SessionSetup setup;
@@ -180,6 +180,7 @@ ArraySession::~ArraySession() {
 }
 
 void ArraySession::abandon() {
+  readied_.reset();
   try {
     session_->finish(true);
   } catch (...) {
@@ -198,7 +199,6 @@ std::vector<std::string> ArraySession::codegenLines() {
 void ArraySession::run(const std::byte* input, const std::byte* resets, std::byte* output,
                        size_t steps, bool more) {
   const long first = session_->steps() + 1;
-  const OutputReadied readied(output, steps * output_.stepBytes());
   ArrayFeed feed(input_, input, resetBytes_ > 0 ? resets : nullptr, resetBytes_, first);
   ArraySink sink(output_, output, first);
   try {
@@ -210,6 +210,12 @@ void ArraySession::run(const std::byte* input, const std::byte* resets, std::byt
     abandon();
     throw;
   }
+  if (!more) readied_.reset();
+}
+
+void ArraySession::readyOutput(std::byte* output, size_t bytes) {
+  readied_.reset();
+  readied_ = std::make_unique<OutputReadied>(output, bytes);
 }
 
 void ArraySession::finish() {

@@ -76,6 +76,9 @@ class ArraySession {
   // checks may still read these steps until then (the arrays must live).
   void run(const std::byte* input, const std::byte* resets, std::byte* output, size_t steps,
            bool more = false);
+  // Makes the pages of an output that the next runs write present ahead of
+  // them, on a thread of their own, until the run that has no more after it.
+  void readyOutput(std::byte* output, size_t bytes);
   // mdlFinish, once, after the checks' last words; throws
   // sim::SimulationError if the block reports one.
   void finish();
@@ -99,7 +102,9 @@ class ArraySession {
  private:
   std::unique_ptr<sim::Session> open(const SessionArguments& arguments);
 
+  class OutputReadied;
   std::vector<BlockWarningText> warnings_;
+  std::unique_ptr<OutputReadied> readied_;
   std::unique_ptr<sim::Session> session_;
   std::string describe_;
   PortLayout input_, output_;

@@ -5,7 +5,7 @@ import json
 import numpy as np
 
 from ._params import flag, param_values
-from ._session import finish_session, open_session, run_steps
+from ._session import OutputArrays, finish_session, open_session, run_steps
 from ._snapshot import Snapshot
 from ._types import NUMPY_TYPES, reset_type_name, reset_value
 
@@ -67,6 +67,7 @@ class Block:
         """Takes a started session, its data input's complexity and precision
         and its reset input's type name."""
         self._session = session
+        self._outputs = OutputArrays()
         self._reset_type = NUMPY_TYPES[reset_type]
         real = np.float32 if single else np.float64
         self._input_type = np.dtype((np.complex64 if single else np.complex128)
@@ -191,7 +192,7 @@ class Block:
                 resets = np.ascontiguousarray(resets)
         elif reset is not None:
             raise ValueError("the block has no reset input" + self._session.reset_hint)
-        return run_steps(self._session, data, resets, steps)
+        return run_steps(self._session, data, resets, steps, self._outputs)
 
     def snapshot(self):
         """The simulation's state after the last step, a plenvask.Snapshot."""
@@ -208,6 +209,7 @@ class Block:
 
     def close(self):
         """Ends the simulation (the block's finish call); later calls do nothing."""
+        self._outputs.clear()
         finish_session(self._session)
 
     def __enter__(self):
