@@ -87,10 +87,11 @@ class ArraySink : public sim::StepSink {
   bool asItLies_;
 };
 
-// Runs of this many input elements or more check their steps behind them,
-// on a thread of their own: a shorter one (Block.step) would wait for the
-// thread longer than its check takes.
-constexpr size_t ELEMENTS_WORTH_A_CHECK_THREAD = size_t{1} << 14;
+// Calls of this many input elements or more check their steps behind them,
+// on a thread of their own where a core is spare: in a shorter one (of 10^5
+// one-sample steps, or 10^4 of 64 channels, measured) the thread costs the
+// steps more than the check it takes off them.
+constexpr size_t ELEMENTS_WORTH_A_CHECK_THREAD = size_t{1} << 21;
 
 // Outputs of this many bytes or more are made ready before the steps write
 // them; below it the pages are few and may be shared with other objects.
@@ -202,8 +203,7 @@ void ArraySession::run(const std::byte* input, const std::byte* resets, std::byt
   ArrayFeed feed(input_, input, resetBytes_ > 0 ? resets : nullptr, resetBytes_, first);
   ArraySink sink(output_, output, first);
   try {
-    sim::RunLimits limits{first - 1 + static_cast<long>(steps), nullptr, nullptr,
-                          steps * input_.elements() >= ELEMENTS_WORTH_A_CHECK_THREAD};
+    sim::RunLimits limits{first - 1 + static_cast<long>(steps), nullptr, nullptr, behind_};
     limits.catchUp = !more;
     session_->run(feed, sink, limits);
   } catch (...) {
@@ -213,9 +213,10 @@ void ArraySession::run(const std::byte* input, const std::byte* resets, std::byt
   if (!more) readied_.reset();
 }
 
-void ArraySession::readyOutput(std::byte* output, size_t bytes) {
+void ArraySession::beginCall(std::byte* output, size_t steps) {
   readied_.reset();
-  readied_ = std::make_unique<OutputReadied>(output, bytes);
+  readied_ = std::make_unique<OutputReadied>(output, steps * output_.stepBytes());
+  behind_ = steps * input_.elements() >= ELEMENTS_WORTH_A_CHECK_THREAD;
 }
 
 void ArraySession::finish() {

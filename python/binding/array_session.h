@@ -76,9 +76,11 @@ class ArraySession {
   // checks may still read these steps until then (the arrays must live).
   void run(const std::byte* input, const std::byte* resets, std::byte* output, size_t steps,
            bool more = false);
-  // Makes the pages of an output that the next runs write present ahead of
-  // them, on a thread of their own, until the run that has no more after it.
-  void readyOutput(std::byte* output, size_t bytes);
+  // Before the runs of one call over arrays of steps steps: makes the
+  // pages of the output they write present ahead of them, on a thread of
+  // their own, until the run that has no more after it; and has them check
+  // their steps behind them where the call is long enough.
+  void beginCall(std::byte* output, size_t steps);
   // mdlFinish, once, after the checks' last words; throws
   // sim::SimulationError if the block reports one.
   void finish();
@@ -105,6 +107,7 @@ class ArraySession {
   class OutputReadied;
   std::vector<BlockWarningText> warnings_;
   std::unique_ptr<OutputReadied> readied_;
+  bool behind_ = false;
   std::unique_ptr<sim::Session> session_;
   std::string describe_;
   PortLayout input_, output_;

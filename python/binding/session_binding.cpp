@@ -72,7 +72,7 @@ void runSteps(SessionHandle& handle, const py::array& input, const std::optional
   }
   const size_t chunk = std::max<size_t>(1, BYTES_PER_CHUNK / std::max<size_t>(1, inBytes));
   handle.busy = true;
-  session.readyOutput(out, steps * outBytes);
+  session.beginCall(out, steps);
   try {
     for (size_t first = 0; first < steps; first += chunk) {
       const size_t last = std::min(steps, first + chunk);

@@ -150,18 +150,21 @@ def test_settings_plenvask_sim_refuses_are_refused_with_its_text(case):
     assert text in str(caught.value)
 
 
-# Signals with channels of large offsets, and the settings that run them.
+# Signals with channels of large offsets, the settings that run them, and
+# the steps of the runs that give the warnings to compare: one (Block.step,
+# each step checked where it is made), or chunks short enough to be checked
+# where they are made; simulate checks the longest signals (2^21 elements
+# and more) behind their steps where a core is spare.
 LONG_SIGNALS = {
-    "samples": ((20000, 5), {}),
-    "frames": ((400, 16, 5), {"frames": True}),
+    "samples-step-by-step": ((20000, 5), {}, 1),
+    "samples-behind": ((440000, 5), {}, 1000),
+    "frames-behind": ((27000, 16, 5), {"frames": True}, 100),
 }
 
 
 @pytest.mark.parametrize("case", LONG_SIGNALS.values(), ids=LONG_SIGNALS.keys())
-def test_a_long_simulate_warns_as_step_by_step_at_the_same_steps(case):
-    # simulate checks a run this long in batches behind its steps, reading
-    # the arrays where they lie; Block.step checks each step where it is made.
-    shape, settings = case
+def test_a_long_simulate_warns_as_shorter_runs_do_at_the_same_steps(case):
+    shape, settings, steps = case
     rng = np.random.default_rng(11)
     x = np.array([1e3, 1e4, 3e4, 1e5, 1e6]) + rng.normal(0, 0.01, shape)
 
@@ -175,7 +178,11 @@ def test_a_long_simulate_warns_as_step_by_step_at_the_same_steps(case):
     with warnings.catch_warnings(record=True) as stepped:
         warnings.simplefilter("always")
         with plenvask.Block(running=True, dims=shape[1:], **settings) as block:
-            y = np.array([block.step(row) for row in x])
+            if steps == 1:
+                y = np.array([block.step(row) for row in x])
+            else:
+                y = np.concatenate([block.run(x[first:first + steps])
+                                    for first in range(0, shape[0], steps)])
     assert found(whole), "the signal gets warnings"
     assert found(stepped) == found(whole)
     np.testing.assert_array_equal(y, expected_y)

@@ -1,8 +1,9 @@
-// The tiled transpose: tiles of 16 x 16 elements, each copied in square
-// blocks of vectors (2 x 2 of 8-byte elements, 4 x 4 of 4-byte ones) that
-// are taken apart and put together with shuffles, and element by element
-// at the tiles' edges. The elements move as integers: no bit of any value
-// (a NaN's payload included) is looked at.
+// The tiled transpose: strips of 16 rows across the whole width, each
+// copied in square blocks of vectors (2 x 2 of 8-byte elements, 4 x 4 of
+// 4-byte ones) that are taken apart and put together with shuffles, column
+// after column, so that the rows are read as 16 streams and each column's
+// part of the strip is written whole; element by element at the edges. The elements move as
+// integers: no bit of any value (a NaN's payload included) is looked at.
 #include "sim/base/layout_copy.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@ namespace plenvask::sim {
 
 namespace {
 
-// Elements per side of a tile: 16 rows of 8-byte elements are two cache
-// lines a row on the one side and two a column on the other.
+// Rows of a strip: 16 rows of 8-byte elements are two cache lines of each
+// column on the written side.
 constexpr size_t TILE = 16;
 
 // Two 8-byte lanes, and four 4-byte lanes.
@@ -92,18 +93,23 @@ void copyElements(const std::byte* from, std::byte* to, Strides strides, size_t 
 template <size_t BYTES, size_t BLOCK>
 void transposeTiled(const std::byte* from, std::byte* to, Strides strides, size_t rows,
                     size_t cols) {
+  const size_t jWhole = cols / BLOCK * BLOCK;
+  const auto blocks = [&](size_t j, size_t k) {
+    Block<BYTES, BLOCK>::copy(from + k * strides.from + j * BYTES, to + j * strides.to + k * BYTES,
+                              strides.from, strides.to);
+  };
   for (size_t k0 = 0; k0 < rows; k0 += TILE) {
     const size_t k1 = std::min(rows, k0 + TILE), kWhole = k0 + (k1 - k0) / BLOCK * BLOCK;
-    for (size_t j0 = 0; j0 < cols; j0 += TILE) {
-      const size_t j1 = std::min(cols, j0 + TILE), jWhole = j0 + (j1 - j0) / BLOCK * BLOCK;
-      for (size_t j = j0; j < jWhole; j += BLOCK)
-        for (size_t k = k0; k < kWhole; k += BLOCK)
-          Block<BYTES, BLOCK>::copy(from + k * strides.from + j * BYTES,
-                                    to + j * strides.to + k * BYTES, strides.from, strides.to);
-      // The rows and columns that fill no whole block.
-      copyElements(from, to, strides, BYTES, kWhole, k1, j0, j1);
-      copyElements(from, to, strides, BYTES, k0, kWhole, jWhole, j1);
-    }
+    // A whole strip's column in a loop of known length, unrolled.
+    if (kWhole - k0 == TILE)
+      for (size_t j = 0; j < jWhole; j += BLOCK)
+        for (size_t k = 0; k < TILE; k += BLOCK) blocks(j, k0 + k);
+    else
+      for (size_t j = 0; j < jWhole; j += BLOCK)
+        for (size_t k = k0; k < kWhole; k += BLOCK) blocks(j, k);
+    // The rows and columns that fill no whole block.
+    copyElements(from, to, strides, BYTES, kWhole, k1, 0, cols);
+    copyElements(from, to, strides, BYTES, k0, kWhole, jWhole, cols);
   }
 }
 

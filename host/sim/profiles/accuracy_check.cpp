@@ -38,6 +38,8 @@ constexpr size_t WIDEST_GROUP = 64;
 // base instruction set too: a comparison as a mask of all bits, kept in
 // the bits of a double; a choice of a value or 0 as the value's bits and a
 // mask's; a test of many lanes as a sum of zeros and ones.
+#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+
 constexpr double ALL_BITS = std::bit_cast<double>(~uint64_t{0});
 
 inline uint64_t maskOf(bool condition) {
@@ -378,8 +380,8 @@ void AccuracyCheck::runningRows(const Rows<T>& rows, size_t n, uint64_t before,
 }
 
 template <class T, bool COMPLEX, bool WEIGHTED, bool ONE, bool ROOT, class Found>
-void AccuracyCheck::runningRows(const Rows<T>& rows, size_t n, uint64_t before,
-                                const Found& found) {
+VECTOR_CLONES void AccuracyCheck::runningRows(const Rows<T>& rows, size_t n, uint64_t before,
+                                              const Found& found) {
   constexpr size_t PARTS = COMPLEX ? 2 : 1;
   const size_t count = ONE ? 1 : rows.count;
   double* __restrict meanRe = meanRe_.data() + rows.first;
@@ -466,7 +468,7 @@ void AccuracyCheck::runningRows(const Rows<T>& rows, size_t n, uint64_t before,
 }
 
 template <class T, bool COMPLEX, class Found>
-void AccuracyCheck::twoPass(const Rows<T>& rows, const Found& found) {
+VECTOR_CLONES void AccuracyCheck::twoPass(const Rows<T>& rows, const Found& found) {
   constexpr size_t PARTS = COMPLEX ? 2 : 1;
   const size_t count = rows.count;
   sumRe_.assign(count, 0.0);
