@@ -12,8 +12,9 @@
 namespace {
 
 using plenvask::sim::copyFromColumnMajor;
+using plenvask::sim::CopyPath;
 using plenvask::sim::copyToColumnMajor;
-using plenvask::sim::transposeElements;
+using plenvask::sim::transposeOn;
 
 struct LayoutCase {
   const char* name;
@@ -49,7 +50,7 @@ TEST_P(LayoutCopy, PutsEachElementWhereColumnMajorOrderHasIt) {
   EXPECT_EQ(back, from);
 }
 
-TEST_P(LayoutCopy, WithStridesLeavesTheBytesBetweenRowsAndColumnsAlone) {
+TEST_P(LayoutCopy, WithStridesOnEveryPathLeavesTheBytesBetweenRowsAndColumnsAlone) {
   const LayoutCase& c = GetParam();
   const std::vector<unsigned char> dense = cOrder();
   // Two spare elements after each row of from and each column of to.
@@ -57,14 +58,19 @@ TEST_P(LayoutCopy, WithStridesLeavesTheBytesBetweenRowsAndColumnsAlone) {
   std::vector<unsigned char> from(c.rows * fromStride * c.bytes, 0xaa);
   for (size_t k = 0; k < c.rows; ++k)
     std::memcpy(&from[k * fromStride * c.bytes], &dense[k * c.cols * c.bytes], c.cols * c.bytes);
-  std::vector<unsigned char> to(c.cols * toStride * c.bytes, 0xee);
-  transposeElements(from.data(), fromStride, to.data(), toStride, c.rows, c.cols, c.bytes);
-  for (size_t j = 0; j < c.cols; ++j)
-    for (size_t k = 0; k < toStride; ++k)
-      for (size_t b = 0; b < c.bytes; ++b) {
-        const unsigned char expected = k < c.rows ? dense[(k * c.cols + j) * c.bytes + b] : 0xee;
-        ASSERT_EQ(to[(j * toStride + k) * c.bytes + b], expected) << "column " << j << " row " << k;
-      }
+  for (const CopyPath path : {CopyPath::base, CopyPath::wide}) {
+    std::vector<unsigned char> to(c.cols * toStride * c.bytes, 0xee);
+    if (!transposeOn(path, from.data(), fromStride, to.data(), toStride, c.rows, c.cols, c.bytes))
+      continue;  // the processor has no such path
+    for (size_t j = 0; j < c.cols; ++j)
+      for (size_t k = 0; k < toStride; ++k)
+        for (size_t b = 0; b < c.bytes; ++b) {
+          const unsigned char expected = k < c.rows ? dense[(k * c.cols + j) * c.bytes + b] : 0xee;
+          ASSERT_EQ(to[(j * toStride + k) * c.bytes + b], expected)
+              << (path == CopyPath::base ? "base" : "wide") << " path, column " << j << " row "
+              << k;
+        }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{"TilesAndEdgesOfDoubles", 35, 17, 8},
                     LayoutCase{"TilesAndEdgesOfFloats", 17, 38, 4},
                     LayoutCase{"ComplexDoubles", 18, 5, 16}, LayoutCase{"ComplexFloats", 6, 19, 8},
-                    LayoutCase{"Int16", 20, 3, 2}, LayoutCase{"ThreeByteElements", 5, 18, 3}),
+                    LayoutCase{"Int16", 20, 3, 2}, LayoutCase{"ThreeByteElements", 5, 18, 3},
+                    LayoutCase{"WideTilesOfDoubles", 37, 22, 8},
+                    LayoutCase{"WideTilesOfComplexDoubles", 35, 9, 16}),
     [](const testing::TestParamInfo<LayoutCase>& p) { return p.param.name; });
 
 }  // namespace

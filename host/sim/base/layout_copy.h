@@ -18,6 +18,15 @@ void transposeElements(const void* from, void* to, size_t rows, size_t cols, siz
 void transposeElements(const void* from, size_t fromStride, void* to, size_t toStride, size_t rows,
                        size_t cols, size_t bytes);
 
+// The copy's paths: the base instruction set's blocks, and the 256-bit
+// vectors' where the processor has them (x86's AVX2), which transposeElements
+// takes; the same bits either way. transposeOn takes the path given, false
+// (copying nothing) where the processor has no such path: for the tests that
+// compare them.
+enum class CopyPath { base, wide };
+bool transposeOn(CopyPath path, const void* from, size_t fromStride, void* to, size_t toStride,
+                 size_t rows, size_t cols, size_t bytes);
+
 // A step of a rows x cols matrix from C order into a port (column-major),
 // and back; a step of one row or one column lies alike in both, and is one
 // plain copy.
