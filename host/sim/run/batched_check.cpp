@@ -19,9 +19,10 @@ constexpr size_t BATCHES_AHEAD = 4;
 // Steps whose two ports hold more than this are copied into a batch only to
 // be checked behind the steps: checked where they are made, their copy
 // would cost more than the call of the check it saves; and beyond the
-// second, not at all, as the batches would hold too much memory.
+// second, not at all: the copy costs the steps more than the check (a step
+// of 1024 x 256 doubles in and out, measured, against one of 65536 doubles).
 constexpr size_t COPIED_HERE_BYTES = size_t{4} << 10;
-constexpr size_t COPIED_BEHIND_BYTES = size_t{16} << 20;
+constexpr size_t COPIED_BEHIND_BYTES = size_t{1} << 20;
 
 size_t portBytes(const PortSignal& port) {
   return port.parts() * kit::dataTypeSize(port.dataType);
