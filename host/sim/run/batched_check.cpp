@@ -23,6 +23,10 @@ constexpr size_t BATCHES_AHEAD = 4;
 // of 1024 x 256 doubles in and out, measured, against one of 65536 doubles).
 constexpr size_t COPIED_HERE_BYTES = size_t{4} << 10;
 constexpr size_t COPIED_BEHIND_BYTES = size_t{1} << 20;
+// Steps of fewer bytes are checked where their batches fill even where a
+// thread could take them: its batches' cache lines, handed from core to
+// core every few steps, cost a step of one sample more than the check.
+constexpr size_t COPIED_BEHIND_LEAST = 32;
 
 size_t portBytes(const PortSignal& port) {
   return port.parts() * kit::dataTypeSize(port.dataType);
@@ -58,6 +62,7 @@ bool BatchedCheck::startRun(long first, const HeldSteps* held, bool behind) {
   if (isHeld_) held_ = *held;
   heldFirst_ = first;
   const size_t stepBytes = isHeld_ ? held_.dataStep + held_.outputStep : dataBytes_ + outputBytes_;
+  if (!isHeld_ && stepBytes < COPIED_BEHIND_LEAST) behind = false;
   if (!isHeld_ && stepBytes > (behind ? COPIED_BEHIND_BYTES : COPIED_HERE_BYTES)) return false;
   behind_ = behind;
   stepsPerBatch_ =
