@@ -213,6 +213,11 @@ void ArraySession::run(const std::byte* input, const std::byte* resets, std::byt
   if (!more) readied_.reset();
 }
 
+void ArraySession::endCall() {
+  readied_.reset();
+  session_->catchUpChecks();
+}
+
 void ArraySession::beginCall(std::byte* output, size_t steps) {
   readied_.reset();
   readied_ = std::make_unique<OutputReadied>(output, steps * output_.stepBytes());

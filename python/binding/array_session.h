@@ -81,6 +81,12 @@ class ArraySession {
   // their own, until the run that has no more after it; and has them check
   // their steps behind them where the call is long enough.
   void beginCall(std::byte* output, size_t steps);
+  // After a call whose runs stopped before the one with no more after it
+  // (an interrupt between them) and that keeps the simulation: the checks
+  // reach the last step made, their warnings are kept for takeWarnings(),
+  // and the output's readying ends; the arrays may go after it. Throws
+  // what the check threw.
+  void endCall();
   // mdlFinish, once, after the checks' last words; throws
   // sim::SimulationError if the block reports one.
   void finish();

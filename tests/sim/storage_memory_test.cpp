@@ -2,6 +2,7 @@
 // tried to allocate, never an exception's raw name nor a block refusal.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "program_process.h"
 #include "program_run.h"
 #include "sim/base/errors.h"
 #include "sim/engine/plugin_library.h"
@@ -79,12 +81,19 @@ TEST_P(ShortLines, AreReportedBeforeAnyStorageOfAStepIsTaken) {
   dir.write("in.txt", "1 2\n3 4\n");
   std::vector<std::string> args = {"--input", "in.txt", "--running", "1"};
   args.insert(args.end(), GetParam().dims.begin(), GetParam().dims.end());
-  const plenvask::test::ProgramRun run = plenvask::test::runProgram(PLENVASK_SIM_PATH, args, dir);
-  EXPECT_EQ(run.err, GetParam().err);
-  EXPECT_EQ(run.status, 2);
-  rusage children{};
-  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
-  EXPECT_LT(children.ru_maxrss, GetParam().boundKb);
+  const pid_t pid = plenvask::test::startProgram(args, dir, nullptr);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(dir.read(".stderr"), GetParam().err);
+#if !defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's spawn forks, and the child's peak counts the test's own
+  // memory from before it started the program.
+  EXPECT_LT(usage.ru_maxrss, GetParam().boundKb);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
