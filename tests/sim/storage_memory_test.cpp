@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -89,10 +90,13 @@ TEST_P(ShortLines, AreReportedBeforeAnyStorageOfAStepIsTaken) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(dir.read(".stderr"), GetParam().err);
-#if !defined(__SANITIZE_ADDRESS__)
   // The sanitizer's spawn forks, and the child's peak counts the test's own
-  // memory from before it started the program.
-  EXPECT_LT(usage.ru_maxrss, GetParam().boundKb);
+  // memory from before it started the program; valgrind (whose preloaded
+  // library a run under it has) counts its own.
+#if !defined(__SANITIZE_ADDRESS__)
+  const char* preload = std::getenv("LD_PRELOAD");
+  if (preload == nullptr || std::strstr(preload, "vgpreload") == nullptr)
+    EXPECT_LT(usage.ru_maxrss, GetParam().boundKb);
 #endif
 }
 

@@ -58,6 +58,7 @@ class AccuracyCheck {
   // for another length or a count out of range.
   void restore(const double* state, size_t size);
 
+ private:
   // Rows of channels as the loops read them: row r's channel c (its parts
   // side by side when complex) at r * stride + c parts from data; a
   // running output likewise, a non-running output's one row at output.
@@ -70,7 +71,6 @@ class AccuracyCheck {
     size_t first, count;  // the channels [first, first + count)
   };
 
- private:
   // The block's sample counter restarts the statistics when it would pass
   // this; the reference restarts with it.
   static constexpr uint64_t COUNTER_LIMIT = 4294967295u;
