@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "kit/block_host.h"
-#include "sim/base/small_copy.h"
 #include "sim/base/worker_thread.h"
 
 namespace plenvask::sim {
@@ -71,7 +70,7 @@ bool BatchedCheck::startRun(long first, const HeldSteps* held, bool behind) {
   return true;
 }
 
-bool BatchedCheck::step(long step, bool reset) {
+bool BatchedCheck::stepAtBatchEnd(long step, bool reset) {
   if (!filling_) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !spare_.empty(); });
@@ -99,13 +98,7 @@ bool BatchedCheck::step(long step, bool reset) {
       batch.outputSteps.port.data = batch.output.data();
     }
   }
-  Batch& batch = *filling_;
-  const size_t at = filled_++;
-  if (!isHeld_) {
-    copySmall(batch.data.data() + at * dataBytes_, data_.data, dataBytes_);
-    copySmall(batch.output.data() + at * outputBytes_, output_.data, outputBytes_);
-  }
-  batch.resets[at] = reset ? 1 : 0;
+  addStep(reset);
   if (filled_ < stepsPerBatch_) return false;
   handOver();
   return true;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "sim/base/signal_elements.h"
+#include "sim/base/small_copy.h"
 #include "sim/profiles/block_profile.h"
 
 namespace plenvask::sim {
@@ -55,8 +56,12 @@ class alignas(64) BatchedCheck {
   bool startRun(long first, const HeldSteps* held, bool behind);
   // The step just made, after its output was taken; the one after the last
   // step given since startRun. True when a batch was handed over, whose
-  // findings take() may give.
-  bool step(long step, bool reset);
+  // findings take() may give. Most steps only join the batch being filled.
+  bool step(long step, bool reset) {
+    if (!filling_ || filled_ + 1 >= stepsPerBatch_) return stepAtBatchEnd(step, reset);
+    addStep(reset);
+    return false;
+  }
   // Hands the steps given so far over, without waiting for their check.
   void handOver();
   // Checks the steps given so far, waiting for the thread where it checks
@@ -80,6 +85,18 @@ class alignas(64) BatchedCheck {
     PortSteps dataSteps, outputSteps;
   };
   void checkBatch(const Batch& batch);
+  // A step that takes a fresh batch or fills one.
+  bool stepAtBatchEnd(long step, bool reset);
+  // The step into filling_: its ports copied where the run holds it nowhere.
+  void addStep(bool reset) {
+    Batch& batch = *filling_;
+    const size_t at = filled_++;
+    if (!isHeld_) {
+      copySmall(batch.data.data() + at * dataBytes_, data_.data, dataBytes_);
+      copySmall(batch.output.data() + at * outputBytes_, output_.data, outputBytes_);
+    }
+    batch.resets[at] = reset ? 1 : 0;
+  }
   void checkBehind();
 
   StepCheck& check_;
