@@ -70,16 +70,13 @@ class WriterSink : public sim::StepSink {
   WriterSink(sim::OutputWriter& writer, std::shared_ptr<sim::TimeStamps> stamps)
       : writer_(writer), stamps_(std::move(stamps)) {}
   void take(long step, const sim::PortSignal& output) override {
-    values_.resize(output.parts());
-    for (size_t i = 0; i < values_.size(); ++i) values_[i] = output.part(i);
-    writer_.write(step, values_.data());
+    writer_.writePort(step, output);
     if (stamps_) stamps_->dropBefore(step);
   }
 
  private:
   sim::OutputWriter& writer_;
   std::shared_ptr<sim::TimeStamps> stamps_;
-  std::vector<double> values_;
 };
 
 // The progress line, ticked after each step.

@@ -3,6 +3,8 @@
 // calls of the entry.
 #include "kit/block_host.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,13 +14,35 @@ namespace plenvask::kit {
 
 namespace {
 
-struct FreeDeleter {
-  void operator()(void* block) const { std::free(block); }
-};
-using AlignedBuffer = std::unique_ptr<void, FreeDeleter>;
+// Storage of this many bytes or more is mapped from the system, whose pages
+// arrive cleared when they are first touched: each page is cleared once, and
+// taken only when used; from the heap, it would be cleared once more here.
+constexpr size_t MAPPED_BYTES = size_t{1} << 20;
+constexpr size_t HUGE_PAGE = size_t{2} << 20;
 
+// Frees a block from the heap, or unmaps a mapped one of `mapped` bytes.
+struct BufferDeleter {
+  size_t mapped = 0;
+  void operator()(void* block) const {
+    if (mapped > 0)
+      munmap(block, mapped);
+    else
+      std::free(block);
+  }
+};
+using AlignedBuffer = std::unique_ptr<void, BufferDeleter>;
+
+// Zeroed storage aligned to 64 bytes; a large block in huge pages where the
+// system gives them (advice only).
 AlignedBuffer allocateZeroed(size_t bytes) {
   const size_t rounded = std::max<size_t>(64, (bytes + 63) / 64 * 64);
+  if (rounded >= MAPPED_BYTES) {
+    void* block =
+        mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    if (rounded >= HUGE_PAGE) madvise(block, rounded, MADV_HUGEPAGE);
+    return AlignedBuffer(block, BufferDeleter{rounded});
+  }
   void* block = std::aligned_alloc(64, rounded);
   if (block == nullptr) throw std::bad_alloc();
   std::memset(block, 0, rounded);

@@ -47,6 +47,7 @@ class ArrayFeed : public sim::StepFeed {
       std::memcpy(reset.data, resets_ + index * resetBytes_, resetBytes_);
     return true;
   }
+  sim::HeldPort held() const override { return {input_, stepBytes_, true}; }
 
  private:
   const PortLayout& layout_;
@@ -76,6 +77,7 @@ class ArraySink : public sim::StepSink {
     else
       copyFromPort(layout_, from, to);
   }
+  sim::HeldPort held() const override { return {output_, stepBytes_, true}; }
 
  private:
   const PortLayout& layout_;
@@ -85,14 +87,18 @@ class ArraySink : public sim::StepSink {
   bool asItLies_;
 };
 
-// Runs of this many steps or more check them behind the steps, on a thread
-// of their own: a shorter one (Block.step) would wait for the thread.
-constexpr size_t STEPS_WORTH_A_CHECK_THREAD = size_t{1} << 14;
+// Calls of this many input elements or more check their steps behind them,
+// on a thread of their own where a core is spare: in a shorter one (of 10^5
+// one-sample steps, or 10^4 of 64 channels, measured) the thread costs the
+// steps more than the check it takes off them.
+constexpr size_t ELEMENTS_WORTH_A_CHECK_THREAD = size_t{1} << 21;
 
 // Outputs of this many bytes or more are made ready before the steps write
 // them; below it the pages are few and may be shared with other objects.
 constexpr size_t READIED_BYTES = size_t{1} << 20;
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
+
+}  // namespace
 
 // Makes the pages of a large output present and writable ahead of the step
 // loop, on a thread of its own, so that the loop neither stops at each
@@ -100,7 +106,7 @@ constexpr size_t HUGE_PAGE = size_t{2} << 20;
 // pages are asked for as such. Both are advice: a system without them
 // leaves the pages to be touched as before. The pages at either end, which
 // other objects may share, are left alone.
-class OutputReadied {
+class ArraySession::OutputReadied {
  public:
   OutputReadied(std::byte* begin, size_t bytes) {
     if (bytes < READIED_BYTES) return;
@@ -125,8 +131,6 @@ class OutputReadied {
  private:
   std::thread thread_;
 };
-
-}  // namespace
 
 std::unique_ptr<sim::Session> ArraySession::open(const SessionArguments& arguments) {
   sim::SessionSetup setup;
@@ -177,6 +181,7 @@ ArraySession::~ArraySession() {
 }
 
 void ArraySession::abandon() {
+  readied_.reset();
   try {
     session_->finish(true);
   } catch (...) {
@@ -193,19 +198,30 @@ std::vector<std::string> ArraySession::codegenLines() {
 }
 
 void ArraySession::run(const std::byte* input, const std::byte* resets, std::byte* output,
-                       size_t steps) {
+                       size_t steps, bool more) {
   const long first = session_->steps() + 1;
-  const OutputReadied readied(output, steps * output_.stepBytes());
   ArrayFeed feed(input_, input, resetBytes_ > 0 ? resets : nullptr, resetBytes_, first);
   ArraySink sink(output_, output, first);
   try {
-    session_->run(feed, sink,
-                  {first - 1 + static_cast<long>(steps), nullptr, nullptr,
-                   steps >= STEPS_WORTH_A_CHECK_THREAD});
+    sim::RunLimits limits{first - 1 + static_cast<long>(steps), nullptr, nullptr, behind_};
+    limits.catchUp = !more;
+    session_->run(feed, sink, limits);
   } catch (...) {
     abandon();
     throw;
   }
+  if (!more) readied_.reset();
+}
+
+void ArraySession::endCall() {
+  readied_.reset();
+  session_->catchUpChecks();
+}
+
+void ArraySession::beginCall(std::byte* output, size_t steps) {
+  readied_.reset();
+  readied_ = std::make_unique<OutputReadied>(output, steps * output_.stepBytes());
+  behind_ = steps * input_.elements() >= ELEMENTS_WORTH_A_CHECK_THREAD;
 }
 
 void ArraySession::finish() {

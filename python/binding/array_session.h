@@ -72,8 +72,21 @@ class ArraySession {
   // one element of the reset input's type each (ignored without a reset
   // input), output receives them in C order of the output's shape. Throws
   // sim::SimulationError with the block's text; the simulation has then
-  // ended.
-  void run(const std::byte* input, const std::byte* resets, std::byte* output, size_t steps);
+  // ended. more: a run of the same arrays' next steps follows, and the
+  // checks may still read these steps until then (the arrays must live).
+  void run(const std::byte* input, const std::byte* resets, std::byte* output, size_t steps,
+           bool more = false);
+  // Before the runs of one call over arrays of steps steps: makes the
+  // pages of the output they write present ahead of them, on a thread of
+  // their own, until the run that has no more after it; and has them check
+  // their steps behind them where the call is long enough.
+  void beginCall(std::byte* output, size_t steps);
+  // After a call whose runs stopped before the one with no more after it
+  // (an interrupt between them) and that keeps the simulation: the checks
+  // reach the last step made, their warnings are kept for takeWarnings(),
+  // and the output's readying ends; the arrays may go after it. Throws
+  // what the check threw.
+  void endCall();
   // mdlFinish, once, after the checks' last words; throws
   // sim::SimulationError if the block reports one.
   void finish();
@@ -101,7 +114,10 @@ class ArraySession {
  private:
   std::unique_ptr<sim::Session> open(const SessionArguments& arguments);
 
+  class OutputReadied;
   std::vector<BlockWarningText> warnings_;
+  std::unique_ptr<OutputReadied> readied_;
+  bool behind_ = false;
   std::unique_ptr<sim::Session> session_;
   std::string describe_;
   PortLayout input_, output_;

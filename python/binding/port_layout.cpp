@@ -1,37 +1,10 @@
-// Port layouts and the copies of one step between C order and column-major.
+// Port layouts, and the copies of one step between C order and column-major
+// (the host's tiled transpose).
 #include "binding/port_layout.h"
 
-#include <cstring>
+#include "sim/base/layout_copy.h"
 
 namespace plenvask::binding {
-
-namespace {
-
-// Element (k, j) is k * cols + j in C order and j * rows + k in the port.
-template <size_t BYTES>
-void transpose(const std::byte* from, std::byte* to, size_t fromRows, size_t fromCols) {
-  for (size_t k = 0; k < fromRows; ++k)
-    for (size_t j = 0; j < fromCols; ++j)
-      std::memcpy(to + (j * fromRows + k) * BYTES, from + (k * fromCols + j) * BYTES, BYTES);
-}
-
-void transposeElements(const std::byte* from, std::byte* to, size_t fromRows, size_t fromCols,
-                       size_t bytes) {
-  switch (bytes) {
-    case 4:
-      return transpose<4>(from, to, fromRows, fromCols);
-    case 8:
-      return transpose<8>(from, to, fromRows, fromCols);
-    case 16:
-      return transpose<16>(from, to, fromRows, fromCols);
-    default:
-      for (size_t k = 0; k < fromRows; ++k)
-        for (size_t j = 0; j < fromCols; ++j)
-          std::memcpy(to + (j * fromRows + k) * bytes, from + (k * fromCols + j) * bytes, bytes);
-  }
-}
-
-}  // namespace
 
 PortLayout portLayout(const kit::Dims& dims, int32_t dataType, bool complex) {
   PortLayout layout;
@@ -50,17 +23,11 @@ PortLayout portLayout(const kit::Dims& dims, int32_t dataType, bool complex) {
 }
 
 void copyToPort(const PortLayout& layout, const std::byte* array, std::byte* port) {
-  if (layout.rows == 1 || layout.cols == 1)
-    std::memcpy(port, array, layout.stepBytes());
-  else
-    transposeElements(array, port, layout.rows, layout.cols, layout.elementBytes);
+  sim::copyToColumnMajor(array, port, layout.rows, layout.cols, layout.elementBytes);
 }
 
 void copyFromPort(const PortLayout& layout, const std::byte* port, std::byte* array) {
-  if (layout.rows == 1 || layout.cols == 1)
-    std::memcpy(array, port, layout.stepBytes());
-  else
-    transposeElements(port, array, layout.cols, layout.rows, layout.elementBytes);
+  sim::copyFromColumnMajor(port, array, layout.rows, layout.cols, layout.elementBytes);
 }
 
 }  // namespace plenvask::binding

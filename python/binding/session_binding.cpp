@@ -77,6 +77,7 @@ void runSteps(SessionHandle& handle, const py::array& input, const std::optional
   sim::checkStepRoom(session.steps(), steps);
   const size_t chunk = std::max<size_t>(1, BYTES_PER_CHUNK / std::max<size_t>(1, inBytes));
   handle.busy = true;
+  session.beginCall(out, steps);
   try {
     for (size_t first = 0; first < steps; first += chunk) {
       const size_t last = std::min(steps, first + chunk);
@@ -84,7 +85,7 @@ void runSteps(SessionHandle& handle, const py::array& input, const std::optional
       try {
         py::gil_scoped_release released;
         session.run(in + first * inBytes, resets ? resets + first * session.resetBytes() : nullptr,
-                    out + first * outBytes, last - first);
+                    out + first * outBytes, last - first, last < steps);
       } catch (const sim::SimulationError& error) {
         passWarnings(session.takeWarnings(), warn);
         throw blockError(error.what(), session.steps());
@@ -98,7 +99,19 @@ void runSteps(SessionHandle& handle, const py::array& input, const std::optional
     }
   } catch (const py::error_already_set& error) {
     handle.busy = false;
-    if (!error.matches(PyExc_KeyboardInterrupt)) session.abandon();
+    if (!error.matches(PyExc_KeyboardInterrupt)) {
+      session.abandon();
+      throw;
+    }
+    // The simulation goes on: the checks reach the last step made before the
+    // arrays may go, and what they found is told before the interrupt.
+    try {
+      session.endCall();
+    } catch (...) {
+      session.abandon();
+      throw;
+    }
+    passWarnings(session.takeWarnings(), warn);
     throw;
   } catch (...) {
     handle.busy = false;

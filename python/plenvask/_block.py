@@ -9,7 +9,8 @@ from ._chunked import block_chunks, in_memory
 from ._labels import EARLIER_STEPS, labelled
 from ._params import flag, param_values
 from ._result import RunSettings, run_settings
-from ._session import block_path, finish_session, open_session, refuse_masked, run_steps
+from ._session import (OutputArrays, block_path, finish_session, open_session, refuse_masked,
+                       run_steps)
 from ._snapshot import Snapshot
 from ._types import NUMPY_TYPES, reset_type_name, reset_value
 
@@ -75,6 +76,7 @@ class Block:
         # What labels a labelled run's output; where the column names came from.
         self._settings = RunSettings(None, None, False)
         self._names_lead = f"x: {EARLIER_STEPS}"
+        self._outputs = OutputArrays()
         self._reset_type = NUMPY_TYPES[reset_type]
         real = np.float32 if single else np.float64
         self._input_type = np.dtype((np.complex64 if single else np.complex128)
@@ -218,7 +220,7 @@ class Block:
                 resets = np.ascontiguousarray(resets)
         elif reset is not None:
             raise ValueError("the block has no reset input" + self._session.reset_hint)
-        return run_steps(self._session, data, resets, steps)
+        return run_steps(self._session, data, resets, steps, self._outputs)
 
     def _labelled_run(self, values, labels, reset):
         """run over a labelled input's values, its columns matched with the
@@ -245,6 +247,7 @@ class Block:
 
     def close(self):
         """Ends the simulation (the block's finish call); later calls do nothing."""
+        self._outputs.clear()
         finish_session(self._session)
 
     def __enter__(self):

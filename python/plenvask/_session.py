@@ -3,6 +3,7 @@ Block and plot share."""
 
 import numbers
 import os
+import sys
 
 import numpy as np
 
@@ -90,11 +91,43 @@ def open_session(*, params, dims, frames, complex_input, data_type, reset_type, 
                              None if want_reset is None else bool(want_reset))
 
 
-def run_steps(session, data, reset, steps):
+class OutputArrays:
+    """The large output arrays a Block returned, kept for its next runs: one
+    that nothing refers to any more (its caller has let it go, and every
+    view of it) is written again rather than fresh memory, whose every page
+    the system would clear first."""
+
+    # The last two: a loop that keeps a view of one run's output until the
+    # next run returns lets it go then, for the run after.
+    KEPT = 2
+    SMALLEST = 1 << 20
+
+    def __init__(self):
+        self._kept = []
+
+    def take(self, shape, dtype):
+        """An array of this shape and type to write, its values undefined."""
+        for i in range(len(self._kept)):
+            # Referred to by the list and the argument alone.
+            if sys.getrefcount(self._kept[i]) == 2 and self._kept[i].shape == shape and \
+                    self._kept[i].dtype == dtype:
+                return self._kept[i]
+        output = np.empty(shape, dtype=dtype)
+        if output.nbytes >= self.SMALLEST:
+            self._kept = (self._kept + [output])[-self.KEPT:]
+        return output
+
+    def clear(self):
+        self._kept = []
+
+
+def run_steps(session, data, reset, steps, outputs=None):
     """The block's output for each of steps steps of data (steps along the
-    first axis), as an array of shape (steps,) + the output's shape."""
-    output = np.empty((steps, ) + tuple(session.output_shape),
-                      dtype=numpy_type_of_id(session.output_type))
+    first axis), as an array of shape (steps,) + the output's shape; written
+    into one of outputs (OutputArrays) where it has one free."""
+    shape = (steps, ) + tuple(session.output_shape)
+    dtype = np.dtype(numpy_type_of_id(session.output_type))
+    output = outputs.take(shape, dtype) if outputs is not None else np.empty(shape, dtype=dtype)
     session.run(data, reset, output, steps, warn_block)
     return output
 

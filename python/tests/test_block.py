@@ -173,11 +173,23 @@ def test_settings_plenvask_sim_refuses_are_refused_with_its_text(case):
     assert text in str(caught.value)
 
 
-def test_a_long_simulate_warns_as_step_by_step_at_the_same_steps():
-    # simulate checks a run this long a batch behind its steps; Block.step
-    # checks each step where it is made.
+# Signals with channels of large offsets, the settings that run them, and
+# the steps of the runs that give the warnings to compare: one (Block.step,
+# each step checked where it is made), or chunks short enough to be checked
+# where they are made; simulate checks the longest signals (2^21 elements
+# and more) behind their steps where a core is spare.
+LONG_SIGNALS = {
+    "samples-step-by-step": ((20000, 5), {}, 1),
+    "samples-behind": ((440000, 5), {}, 1000),
+    "frames-behind": ((27000, 16, 5), {"frames": True}, 100),
+}
+
+
+@pytest.mark.parametrize("case", LONG_SIGNALS.values(), ids=LONG_SIGNALS.keys())
+def test_a_long_simulate_warns_as_shorter_runs_do_at_the_same_steps(case):
+    shape, settings, steps = case
     rng = np.random.default_rng(11)
-    x = np.array([1e3, 1e4, 3e4, 1e5, 1e6]) + rng.normal(0, 0.01, (20000, 5))
+    x = np.array([1e3, 1e4, 3e4, 1e5, 1e6]) + rng.normal(0, 0.01, shape)
 
     def found(caught):
         return [(w.message.step, w.message.text) for w in caught
@@ -185,11 +197,35 @@ def test_a_long_simulate_warns_as_step_by_step_at_the_same_steps():
 
     with warnings.catch_warnings(record=True) as whole:
         warnings.simplefilter("always")
-        expected_y = plenvask.simulate(x, running=True)
+        expected_y = plenvask.simulate(x, running=True, **settings)
     with warnings.catch_warnings(record=True) as stepped:
         warnings.simplefilter("always")
-        with plenvask.Block(running=True, dims=5) as block:
-            y = np.array([block.step(row) for row in x])
+        with plenvask.Block(running=True, dims=shape[1:], **settings) as block:
+            if steps == 1:
+                y = np.array([block.step(row) for row in x])
+            else:
+                y = np.concatenate([block.run(x[first:first + steps])
+                                    for first in range(0, shape[0], steps)])
     assert found(whole), "the signal gets warnings"
     assert found(stepped) == found(whole)
     np.testing.assert_array_equal(y, expected_y)
+
+
+def test_block_run_writes_an_output_again_only_once_nothing_refers_to_it():
+    # Outputs of 1.6 MB each, which the block keeps for its next runs.
+    x = np.random.default_rng(12).normal(5.0, 1.0, (10000, 100))
+    expected = plenvask.simulate(x, running=True, accuracy_check=False)
+    runs = [expected[first:first + 2000] for first in range(0, 10000, 2000)]
+    with plenvask.Block(running=True, dims=100, accuracy_check=False) as block:
+        first = block.run(x[:2000])
+        view = block.run(x[2000:4000])[10:]
+        third = block.run(x[4000:6000])
+        # Both are still referred to, the second through a view.
+        np.testing.assert_array_equal(first, runs[0])
+        np.testing.assert_array_equal(view, runs[1][10:])
+        del first, view
+        fourth = block.run(x[6000:8000])
+        fifth = block.run(x[8000:])
+        np.testing.assert_array_equal(third, runs[2])
+        np.testing.assert_array_equal(fourth, runs[3])
+        np.testing.assert_array_equal(fifth, runs[4])

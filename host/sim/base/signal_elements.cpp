@@ -102,6 +102,16 @@ double loadElement(const void* data, size_t index, int32_t dtype) {
   }
 }
 
+void loadParts(const PortSignal& port, double* into) {
+  const size_t parts = port.parts();
+  if (port.dataType == DTYPE_SINGLE) {
+    const auto* from = static_cast<const float*>(port.data);
+    for (size_t i = 0; i < parts; ++i) into[i] = static_cast<double>(from[i]);
+  } else {
+    for (size_t i = 0; i < parts; ++i) into[i] = loadElement(port.data, i, port.dataType);
+  }
+}
+
 void storeStep(const PortSignal& port, const std::vector<double>& parts, long step) {
   if (parts.size() != port.parts())
     throw std::invalid_argument("step " + std::to_string(step) + ": the data input takes " +

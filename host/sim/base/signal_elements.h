@@ -30,6 +30,19 @@ struct PortSignal {
   double part(size_t index) const { return loadElement(data, index, dataType); }
 };
 
+// Consecutive steps of a port's signal: step i's at port.data plus i times
+// stepBytes, each laid out as the port holds it (column-major) or, where
+// cOrder, a matrix's elements in C order of its rows and columns.
+struct PortSteps {
+  PortSignal port;
+  size_t stepBytes = 0;
+  bool cOrder = false;
+};
+
+// Every part of the port's signal as doubles, into into (port.parts() of
+// them).
+void loadParts(const PortSignal& port, double* into);
+
 // Writes one step's parts into the port, every part of it; a step of
 // another count of parts is a fault of the host's (std::invalid_argument).
 void storeStep(const PortSignal& port, const std::vector<double>& parts, long step);

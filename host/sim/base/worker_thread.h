@@ -1,6 +1,7 @@
 // Threads of the host's own that take no interrupt: SIGINT, SIGTERM and
 // SIGHUP always reach the thread that started them, whose blocked read the
-// signal must end; and how many processors they may share.
+// signal must end; how many processors they may share, and whether there
+// is a core for one.
 #ifndef PLENVASK_SIM_BASE_WORKER_THREAD_H
 #define PLENVASK_SIM_BASE_WORKER_THREAD_H
 
@@ -12,6 +13,14 @@
 #include <utility>
 
 namespace plenvask::sim {
+
+// Whether this thread may run on more than one core, so that another thread
+// need not take its turns.
+inline bool hasSpareCore() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  return sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 1;
+}
 
 // Starts work on a new thread with the interrupt signals blocked there; the
 // caller's own signal mask is left as it was.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/base/signal_elements.h"
+
 namespace plenvask::sim {
 
 class DataSource {
@@ -18,6 +20,18 @@ class DataSource {
   // representable in the data input's type; false at the end of the input.
   // Throws InputError for malformed input.
   virtual bool next(std::vector<double>& parts) = 0;
+  // Whether nextInto() can write the steps straight into a port like this
+  // one: the source holds them in its type and complexity already.
+  virtual bool writesInto(const PortSignal& port) const {
+    static_cast<void>(port);
+    return false;
+  }
+  // The next step written into the port, every element of it, as next()
+  // gives it; false at the end of the input. Only where writesInto(port).
+  virtual bool nextInto(const PortSignal& port) {
+    static_cast<void>(port);
+    return false;
+  }
   // The number of steps of the whole input, when the input tells it ahead.
   virtual std::optional<uint64_t> totalSteps() const { return std::nullopt; }
   // How much of the input has been read, from 0 to 1, when that is known.

@@ -14,6 +14,7 @@
 
 #include "plenvask/host_constants.h"
 #include "sim/base/errors.h"
+#include "sim/base/layout_copy.h"
 #include "sim/base/number_text.h"
 #include "sim/base/reset_value.h"
 #include "sim/input/csv_layout.h"
@@ -60,8 +61,8 @@ void checkSize(std::istream& in, const NpyHeader& header, const std::string& nam
 // Reads bytes into data, which grows as they arrive, so that a header that
 // claims more than a stream of unknown size holds costs no more memory than
 // what arrives; false when the stream ends first.
-bool readGrowing(std::istream& in, const std::string& name, std::vector<unsigned char>& data,
-                 uint64_t bytes) {
+bool readGrowing(std::istream& in, const std::string& name,
+                 UninitialisedBuffer<unsigned char>& data, uint64_t bytes) {
   data.clear();
   while (data.size() < bytes) {
     const size_t at = data.size();
@@ -200,15 +201,39 @@ void NpyDataSource::storeParts(const unsigned char* stepData, std::vector<double
   }
 }
 
-bool NpyDataSource::next(std::vector<double>& parts) {
-  if (stepsDone_ >= steps_) return false;
+const unsigned char* NpyDataSource::nextStep() {
+  if (stepsDone_ >= steps_) return nullptr;
   const bool fortran = header_.fortranOrder && header_.shape.size() > 1;
   if (!fortran && stepsDone_ >= bufferFirst_ + bufferSteps_) fillChunk();
   const size_t offset =
       fortran ? static_cast<size_t>(stepsDone_) * header_.itemSize
               : static_cast<size_t>(stepsDone_ - bufferFirst_) * arrayElements_ * header_.itemSize;
-  storeParts(buffer_.data() + offset, parts);
   ++stepsDone_;
+  return buffer_.data() + offset;
+}
+
+bool NpyDataSource::next(std::vector<double>& parts) {
+  const unsigned char* step = nextStep();
+  if (step == nullptr) return false;
+  storeParts(step, parts);
+  return true;
+}
+
+bool NpyDataSource::writesInto(const PortSignal& port) const {
+  const bool fortran = header_.fortranOrder && header_.shape.size() > 1;
+  const size_t partBytes = port.dataType == DTYPE_DOUBLE   ? sizeof(double)
+                           : port.dataType == DTYPE_SINGLE ? sizeof(float)
+                                                           : 0;
+  return !fortran && !header_.swapBytes && columns_.empty() && port.elements == elements_ &&
+         port.complex == (header_.kind == 'c') &&
+         partBytes * (port.complex ? 2 : 1) == header_.itemSize;
+}
+
+bool NpyDataSource::nextInto(const PortSignal& port) {
+  const unsigned char* step = nextStep();
+  if (step == nullptr) return false;
+  const size_t rows = header_.shape.size() == 3 ? static_cast<size_t>(header_.shape[1]) : 1;
+  copyToColumnMajor(step, port.data, rows, elements_ / rows, header_.itemSize);
   return true;
 }
 

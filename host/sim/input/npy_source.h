@@ -9,6 +9,7 @@
 
 #include "kit/block_host.h"
 #include "sim/base/npy_format.h"
+#include "sim/base/uninitialised_buffer.h"
 #include "sim/input/data_source.h"
 #include "sim/input/signal_file.h"
 
@@ -35,9 +36,16 @@ class NpyDataSource : public DataSource {
   // UsageError for another shape, a name or a column that is not there.
   void selectColumns(const std::vector<std::string>& columns);
   bool next(std::vector<double>& parts) override;
+  // A C-order array of the port's type and complexity in this machine's
+  // byte order, copied in with the tiled layout copy.
+  bool writesInto(const PortSignal& port) const override;
+  bool nextInto(const PortSignal& port) override;
   std::optional<uint64_t> totalSteps() const override { return steps_; }
 
  private:
+  // The next step's bytes in buffer_, read in with its chunk; null at the
+  // end of the array.
+  const unsigned char* nextStep();
   // Reads the next chunk of steps (C order), growing the buffer as the
   // bytes arrive.
   void fillChunk();
@@ -50,10 +58,10 @@ class NpyDataSource : public DataSource {
   bool complex_;
   kit::Dims dims_;
   uint64_t steps_ = 0, stepsDone_ = 0, bytesRead_ = 0;
-  size_t arrayElements_ = 0;           // per step of the array
-  size_t elements_ = 0;                // per step of the data input
-  std::vector<size_t> columns_;        // the array's columns taken, from 0; empty: every element
-  std::vector<unsigned char> buffer_;  // C order: a chunk of steps; Fortran: everything
+  size_t arrayElements_ = 0;     // per step of the array
+  size_t elements_ = 0;          // per step of the data input
+  std::vector<size_t> columns_;  // the array's columns taken, from 0; empty: every element
+  UninitialisedBuffer<unsigned char> buffer_;  // C order: a chunk of steps; Fortran: everything
   uint64_t bufferFirst_ = 0, bufferSteps_ = 0;
 };
 
@@ -72,7 +80,7 @@ class NpyResetSource : public ResetSource {
  private:
   std::string name_;
   NpyHeader header_;
-  std::vector<unsigned char> data_;  // the elements as the file holds them
+  UninitialisedBuffer<unsigned char> data_;  // the elements as the file holds them
   int32_t naturalType_ = 0, dtype_ = 0;
 };
 

@@ -15,6 +15,9 @@ bool isBlank(char c) {
 
 template <class T>
 bool parsePlainNumbers(std::string_view line, size_t count, std::vector<double>& parts) {
+  // count values and the blanks between them take 2 count - 1 bytes at the
+  // least: a shorter line is refused before a step's storage is made for it.
+  if (line.size() + 1 < 2 * count) return false;
   parts.resize(count);
   const char* at = line.data();
   const char* end = at + line.size();

@@ -101,7 +101,10 @@ std::string TableLineParser::countHint(size_t found, size_t expected) {
 // parts' order.
 void TableLineParser::parseFields(std::vector<double>& parts) {
   const size_t stride = format_.complex ? 2 : 1;
-  parts.resize(columns_.width * stride);
+  // A line too short for a delimiter between every two of its fields has
+  // too few of them: only counted, it takes no storage of a step's size.
+  const bool holds = line_.size() + 1 >= columns_.lineFields;
+  if (holds) parts.resize(columns_.width * stride);
   FieldCursor cursor(line_, layout_, place());
   std::optional<BadValue> bad;
   bool stampMissing = false;
@@ -113,6 +116,7 @@ void TableLineParser::parseFields(std::vector<double>& parts) {
       if (keepStamps_) stamp_ = unescapedField(field);
       continue;
     }
+    if (!holds) continue;
     if (columns_.indices.empty()) {
       if (column < columns_.width && !bad && !parseValue(field, &parts[column * stride]))
         bad = BadValue{column, column, field};

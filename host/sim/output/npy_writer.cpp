@@ -1,5 +1,6 @@
 // .npy output: the steps' elements in the port's precision, transposed from
-// the port's column-major order into the array's C order. To a file that can
+// the port's column-major order into the array's C order by the tiled
+// layout copy, straight from the port where it is given. To a file that can
 // seek they are streamed behind a header rewritten with the count of steps
 // after every piece; to one that cannot (a pipe, a FIFO, a terminal) they are
 // held, and written behind their header at the end.
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "plenvask/host_constants.h"
+#include "sim/base/layout_copy.h"
 #include "sim/base/npy_format.h"
+#include "sim/base/uninitialised_buffer.h"
 #include "sim/output/output_file.h"
 #include "sim/output/output_writer.h"
 
@@ -28,25 +31,23 @@ class NpyWriter : public OutputWriter {
     descr_ =
         std::string(1, order) + (shape.complex ? (single ? "c8" : "c16") : (single ? "f4" : "f8"));
     headerBytes_ = npyHeaderText(descr_, shapeOf(std::numeric_limits<uint64_t>::max())).size();
-    stepBytes_ =
-        std::max<uint64_t>(1, static_cast<uint64_t>(shape.dims.width) * (shape.complex ? 2 : 1) *
-                                  (single ? sizeof(float) : sizeof(double)));
-    if (streamed_) data_ = headerText(0);
+    stepBytes_ = static_cast<size_t>(shape.dims.width) * (shape.complex ? 2 : 1) *
+                 (single ? sizeof(float) : sizeof(double));
+    if (streamed_) {
+      const std::string header = headerText(0);
+      data_.assign(header.begin(), header.end());
+    }
   }
 
   void write(long, const double* values) override {
-    if (failed_) return;
-    const kit::Dims& dims = shape_.dims;
-    const size_t rows = dims.numDims == 2 ? static_cast<size_t>(dims.dims[0]) : 1;
-    const size_t elements = static_cast<size_t>(dims.width), cols = elements / rows;
-    const size_t parts = shape_.complex ? 2 : 1;
-    if (rows == 1 && shape_.dataType != DTYPE_SINGLE)
-      data_.append(reinterpret_cast<const char*>(values), elements * parts * sizeof(double));
-    else
-      appendTransposed(values, rows, cols, parts);
-    ++steps_;
-    if (streamed_ && data_.size() >= FLUSH_BYTES) writeStreamed();
+    if (shape_.dataType != DTYPE_SINGLE) return append(values);
+    narrowed_.resize(stepBytes_ / sizeof(float));
+    for (size_t i = 0; i < narrowed_.size(); ++i) narrowed_[i] = static_cast<float>(values[i]);
+    append(narrowed_.data());
   }
+
+  // The port holds the step in the array's type already.
+  void writePort(long, const PortSignal& port) override { append(port.data); }
 
   void finish() override {
     if (finished_ || failed_) return;
@@ -58,11 +59,18 @@ class NpyWriter : public OutputWriter {
   }
 
  private:
-  void appendTransposed(const double* values, size_t rows, size_t cols, size_t parts) {
-    // C order: a[s, k, j] with j fastest; the port holds (k, j) at j * rows + k.
-    for (size_t k = 0; k < rows; ++k)
-      for (size_t j = 0; j < cols; ++j)
-        for (size_t p = 0; p < parts; ++p) append(values[(j * rows + k) * parts + p]);
+  // One step of elements of the array's type in the port's column-major
+  // order, transposed into the array's C order.
+  void append(const void* step) {
+    if (failed_) return;
+    const kit::Dims& dims = shape_.dims;
+    const size_t rows = dims.numDims == 2 ? static_cast<size_t>(dims.dims[0]) : 1;
+    const size_t elements = static_cast<size_t>(dims.width);
+    const size_t at = data_.size();
+    data_.resize(at + stepBytes_);
+    copyFromColumnMajor(step, data_.data() + at, rows, elements / rows, stepBytes_ / elements);
+    ++steps_;
+    if (streamed_ && data_.size() >= FLUSH_BYTES) writeStreamed();
   }
 
   std::vector<uint64_t> shapeOf(uint64_t steps) const {
@@ -80,15 +88,6 @@ class NpyWriter : public OutputWriter {
   // Every header has the size of the widest count, so one can replace another.
   std::string headerText(uint64_t steps) const {
     return npyHeaderText(descr_, shapeOf(steps), headerBytes_);
-  }
-
-  void append(double value) {
-    if (shape_.dataType == DTYPE_SINGLE) {
-      const float element = static_cast<float>(value);
-      data_.append(reinterpret_cast<const char*>(&element), sizeof element);
-    } else {
-      data_.append(reinterpret_cast<const char*>(&value), sizeof value);
-    }
   }
 
   // The pieces so far after what is on the file (the header first), and the
@@ -142,9 +141,10 @@ class NpyWriter : public OutputWriter {
   bool streamed_;
   std::string descr_;
   size_t headerBytes_ = 0;
-  uint64_t stepBytes_ = 1;
+  size_t stepBytes_ = 0;
   uint64_t steps_ = 0;
-  std::string data_;  // what is not yet written
+  UninitialisedBuffer<char> data_;       // what is not yet written
+  UninitialisedBuffer<float> narrowed_;  // a step of doubles in single precision
   uint64_t headerAt_ = 0, onFile_ = 0;
   bool started_ = false, finished_ = false, failed_ = false;
 };

@@ -12,6 +12,7 @@
 
 #include "kit/block_host.h"
 #include "sim/base/output_shape.h"
+#include "sim/base/signal_elements.h"
 #include "sim/output/output_file.h"
 
 namespace plenvask::sim {
@@ -24,6 +25,9 @@ class OutputWriter {
   // One step's output elements (pairs when complex), each held exactly in a
   // double; step counts from 1.
   virtual void write(long step, const double* values) = 0;
+  // The same step as the output port holds it; by default its elements as
+  // doubles to write().
+  virtual void writePort(long step, const PortSignal& port);
   // Writes whatever is still held and flushes; the writer takes no more
   // steps.
   virtual void finish() = 0;
@@ -31,6 +35,9 @@ class OutputWriter {
   // a readable file as finish keeps them, but what stands for the whole run
   // (--last's step) is not written.
   virtual void finishAfterFailure() { finish(); }
+
+ private:
+  std::vector<double> portValues_;  // a port's elements as doubles, for write()
 };
 
 // One line a step: the elements in their shortest round-trip decimals,

@@ -45,10 +45,12 @@ std::string AccuracyReport::cause(const AccuracyFinding& finding) const {
          std::string(SUBTRACT);
 }
 
-void AccuracyReport::step(long step, const PortSignal& data, bool reset, const PortSignal& output) {
+void AccuracyReport::steps(long first, size_t count, const PortSteps& data, const uint8_t* resets,
+                           const PortSteps& output) {
   findings_.clear();
-  check_.step(data, reset, output, findings_);
+  check_.steps(data, resets, output, count, findings_);
   for (const AccuracyFinding& finding : findings_) {
+    const long step = first + static_cast<long>(finding.step);
     if (++found_ > ACCURACY_TOLD) continue;
     const int32_t dtype = output_.dataType;
     const std::string reference = finding.constant ? "the exact answer is 0"

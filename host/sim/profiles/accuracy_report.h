@@ -25,7 +25,8 @@ class AccuracyReport : public StepCheck {
   // the check off and that make the ports double precision.
   AccuracyReport(const AccuracySetup& setup, const OutputShape& output, std::string turnOff,
                  std::string toDouble, WarningSink warn);
-  void step(long step, const PortSignal& data, bool reset, const PortSignal& output) override;
+  void steps(long first, size_t count, const PortSteps& data, const uint8_t* resets,
+             const PortSteps& output) override;
   // Tells how many differences were found beyond those told.
   void finish() override;
   std::vector<double> state() const override;

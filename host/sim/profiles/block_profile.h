@@ -8,6 +8,7 @@
 #define PLENVASK_SIM_PROFILES_BLOCK_PROFILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,12 +65,21 @@ struct ProfileFacts {
 // Receives each warning with the step (1-based) it came at; 0 outside steps.
 using WarningSink = std::function<void(long step, const std::string& text)>;
 
-// A check run after every output step on what the ports hold.
+// A check of the output steps, told of them one at a time or many at once,
+// always in order.
 class StepCheck {
  public:
   virtual ~StepCheck() = default;
-  // reset: the reset input restarted the block at this step.
-  virtual void step(long step, const PortSignal& data, bool reset, const PortSignal& output) = 0;
+  // count consecutive steps from step first on, as data and output hold
+  // them; resets[i] non-zero where step first + i reset (null: none did).
+  virtual void steps(long first, size_t count, const PortSteps& data, const uint8_t* resets,
+                     const PortSteps& output) = 0;
+  // One step as the ports hold it; reset: the reset input restarted the
+  // block at this step.
+  void step(long step, const PortSignal& data, bool reset, const PortSignal& output) {
+    const uint8_t resets[1] = {static_cast<uint8_t>(reset ? 1 : 0)};
+    steps(step, 1, {data, 0, false}, resets, {output, 0, false});
+  }
   // After the last step: what is still to be told.
   virtual void finish() = 0;
   // What the check holds between steps, for a run that continues from a

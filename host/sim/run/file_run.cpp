@@ -29,10 +29,18 @@ class SourceFeed : public StepFeed {
   bool fill(long step, const PortSignal& data, const PortSignal& reset) override {
     // The files' own step: the run's, less the steps of a state it continues.
     const long local = step - before_;
-    if (local == 1 ? !hasFirst_ : !data_.next(parts_)) return false;
-    filled_ = true;
-    if (*interrupt_ != 0) return false;
-    storeStep(data, parts_, step);
+    // The first step was read before the ports were there; the others go
+    // straight into the port where the source holds them in its type.
+    if (local == 1 || !data_.writesInto(data)) {
+      if (local == 1 ? !hasFirst_ : !data_.next(parts_)) return false;
+      filled_ = true;
+      if (*interrupt_ != 0) return false;
+      storeStep(data, parts_, step);
+    } else {
+      if (!data_.nextInto(data)) return false;
+      filled_ = true;
+      if (*interrupt_ != 0) return false;
+    }
     if (reset_ != nullptr && reset.data != nullptr)
       storeElement(reset.data, 0, reset.dataType, reset_->next(local));
     return true;
@@ -142,7 +150,11 @@ std::optional<long> FileRun::stepLimit() const {
 
 long FileRun::runSteps(StepSink& sink, StepObserver* observer) {
   if (!hasStep_) return 0;
-  return session_->run(*feed_, sink, {stepLimit(), interruptFlag(), observer});
+  // Steps typed or piped to standard input are checked, and their findings
+  // told, as they are made; a file's behind them where a core is spare.
+  const bool interactive = options_.input && *options_.input == "-";
+  return session_->run(*feed_, sink,
+                       {stepLimit(), interruptFlag(), observer, !interactive, !interactive});
 }
 
 int reportInterrupt(const std::string& program, long stepsDone, std::ostream& err) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sim/base/signal_elements.h"
+#include "sim/base/worker_thread.h"
 #include "sim/engine/describe_json.h"
 #include "sim/engine/refused_param.h"
 #include "sim/run/crash_watch.h"
@@ -121,7 +122,11 @@ bool Session::resetting() const {
 }
 
 void Session::stepWarning(long step, const std::string& text) {
-  if (checkingBehind_) catchUpChecks();
+  // What the checks found in the steps before comes first.
+  if (batching_) {
+    batches_->drain();
+    passCheckWarnings();
+  }
   warnings_(step, text);
 }
 
@@ -137,34 +142,38 @@ void Session::tellFirstNaN(long step, const StepFeed& feed) {
 }
 
 void Session::checkWarning(long step, const std::string& text) {
-  if (checkingBehind_)
-    behind_->keep(step, text);
+  if (batching_)
+    batches_->keep(step, text);
   else
     warnings_(step, text);
 }
 
 void Session::catchUpChecks() {
-  behind_->drain();
+  if (!batching_) return;
+  batches_->drain();
+  batching_ = false;
   passCheckWarnings();
 }
 
 void Session::passCheckWarnings() {
-  for (const auto& [step, text] : behind_->take()) warnings_(step, text);
+  for (const auto& [step, text] : batches_->take()) warnings_(step, text);
 }
 
-bool Session::startChecksBehind(const RunLimits& limits) {
-  if (!check_ || !limits.checkBehind) return false;
-  if (behind_) return true;
-  const PortSignal& data = simulation_.dataPort();
-  const PortSignal& output = simulation_.outputPort();
-  const size_t bytes = data.parts() * kit::dataTypeSize(data.dataType) +
-                       output.parts() * kit::dataTypeSize(output.dataType);
-  if (bytes > ThreadedCheck::WIDEST_STEP_BYTES) return false;
-  behind_ = std::make_unique<ThreadedCheck>(*check_, data, output);
-  return true;
+bool Session::startBatches(const StepFeed& feed, const StepSink& sink, const RunLimits& limits) {
+  if (!check_ || !limits.checkInBatches) return false;
+  if (!batches_)
+    batches_ =
+        std::make_unique<BatchedCheck>(*check_, simulation_.dataPort(), simulation_.outputPort());
+  const HeldPort data = feed.held(), output = sink.held();
+  const HeldSteps held{data.first, output.first, data.stepBytes, output.stepBytes, data.cOrder};
+  const bool holds =
+      data.first != nullptr && output.first != nullptr && data.cOrder == output.cOrder;
+  return batches_->startRun(simulation_.steps() + 1, holds ? &held : nullptr,
+                            limits.checkBehind && hasSpareCore());
 }
 
 void Session::step() {
+  catchUpChecks();
   const long step = simulation_.steps() + 1;
   setReportedStep(step);
   simulation_.stepSignals();
@@ -172,29 +181,16 @@ void Session::step() {
   if (check_) check_->step(step, simulation_.dataPort(), resetting(), simulation_.outputPort());
 }
 
-namespace {
-
-// Set while it lives.
-class Marked {
- public:
-  explicit Marked(bool& mark) : mark_(mark) { mark_ = true; }
-  Marked(const Marked&) = delete;
-  Marked& operator=(const Marked&) = delete;
-  ~Marked() { mark_ = false; }
-
- private:
-  bool& mark_;
-};
-
-}  // namespace
-
 long Session::run(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
-  if (!startChecksBehind(limits)) return runSteps(feed, sink, limits, false);
-  // Between runs the check thread waits, and the check is the loop's again.
-  const Marked checking(checkingBehind_);
+  if (!startBatches(feed, sink, limits)) {
+    if (batching_) catchUpChecks();
+    return runSteps(feed, sink, limits, nullptr);
+  }
+  // Until the checks catch up, the check is the batches'.
+  batching_ = true;
   long made = 0;
   try {
-    made = runSteps(feed, sink, limits, true);
+    made = runSteps(feed, sink, limits, batches_.get());
   } catch (...) {
     // What the checks found before the step that failed comes first; a
     // failure of their own is not the one to report.
@@ -204,7 +200,10 @@ long Session::run(StepFeed& feed, StepSink& sink, const RunLimits& limits) {
     }
     throw;
   }
-  catchUpChecks();
+  if (limits.catchUp)
+    catchUpChecks();
+  else
+    batches_->handOver();
   return made;
 }
 
@@ -221,12 +220,12 @@ struct ReportedStepCleared {
 
 }  // namespace
 
-long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, bool behind) {
+long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits,
+                       BatchedCheck* batches) {
   const ReportedStepCleared cleared;
   Simulation::OutputRun calls(simulation_);
   long made = 0;
   const auto stopped = [&limits] { return limits.stop != nullptr && *limits.stop != 0; };
-  ThreadedCheck* const checker = behind ? behind_.get() : nullptr;
   // What a step keeps lives outside this loop: a raise jumps out of it.
   auto steps = [&] {
     while (!limits.steps || simulation_.steps() < *limits.steps) {
@@ -240,12 +239,11 @@ long Session::runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, 
       setReportedStep(step);
       calls.step();
       if (watchingNaN_ && holdsNaN(simulation_.dataPort())) tellFirstNaN(step, feed);
-      if (checker != nullptr) {
-        if (checker->step(step, resetting())) passCheckWarnings();
-      } else if (check_) {
+      if (batches == nullptr && check_)
         check_->step(step, simulation_.dataPort(), resetting(), simulation_.outputPort());
-      }
       sink.take(step, simulation_.outputPort());
+      // A batch may hold the step where the sink has put it.
+      if (batches != nullptr && batches->step(step, resetting())) passCheckWarnings();
       ++made;
       if (limits.observer != nullptr) limits.observer->stepped(step);
     }
@@ -324,7 +322,8 @@ void Session::finishToContinue() {
 void Session::finish(bool afterFailure) {
   if (finished_) return;
   finished_ = true;
-  behind_.reset();
+  if (!afterFailure) catchUpChecks();
+  batches_.reset();
   if (check_ && !afterFailure) check_->finish();
   if (profile_ != nullptr && !afterFailure && simulation_.steps() > 0)
     for (const std::string& note : profile_->closingNotes(facts(), *setup_.spelling))

@@ -22,7 +22,7 @@
 #include "sim/engine/plugin_library.h"
 #include "sim/engine/simulation.h"
 #include "sim/profiles/block_profile.h"
-#include "sim/run/threaded_check.h"
+#include "sim/run/batched_check.h"
 #include "sim/state/state_file.h"
 
 namespace plenvask::sim {
@@ -50,10 +50,23 @@ class ParameterError : public SimulationError {
   size_t index_;
 };
 
+// Where a feed or a sink holds the steps of a run in memory until the run
+// returns: the run's first step's signal and the bytes from one step to the
+// next, each laid out as the port holds it or, where cOrder, a matrix in C
+// order of its rows and columns; null where it holds none.
+struct HeldPort {
+  const void* first = nullptr;
+  size_t stepBytes = 0;
+  bool cOrder = false;
+};
+
 // Writes each step's inputs into the ports.
 class StepFeed {
  public:
   virtual ~StepFeed() = default;
+  // Where the data of the coming run's steps lies, for the checks to read
+  // it there; asked before the run's first step.
+  virtual HeldPort held() const { return {}; }
   // Reads what the first step needs before the run commits any memory;
   // false when the input holds no step. Throws InputError.
   virtual bool prepare() { return true; }
@@ -74,6 +87,8 @@ class StepFeed {
 class StepSink {
  public:
   virtual ~StepSink() = default;
+  // Where the coming run's outputs go as take() is given them.
+  virtual HeldPort held() const { return {}; }
   virtual void take(long step, const PortSignal& output) = 0;
 };
 
@@ -89,9 +104,17 @@ struct RunLimits {
   const volatile std::sig_atomic_t* stop = nullptr;  // non-zero: no further step
   StepObserver* observer = nullptr;
   // The profile's step checks may run behind the steps on a thread of their
-  // own; what they find still comes in step order, all of it before run()
-  // returns or throws.
+  // own, where the run has a spare core; what they find still comes in step
+  // order, all of it before run() returns or throws.
   bool checkBehind = false;
+  // The checks may take the steps in batches, and tell what they find a
+  // batch later (or at a warning of the block's, or the end of the run);
+  // false: each step is checked as it is made, and its findings told.
+  bool checkInBatches = true;
+  // At the end the checks reach the last step made and what they found is
+  // told; false: they may still be behind, and the session's next call is
+  // another run() over steps held alike, catchUpChecks() or finish().
+  bool catchUp = true;
 };
 
 class Session {
@@ -137,6 +160,9 @@ class Session {
   // the feed has one.
   long run(StepFeed& feed, StepSink& sink, const RunLimits& limits);
   long steps() const { return simulation_.steps(); }
+  // After a run that left the checks behind: waits for them to reach the
+  // last step made and passes on what they found.
+  void catchUpChecks();
 
   // The names of the data input's columns and stamps, which the writers and
   // Python label the output by; setNames gives them once the input is
@@ -179,13 +205,11 @@ class Session {
   void checkWarning(long step, const std::string& text);
   // Tells the data input's first NaN, which the port holds, once, at its step.
   void tellFirstNaN(long step, const StepFeed& feed);
-  // Whether this run's checks run behind its steps; starts their thread.
-  bool startChecksBehind(const RunLimits& limits);
-  // Waits for the checks behind to reach the last step and passes what they
-  // found on; passCheckWarnings: without waiting, what they found so far.
-  void catchUpChecks();
+  // Whether this run's checks take its steps in batches, and where.
+  bool startBatches(const StepFeed& feed, const StepSink& sink, const RunLimits& limits);
+  // What the checks found so far, passed on without waiting.
   void passCheckWarnings();
-  long runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, bool behind);
+  long runSteps(StepFeed& feed, StepSink& sink, const RunLimits& limits, BatchedCheck* batches);
 
   SessionSetup setup_;
   WarningSink warnings_;
@@ -193,8 +217,8 @@ class Session {
   Simulation simulation_;
   const BlockProfile* profile_ = nullptr;
   std::unique_ptr<StepCheck> check_;
-  std::unique_ptr<ThreadedCheck> behind_;  // check_ on a thread of its own, once a run asks
-  bool checkingBehind_ = false;            // during such a run: check_ is the thread's
+  std::unique_ptr<BatchedCheck> batches_;  // check_ told of steps in batches, once a run may
+  bool batching_ = false;                  // from such a run until they catch up: check_ is theirs'
   bool watchingNaN_ = true;                // a floating data input whose NaN is not yet told
   bool finished_ = false;
 };
