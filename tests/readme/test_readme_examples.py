@@ -66,6 +66,11 @@ def test_the_readme_and_the_docs_have_examples():
 
 @pytest.mark.parametrize("block", BLOCKS, ids=[block.name for block in BLOCKS])
 def test_example_gives_its_output(block, tmp_path):
+    # A build without the Python package (the sanitizers') has no figures.
+    if os.environ.get("README_PYTHON_PACKAGE") != "1" and any(
+            "plenvask-plot" in command or "import plenvask" in command
+            for command, _ in commands_of(block.lines)):
+        pytest.skip("the build has no Python package")
     (tmp_path / "examples").symlink_to(EXAMPLES_DIR)
     env = dict(os.environ, PATH=PROGRAM_DIR + os.pathsep + os.environ["PATH"],
                PYTHONPATH=os.pathsep.join(PACKAGE_DIRS + [os.environ.get("PYTHONPATH", "")]))
