@@ -210,15 +210,27 @@ void boostBench(benchmark::State& state, Case c) {
   state.SetItemsProcessed(state.iterations() * c.samples());
 }
 
+// The paths of the plug-in that this processor runs, but for the block's.
+std::vector<KernelPath> otherPaths() {
+  std::vector<KernelPath> paths;
+  for (int32_t path = 0; path < KERNEL_PATH_COUNT; ++path) {
+    const StatsKernels* kernels = statsKernelsFor(static_cast<KernelPath>(path));
+    if (kernels != nullptr && kernels != &widestStatsKernels())
+      paths.push_back(static_cast<KernelPath>(path));
+  }
+  return paths;
+}
+
 template <class T>
 void registerCase(const Case& c) {
   const std::string name = caseName(c);
   benchmark::RegisterBenchmark(("block/" + name).c_str(), blockBench<T>, c);
-  // The AVX2 kernels where the block runs wider ones (non-running inputs of
-  // one row have no kernel).
-  if (&widestStatsKernels() != statsKernelsFor(KERNEL_PATH_AVX2) &&
-      statsKernelsFor(KERNEL_PATH_AVX2) != nullptr && (c.running() || c.rows > 1))
-    benchmark::RegisterBenchmark(("avx2/" + name).c_str(), pathBench<T>, c, KERNEL_PATH_AVX2);
+  // The kernels of every other path the processor runs, named by their
+  // target (non-running inputs of one row have no kernel).
+  for (KernelPath path : otherPaths())
+    if (c.running() || c.rows > 1)
+      benchmark::RegisterBenchmark((std::string(KERNEL_PATH_NAMES[path]) + "/" + name).c_str(),
+                                   pathBench<T>, c, path);
   benchmark::RegisterBenchmark(("scalar/" + name).c_str(), scalarBench<T>, c);
   benchmark::RegisterBenchmark(("best/" + name).c_str(), bestBench<T>, c);
   benchmark::RegisterBenchmark(("roofline/" + name).c_str(), rooflineBench<T>, c);
@@ -226,9 +238,12 @@ void registerCase(const Case& c) {
     benchmark::RegisterBenchmark(("traffic/" + name).c_str(), trafficBench<T>, c);
     benchmark::RegisterBenchmark(("boost/" + name).c_str(), boostBench<T>, c);
   }
-  // Steps of whole vectors of channels only (eight channels, the widest
-  // vectors of any path): the free divider leaves a remainder alone.
-  if (c.running() && channelsOf(c) % 8 == 0)
+  // Steps of whole vectors of channels only (of the block's path): the free
+  // divider leaves a remainder alone.
+  const StatsKernelsOf<T>& widest = kernelsOf<T>(widestStatsKernels());
+  const auto lanes =
+      static_cast<size_t>(c.mode == Mode::RunningFrame ? widest.columnLanes : widest.sampleLanes);
+  if (c.running() && channelsOf(c) % lanes == 0)
     benchmark::RegisterBenchmark(("nodiv/" + name).c_str(), freeDividerBench<T>, c);
 }
 
@@ -249,6 +264,21 @@ void describeMachine() {
     }
   }
   benchmark::AddCustomContext("kernel_path", widestStatsKernels().name);
+  // The lanes of each path's vectors: doubles, and floats of the sample-based
+  // kernels and of those that transpose ("avx2:4,8,8 portable:2,4,4").
+  std::string lanes, others;
+  for (int32_t path = 0; path < KERNEL_PATH_COUNT; ++path) {
+    const StatsKernels* kernels = statsKernelsFor(static_cast<KernelPath>(path));
+    if (kernels == nullptr) continue;
+    lanes += std::string(lanes.empty() ? "" : " ") + kernels->name + ":" +
+             std::to_string(kernels->f64.sampleLanes) + "," +
+             std::to_string(kernels->f32.sampleLanes) + "," +
+             std::to_string(kernels->f32.columnLanes);
+  }
+  for (KernelPath path : otherPaths())
+    others += std::string(others.empty() ? "" : " ") + KERNEL_PATH_NAMES[path];
+  benchmark::AddCustomContext("kernel_lanes", lanes);
+  benchmark::AddCustomContext("other_kernel_paths", others);
 }
 
 int registerAll() {

@@ -6,7 +6,8 @@
 // own (block/stats_shared_division.h) takes, for steps of enough columns,
 // the reciprocals of the step's counts once from a table that every column
 // block shares; a frame of one row is a sample-based step, which divides as
-// the policy does.
+// the policy does. A frame of fewer rows than lanes takes its blocks'
+// values apart as interleaved fields instead of gathering them row by row.
 #ifndef MELQUARVENT_BLOCK_STATS_KERNELS_RUNNING_FRAME_H
 #define MELQUARVENT_BLOCK_STATS_KERNELS_RUNNING_FRAME_H
 
@@ -18,6 +19,7 @@
 #include "block/params.h"
 #include "block/stat_formulas.h"
 #include "block/stats_division.h"
+#include "block/stats_fields.h"
 #include "block/stats_kernels_running_sample.h"
 #include "block/stats_lanes.h"
 #include "block/stats_records.h"
@@ -144,8 +146,9 @@ inline void emitFrameRows(const V (&spread)[LANES<V>], Counts& counts, Elem<V>* 
 // follows its sums; the second comes one pass later (emitFrameRows), the
 // same operations in the same order.
 template <class Channel, class V, class Counts>
-inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
-                              size_t begin, size_t end, bool restart, Counts counts, int32_t fcn) {
+[[gnu::flatten]] inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y,
+                                               size_t rows, size_t begin, size_t end, bool restart,
+                                               Counts counts, int32_t fcn) {
   using D = typename Counts::Divisor;
   constexpr int L = LANES<V>;
   constexpr size_t VALUES = Channel::VALUES;
@@ -192,6 +195,55 @@ inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y, size
   Channel::store(record, sums);
 }
 
+// Frames of R rows, fewer than the lanes, whose blocks of L columns the
+// fields of block/stats_fields.h take apart: R x VALUES fields, at most four
+// (each field a few shuffles from as many vectors) or as many as the lanes
+// (a transpose).
+template <class Channel, class V, int R>
+inline constexpr bool SMALL_FRAME_ROWS = R < LANES<V> &&
+                                         (R * static_cast<int>(Channel::VALUES) <= 4 ||
+                                          R * static_cast<int>(Channel::VALUES) == LANES<V>);
+
+// A whole frame of R rows in L columns, whose R x VALUES x L values lie one
+// after the other: loaded as vectors and taken apart into one vector per row
+// (and part), and the rows' statistics put back into vectors of the output's
+// order, with no value gathered or scattered; the same operations, in the
+// same order, as runningFrameBlock's.
+template <class Channel, class V, int R, class Counts>
+[[gnu::flatten]] inline void smallFrameBlock(const Elem<V>* u, double* record, Elem<V>* y,
+                                             bool restart, Counts counts, int32_t fcn) {
+  using D = typename Counts::Divisor;
+  V values[R * Channel::VALUES];
+  loadFields(u, values);
+  auto sums = Channel::template load<V>(record);
+  V out[R];
+  for (int k = 0; k < R; ++k) {
+    addSample(sums, Channel::transposedSample(values, static_cast<size_t>(k)));
+    D nMinus1;
+    const D n = nextCount(counts, nMinus1);
+    // The first sample of each channel has no spread yet.
+    out[k] = restart && k == 0 ? V{} : statisticOf(varianceOf(sums, n, nMinus1), fcn);
+  }
+  storeFields(y, out);
+  Channel::store(record, sums);
+}
+
+// The blocks of a frame of R rows, if it is a small frame.
+template <class Channel, class V, int R, class Counts>
+inline bool smallFrameBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t rows, size_t blocks,
+                             bool restart, Counts counts, int32_t fcn) {
+  if constexpr (SMALL_FRAME_ROWS<Channel, V, R>) {
+    if (rows != static_cast<size_t>(R)) return false;
+    constexpr size_t L = LANES<V>;
+    for (size_t b = 0; b < blocks; ++b)
+      smallFrameBlock<Channel, V, R>(u + b * L * Channel::VALUES * R,
+                                     data + b * L * Channel::FIELDS, y + b * L * R, restart, counts,
+                                     fcn);
+    return true;
+  }
+  return false;
+}
+
 // Rows begin .. end - 1 of the first blocks * L columns, each block from
 // the same counts of row begin on.
 template <class Channel, class V, class Counts>
@@ -201,6 +253,11 @@ inline void runningFrameBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_
   constexpr size_t L = LANES<V>;
   const size_t stride = Channel::VALUES * rows;
   const bool restart = entry == 0 && begin == 0;
+  if (begin == 0 && end == rows && rows < L &&
+      (smallFrameBlocks<Channel, V, 2>(u, data, y, rows, blocks, restart, counts, fcn) ||
+       smallFrameBlocks<Channel, V, 3>(u, data, y, rows, blocks, restart, counts, fcn) ||
+       smallFrameBlocks<Channel, V, 4>(u, data, y, rows, blocks, restart, counts, fcn)))
+    return;
   for (size_t b = 0; b < blocks; ++b)
     runningFrameBlock<Channel, V>(u + b * L * stride, data + b * L * Channel::FIELDS,
                                   y + b * L * rows, rows, begin, end, restart, counts, fcn);
@@ -262,15 +319,17 @@ void runningFrameAllBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t ro
   runningFrameTrueBlocks<Channel, V>(u, data, y, rows, blocks, 0, rows, entry, fcn);
 }
 
-template <class Channel, class V, class Division = TrueDivision>
+// The column blocks in vectors V; a frame of one row after the first
+// sample is one sample-based step in every column, in vectors SampleV.
+template <class Channel, class V, class SampleV, class Division = TrueDivision>
 void runningFrame(const Elem<V>* u, double* data, Elem<V>* y, int32_t rows, int32_t cols,
                   uint32_t entry, int32_t fcn) {
   using T = Elem<V>;
   constexpr int L = LANES<V>;
-  // One row after the first sample is one sample-based step in every column.
+  static_assert(TRANSPOSES<V>, "the column blocks transpose vectors of 2, 4 or 8 lanes");
   if (rows == 1 && entry > 0)
-    return runningSample<Channel, V, Division>(u, data, y, static_cast<size_t>(cols), entry + 1u,
-                                               fcn);
+    return runningSample<Channel, SampleV, Division>(u, data, y, static_cast<size_t>(cols),
+                                                     entry + 1u, fcn);
   const size_t r = rows > 0 ? static_cast<size_t>(rows) : 0;
   const size_t stride = Channel::VALUES * r;
   const int32_t blocks = cols > 0 ? cols / L : 0;
