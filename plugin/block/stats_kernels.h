@@ -37,7 +37,8 @@ struct StatsKernelsOf {
                               uint32_t entry, int32_t fcn);
   // q[i] = a[i] / b for i < count, divided as the running sample-based
   // kernels of the statistic fcn divide by the count b >= 1 that every
-  // channel of a step shares (a variance: its first quotient, by n).
+  // channel of a step shares (a variance of real channels: its first
+  // quotient, by n).
   void (*sharedQuotients)(const T* a, uint32_t b, T* q, size_t count, int32_t fcn);
 };
 

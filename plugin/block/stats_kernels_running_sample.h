@@ -71,13 +71,17 @@ template <class Channel, class V, bool STD_DEV, class N, class NMinus1>
 // The policy's divisors serve steps with at least this many groups of
 // channels; fewer groups would spend more on the reciprocals than they save.
 // A standard deviation takes both quotients from them, its square roots
-// waiting for the divider too. A variance takes only its first quotient from
-// them where the policy fuses it (FUSES_VARIANCE) and divides both truly
-// elsewhere: on vectors of 32 bytes its step is bound by the vector pipes,
-// which the record shuffles already fill, and the fused quotient's multiply,
-// two fused multiply-adds and range test take more of them than the divider
-// costs.
+// waiting for the divider too. A variance of real channels takes only its
+// first quotient from them where the policy fuses it (FUSES_VARIANCE), and
+// divides both truly elsewhere: on vectors of 32 bytes its step is bound by
+// the vector pipes, which the record shuffles already fill, and the fused
+// quotient's multiply, two fused multiply-adds and range test take more of
+// them than the divider costs; complex records take more shuffles still.
 inline constexpr size_t SHARED_DIVISOR_GROUPS = 4;
+
+template <class Channel, class V, class Division>
+inline constexpr bool FUSED_VARIANCE =
+    std::is_same_v<Channel, RealChannel>&& Division::template FUSES_VARIANCE<V>;
 
 template <class Channel, class V, class N, class NMinus1>
 inline void runningSampleAllGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, N n,
@@ -143,7 +147,7 @@ void runningSample(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, 
     else
       runningSampleGroups<Channel, V, true>(u, data, y, channels, Division::divisor(nv),
                                             Division::divisor(nMinus1));
-  } else if constexpr (Division::template FUSES_VARIANCE<V>) {
+  } else if constexpr (FUSED_VARIANCE<Channel, V, Division>) {
     if (shared)
       runningSampleGroups<Channel, V, false>(u, data, y, channels, Division::divisor(nv), nMinus1);
     else
@@ -160,14 +164,14 @@ void runningSample(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, 
 // a[i] / b for count values, the way a running step of the statistic fcn
 // divides by the count b >= 1 that the whole step shares: a standard
 // deviation's quotients (in watched runs where the policy watches its
-// dividends), or a variance's first quotient.
+// dividends), or the first quotient of a variance of real channels.
 template <class V, class Division>
 [[gnu::flatten]] void sharedQuotients(const Elem<V>* a, uint32_t b, Elem<V>* q, size_t count,
                                       int32_t fcn) {
   using T = Elem<V>;
   constexpr size_t L = LANES<V>;
   size_t i = 0;
-  const bool fused = fcn == FCN_STD_DEV || Division::template FUSES_VARIANCE<V>;
+  const bool fused = fcn == FCN_STD_DEV || FUSED_VARIANCE<RealChannel, V, Division>;
   if (fused && Division::template covers<T>(b)) {
     const V bv = splat<V>(countAs<T>(b));
     const auto d = Division::divisor(bv);

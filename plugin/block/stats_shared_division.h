@@ -191,8 +191,9 @@ struct SharedDivision {
   // Whether a variance of vectors V takes its first quotient (the squared
   // sum over n) from the shared divisor, each vector tested, and divides its
   // second (the spread over n - 1) truly: on 64-byte vectors the divider
-  // binds a variance's step, and the fused quotient beside one true division
-  // shares the work between the divider and the fused pipes.
+  // binds a variance's step of real channels, and the fused quotient beside
+  // one true division shares the work between the divider and the fused
+  // pipes (block/stats_kernels_running_sample.h).
   template <class V>
   static constexpr bool FUSES_VARIANCE = sizeof(V) == 64;
   template <class V>
