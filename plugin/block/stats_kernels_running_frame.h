@@ -196,12 +196,13 @@ template <class Channel, class V, class Counts>
 }
 
 // Frames of R rows, fewer than the lanes, whose blocks of L columns the
-// fields of block/stats_fields.h take apart: R x VALUES fields, at most four
-// (each field a few shuffles from as many vectors) or as many as the lanes
-// (a transpose).
+// fields of block/stats_fields.h take apart: R x VALUES fields, as many as
+// the target's vectors take apart by shuffles (LaneOps<V>::FIELDS_APART) or
+// as many as the lanes (a transpose).
 template <class Channel, class V, int R>
 inline constexpr bool SMALL_FRAME_ROWS = R < LANES<V> &&
-                                         (R * static_cast<int>(Channel::VALUES) <= 4 ||
+                                         (R * static_cast<int>(Channel::VALUES) <=
+                                              LaneOps<V>::FIELDS_APART ||
                                           R * static_cast<int>(Channel::VALUES) == LANES<V>);
 
 // A whole frame of R rows in L columns, whose R x VALUES x L values lie one

@@ -95,6 +95,11 @@ inline V shuffledBy(V a, V b) {
 //   negMulAdd(a, b, c)    c - a b, rounded once
 //   signs(bits)           one bit per lane whose sign bit is set
 //   permute<TABLE>(a, b)  the shuffle of a LaneTable
+//   FIELDS_APART          the most interleaved fields that a frame of fewer
+//                         rows than lanes takes apart by shuffles (one a
+//                         row, or two a complex row) rather than gathering
+//                         a row at a time; as many as the lanes (a
+//                         transpose) always
 // (the fused operations and the sign mask only on targets that divide by
 // shared counts with them: block/stats_shared_division.h). A vector type
 // that no header gives stops the build where a kernel uses it.
@@ -106,6 +111,7 @@ struct LaneOps;
 // file's instruction set.
 template <class V>
 struct BaselineLaneOps {
+  static constexpr int FIELDS_APART = 2;
   static V add(V a, V b) { return baselineOrderedAdd(a, b); }
   template <auto TABLE>
   static V permute(V a, V b) {

@@ -14,9 +14,11 @@
 namespace {
 
 // What every VEX vector shares: the addition, and shuffles as the compiler
-// makes them of the target's instructions.
+// makes them of the target's instructions; up to four fields of a small
+// frame taken apart (block/stats_kernels_running_frame.h).
 template <class V>
 struct VexLaneOps {
+  static constexpr int FIELDS_APART = 4;
   static V add(V a, V b) { return x86OrderedAdd<true>(a, b); }
   template <auto TABLE>
   static V permute(V a, V b) {
@@ -24,8 +26,12 @@ struct VexLaneOps {
   }
 };
 
+// Four doubles take apart only two fields (and four, a transpose): three
+// cost more shuffles across the halves than the rows' gathers, beside the
+// divider that a variance's frame waits on.
 template <>
 struct LaneOps<Double4> : VexLaneOps<Double4> {
+  static constexpr int FIELDS_APART = 2;
   static Double4 mulSub(Double4 a, Double4 b, Double4 c) { return _mm256_fmsub_pd(a, b, c); }
   static Double4 negMulAdd(Double4 a, Double4 b, Double4 c) { return _mm256_fnmadd_pd(a, b, c); }
   static int signs(LaneBits<Double4> bits) {

@@ -24,6 +24,7 @@ namespace {
 template <class V>
 struct EmulatedLaneOps {
   static constexpr int L = LANES<V>;
+  static constexpr int FIELDS_APART = 4;
 
   static V add(V a, V b) {
     V r;
