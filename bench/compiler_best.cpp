@@ -3,18 +3,15 @@
 // by side. This file is built with -march=native: it includes no header with
 // inline functions of external linkage, so that nothing built for this
 // machine can stand in for the portable code of another file at link time.
-#include "compiler_best.h"
-
 #include <cstddef>
 
 #include "plain_loops.h"
+#include "plain_peers.h"
 
 namespace compiler_best {
 
 namespace {
 
-using plain_loops::chosenOnce;
-using plain_loops::sizeOf;
 using plain_loops::Sums;
 
 // The columns side by side in a non-running step.
@@ -39,59 +36,8 @@ void nonRunningSideBySide(const T* input, size_t rows, size_t cols, T* output) {
                                                output + j);
 }
 
-template <class T>
-void nonRunningOf(const T* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,
-                  T* output) {
-  chosenOnce(complex, fcn == stats_reference::STD_DEV, [&]<bool COMPLEX, bool STD>() {
-    nonRunningSideBySide<T, COMPLEX, STD>(input, sizeOf(rows), sizeOf(cols), output);
-  });
-}
-
-template <class T>
-int runningSampleOf(const T* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,
-                    RunningState state, T* output) {
-  return chosenOnce(complex, fcn == stats_reference::STD_DEV, [&]<bool COMPLEX, bool STD>() {
-    return plain_loops::runningSample<T, COMPLEX, STD>(input, sizeOf(rows) * sizeOf(cols),
-                                                       state.counter, state.sums, output);
-  });
-}
-
-template <class T>
-int runningFrameOf(const T* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,
-                   RunningState state, T* output) {
-  return chosenOnce(complex, fcn == stats_reference::STD_DEV, [&]<bool COMPLEX, bool STD>() {
-    return plain_loops::runningFrame<T, COMPLEX, STD>(input, sizeOf(rows), sizeOf(cols),
-                                                      state.counter, state.sums, output);
-  });
-}
-
 }  // namespace
 
-void nonRunning(const double* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,
-                double* output) {
-  nonRunningOf(input, rows, cols, complex, fcn, output);
-}
-void nonRunning(const float* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,
-                float* output) {
-  nonRunningOf(input, rows, cols, complex, fcn, output);
-}
-
-int runningSample(const double* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,
-                  RunningState state, double* output) {
-  return runningSampleOf(input, rows, cols, complex, fcn, state, output);
-}
-int runningSample(const float* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,
-                  RunningState state, float* output) {
-  return runningSampleOf(input, rows, cols, complex, fcn, state, output);
-}
-
-int runningFrame(const double* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,
-                 RunningState state, double* output) {
-  return runningFrameOf(input, rows, cols, complex, fcn, state, output);
-}
-int runningFrame(const float* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,
-                 RunningState state, float* output) {
-  return runningFrameOf(input, rows, cols, complex, fcn, state, output);
-}
+PLAIN_LOOPS_INTERFACE(nonRunningSideBySide)
 
 }  // namespace compiler_best

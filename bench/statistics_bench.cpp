@@ -1,6 +1,7 @@
-// The statistics of one output step: the block's routine beside the scalar
+// The statistics of one output step: the block's routine beside the plain
 // loop, the compiler's best, the read roofline and (running cases) the
-// traffic roofline and the Boost peer, on the same data. Names are
+// traffic roofline, the free divider and the Boost peer, and the kernels of
+// the processor's other paths, on the same data. Names are
 // IMPLEMENTATION/CASE; items are input samples.
 #include <benchmark/benchmark.h>
 
@@ -15,8 +16,7 @@
 #include "block/stats_kernels.h"
 #include "boost_peer.h"
 #include "case_list.h"
-#include "compiler_best.h"
-#include "stats_reference.h"
+#include "plain_peers.h"
 
 namespace bench {
 namespace {
@@ -94,7 +94,7 @@ std::vector<T> inputOf(const Case& c) {
   return std::vector<T>(values.begin(), values.end());
 }
 
-// The scalar loop and the compiler's best share their interface.
+// The plain loop and the compiler's best share their interface.
 template <class T>
 struct PlainLoops {
   void (*nonRunning)(const T*, int32_t, int32_t, bool, int32_t, T*);
@@ -128,10 +128,9 @@ void plainBench(benchmark::State& state, Case c, PlainLoops<T> loops) {
 }
 
 template <class T>
-void scalarBench(benchmark::State& state, Case c) {
-  plainBench<T>(
-      state, c,
-      {stats_reference::nonRunning, stats_reference::runningSample, stats_reference::runningFrame});
+void plainLoopBench(benchmark::State& state, Case c) {
+  plainBench<T>(state, c,
+                {plain_loop::nonRunning, plain_loop::runningSample, plain_loop::runningFrame});
 }
 
 template <class T>
@@ -231,7 +230,7 @@ void registerCase(const Case& c) {
     if (c.running() || c.rows > 1)
       benchmark::RegisterBenchmark((std::string(KERNEL_PATH_NAMES[path]) + "/" + name).c_str(),
                                    pathBench<T>, c, path);
-  benchmark::RegisterBenchmark(("scalar/" + name).c_str(), scalarBench<T>, c);
+  benchmark::RegisterBenchmark(("plain/" + name).c_str(), plainLoopBench<T>, c);
   benchmark::RegisterBenchmark(("best/" + name).c_str(), bestBench<T>, c);
   benchmark::RegisterBenchmark(("roofline/" + name).c_str(), rooflineBench<T>, c);
   if (c.running()) {

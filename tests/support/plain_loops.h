@@ -1,9 +1,10 @@
 // The block's statistics as the plain loops a user would write, straight
 // from the formulas, with the kind of input and the statistic chosen once
-// per call: the reference of the tests and the benchmark's scalar loop
-// (stats_reference.cpp, built as scalar code) and the benchmark's compiler's
-// best (bench/compiler_best.cpp, built for the machine with
-// auto-vectorisation on) are both these loops.
+// per call: the reference of the tests (stats_reference.cpp, built as
+// scalar code), the benchmark's plain loop (bench/plain_loop.cpp, built as
+// the project builds) and its compiler's best (bench/compiler_best.cpp,
+// built for the machine, non-running columns side by side) are all these
+// loops.
 //
 // Every operation is one rounded IEEE operation in the element type T, in
 // the order of the formulas:
@@ -193,5 +194,65 @@ inline auto chosenOnce(bool complex, bool stdDev, Loop loop) {
 
 }  // namespace
 }  // namespace plain_loops
+
+// The interface of stats_reference.h (nonRunning, runningSample and
+// runningFrame, each for double and float, with RunningState) in the
+// namespace where it is expanded: the running steps the loops above, the
+// non-running step NON_RUNNING<T, COMPLEX, STD_DEV>(input, rows, cols,
+// output), the kind of input and the statistic chosen once per call.
+#define PLAIN_LOOPS_INTERFACE(NON_RUNNING)                                                       \
+  namespace {                                                                                    \
+  template <class T>                                                                             \
+  void nonRunningOf(const T* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,       \
+                    T* output) {                                                                 \
+    plain_loops::chosenOnce(complex, fcn == stats_reference::STD_DEV, [&]<bool C, bool S>() {    \
+      NON_RUNNING<T, C, S>(input, plain_loops::sizeOf(rows), plain_loops::sizeOf(cols), output); \
+    });                                                                                          \
+  }                                                                                              \
+  template <class T>                                                                             \
+  int runningSampleOf(const T* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,     \
+                      RunningState state, T* output) {                                           \
+    return plain_loops::chosenOnce(                                                              \
+        complex, fcn == stats_reference::STD_DEV, [&]<bool C, bool S>() {                        \
+          return plain_loops::runningSample<T, C, S>(                                            \
+              input, plain_loops::sizeOf(rows) * plain_loops::sizeOf(cols), state.counter,       \
+              state.sums, output);                                                               \
+        });                                                                                      \
+  }                                                                                              \
+  template <class T>                                                                             \
+  int runningFrameOf(const T* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,      \
+                     RunningState state, T* output) {                                            \
+    return plain_loops::chosenOnce(                                                              \
+        complex, fcn == stats_reference::STD_DEV, [&]<bool C, bool S>() {                        \
+          return plain_loops::runningFrame<T, C, S>(input, plain_loops::sizeOf(rows),            \
+                                                    plain_loops::sizeOf(cols), state.counter,    \
+                                                    state.sums, output);                         \
+        });                                                                                      \
+  }                                                                                              \
+  }                                                                                              \
+  void nonRunning(const double* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,    \
+                  double* output) {                                                              \
+    nonRunningOf(input, rows, cols, complex, fcn, output);                                       \
+  }                                                                                              \
+  void nonRunning(const float* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,     \
+                  float* output) {                                                               \
+    nonRunningOf(input, rows, cols, complex, fcn, output);                                       \
+  }                                                                                              \
+  int runningSample(const double* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,  \
+                    RunningState state, double* output) {                                        \
+    return runningSampleOf(input, rows, cols, complex, fcn, state, output);                      \
+  }                                                                                              \
+  int runningSample(const float* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,   \
+                    RunningState state, float* output) {                                         \
+    return runningSampleOf(input, rows, cols, complex, fcn, state, output);                      \
+  }                                                                                              \
+  int runningFrame(const double* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,   \
+                   RunningState state, double* output) {                                         \
+    return runningFrameOf(input, rows, cols, complex, fcn, state, output);                       \
+  }                                                                                              \
+  int runningFrame(const float* input, int32_t rows, int32_t cols, bool complex, int32_t fcn,    \
+                   RunningState state, float* output) {                                          \
+    return runningFrameOf(input, rows, cols, complex, fcn, state, output);                       \
+  }
 
 #endif  // MELQUARVENT_TESTS_PLAIN_LOOPS_H
