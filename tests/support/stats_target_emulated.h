@@ -2,7 +2,8 @@
 // vectors, division and record shuffles (block/stats_target_wide.h, the
 // AVX-512 target's) with lane operations of portable code, lane by lane: the
 // ordered addition a loop of the baseline's in lane order, the fused
-// operations each lane's correctly rounded fused multiply-add, the sign mask
+// operations each lane's correctly rounded fused multiply-add (kept from the
+// compiler's folding), the sign mask
 // a loop, a shuffle by a table a loop over the table's lanes (each as the
 // two-vector permutes of AVX-512 take them). Every other operation is the
 // compiler's vector arithmetic, the same IEEE operation in every lane as on
@@ -21,6 +22,19 @@
 
 namespace {
 
+// A fused result as it was rounded: the compiler, which may fold the
+// negation of a fused multiply-add into its operands (turning a zero's sign),
+// sees through none.
+template <class T>
+inline T asRounded(T v) {
+#if defined(__x86_64__)
+  __asm__("" : "+x"(v));
+#else
+  __asm__("" : "+m"(v));
+#endif
+  return v;
+}
+
 template <class V>
 struct EmulatedLaneOps {
   static constexpr int L = LANES<V>;
@@ -33,12 +47,12 @@ struct EmulatedLaneOps {
   }
   static V mulSub(V a, V b, V c) {
     V r;
-    for (int i = 0; i < L; ++i) r[i] = std::fma(a[i], b[i], -c[i]);
+    for (int i = 0; i < L; ++i) r[i] = asRounded(std::fma(a[i], b[i], -c[i]));
     return r;
   }
   static V negMulAdd(V a, V b, V c) {
     V r;
-    for (int i = 0; i < L; ++i) r[i] = std::fma(-a[i], b[i], c[i]);
+    for (int i = 0; i < L; ++i) r[i] = asRounded(std::fma(-a[i], b[i], c[i]));
     return r;
   }
   static int signs(LaneBits<V> bits) {
