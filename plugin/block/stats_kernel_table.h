@@ -19,6 +19,11 @@ constexpr StatsKernels targetKernels(const char* name, bool (*runsHere)()) {
           kernelsOver<typename Target::Float, typename Target::FloatColumns, Division>()};
 }
 
+// The runsHere of a target of portable code.
+inline bool runsOnAnyProcessor() {
+  return true;
+}
+
 }  // namespace
 
 #endif  // MELQUARVENT_BLOCK_STATS_KERNEL_TABLE_H

@@ -5,11 +5,5 @@
 #include "block/stats_kernel_table.h"
 // clang-format on
 
-namespace {
-bool portableRunsHere() {
-  return true;
-}
-}  // namespace
-
 extern constinit const StatsKernels PORTABLE_STATS_KERNELS =
-    targetKernels<KernelTarget>("portable", portableRunsHere);
+    targetKernels<KernelTarget>("portable", runsOnAnyProcessor);

@@ -6,11 +6,5 @@
 #include "block/stats_kernel_table.h"
 // clang-format on
 
-namespace {
-bool emulatedRunsHere() {
-  return true;
-}
-}  // namespace
-
 extern constinit const StatsKernels EMULATED_STATS_KERNELS =
-    targetKernels<KernelTarget>("emulated", emulatedRunsHere);
+    targetKernels<KernelTarget>("emulated", runsOnAnyProcessor);
