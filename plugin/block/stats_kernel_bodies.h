@@ -15,10 +15,12 @@
 // stats_shared_division.h where the target has fused multiply-adds), and one
 // header per kernel family.
 //
-// A kernel's loop over vectors (a group of channels, a block of columns)
-// is flattened: everything it calls is inlined into it, so that its lanes
-// stay in registers however many kernels a source file builds (the
-// compiler's budget for inlining in a file runs out long before).
+// A kernel's loop over vectors (the groups of channels, the blocks of
+// columns, the quotients) is flattened: everything it calls is inlined into
+// it, so that its lanes stay in registers however many kernels a source file
+// builds (the compiler's budget for inlining in a file runs out long
+// before). A frame's block of columns is left to the compiler, which inlines
+// its rows' work and allocates its registers better on its own.
 #ifndef MELQUARVENT_BLOCK_STATS_KERNEL_BODIES_H
 #define MELQUARVENT_BLOCK_STATS_KERNEL_BODIES_H
 

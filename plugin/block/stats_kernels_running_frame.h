@@ -146,9 +146,8 @@ inline void emitFrameRows(const V (&spread)[LANES<V>], Counts& counts, Elem<V>* 
 // follows its sums; the second comes one pass later (emitFrameRows), the
 // same operations in the same order.
 template <class Channel, class V, class Counts>
-[[gnu::flatten]] inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y,
-                                               size_t rows, size_t begin, size_t end, bool restart,
-                                               Counts counts, int32_t fcn) {
+inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y, size_t rows,
+                              size_t begin, size_t end, bool restart, Counts counts, int32_t fcn) {
   using D = typename Counts::Divisor;
   constexpr int L = LANES<V>;
   constexpr size_t VALUES = Channel::VALUES;
