@@ -204,41 +204,56 @@ inline constexpr bool SMALL_FRAME_ROWS = R < LANES<V> &&
                                               LaneOps<V>::FIELDS_APART ||
                                           R * static_cast<int>(Channel::VALUES) == LANES<V>);
 
-// A whole frame of R rows in L columns, whose R x VALUES x L values lie one
-// after the other: loaded as vectors and taken apart into one vector per row
-// (and part), and the rows' statistics put back into vectors of the output's
-// order, with no value gathered or scattered; the same operations, in the
-// same order, as runningFrameBlock's.
-template <class Channel, class V, int R, class Counts>
-[[gnu::flatten]] inline void smallFrameBlock(const Elem<V>* u, double* record, Elem<V>* y,
+// A whole frame of R rows in B blocks of L columns, whose R x VALUES x L
+// values a block lie one after the other: loaded as vectors and taken apart
+// into one vector per row (and part), and the rows' statistics put back into
+// vectors of the output's order, with no value gathered or scattered; the
+// same operations, in the same order, as runningFrameBlock's. The blocks go
+// side by side, so that the divider has the rows of one while the other's
+// wait on their sums.
+template <class Channel, class V, int R, int B, class Counts>
+[[gnu::flatten]] inline void smallFrameBlock(const Elem<V>* u, double* data, Elem<V>* y,
                                              bool restart, Counts counts, int32_t fcn) {
   using D = typename Counts::Divisor;
-  V values[R * Channel::VALUES];
-  loadFields(u, values);
-  auto sums = Channel::template load<V>(record);
-  V out[R];
+  constexpr size_t L = LANES<V>;
+  constexpr size_t VALUES = Channel::VALUES;
+  V values[B][R * VALUES];
+  typename Channel::template Sums<V> sums[B];
+  for (int b = 0; b < B; ++b) {
+    loadFields(u + b * L * VALUES * R, values[b]);
+    sums[b] = Channel::template load<V>(data + b * L * Channel::FIELDS);
+  }
+  V out[B][R];
   for (int k = 0; k < R; ++k) {
-    addSample(sums, Channel::transposedSample(values, static_cast<size_t>(k)));
     D nMinus1;
     const D n = nextCount(counts, nMinus1);
-    // The first sample of each channel has no spread yet.
-    out[k] = restart && k == 0 ? V{} : statisticOf(varianceOf(sums, n, nMinus1), fcn);
+    for (int b = 0; b < B; ++b) {
+      addSample(sums[b], Channel::transposedSample(values[b], static_cast<size_t>(k)));
+      // The first sample of each channel has no spread yet.
+      out[b][k] = restart && k == 0 ? V{} : statisticOf(varianceOf(sums[b], n, nMinus1), fcn);
+    }
   }
-  storeFields(y, out);
-  Channel::store(record, sums);
+  for (int b = 0; b < B; ++b) {
+    storeFields(y + b * L * R, out[b]);
+    Channel::store(data + b * L * Channel::FIELDS, sums[b]);
+  }
 }
 
-// The blocks of a frame of R rows, if it is a small frame.
+// The blocks of a frame of R rows, if it is a small frame, two at a time.
 template <class Channel, class V, int R, class Counts>
 inline bool smallFrameBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t rows, size_t blocks,
                              bool restart, Counts counts, int32_t fcn) {
   if constexpr (SMALL_FRAME_ROWS<Channel, V, R>) {
     if (rows != static_cast<size_t>(R)) return false;
     constexpr size_t L = LANES<V>;
-    for (size_t b = 0; b < blocks; ++b)
-      smallFrameBlock<Channel, V, R>(u + b * L * Channel::VALUES * R,
-                                     data + b * L * Channel::FIELDS, y + b * L * R, restart, counts,
-                                     fcn);
+    constexpr size_t VALUES = Channel::VALUES;
+    size_t b = 0;
+    for (; b + 2 <= blocks; b += 2)
+      smallFrameBlock<Channel, V, R, 2>(u + b * L * VALUES * R, data + b * L * Channel::FIELDS,
+                                        y + b * L * R, restart, counts, fcn);
+    if (b < blocks)
+      smallFrameBlock<Channel, V, R, 1>(u + b * L * VALUES * R, data + b * L * Channel::FIELDS,
+                                        y + b * L * R, restart, counts, fcn);
     return true;
   }
   return false;
