@@ -223,6 +223,9 @@ const FrameShape FRAME_SHAPES[] = {
      FrameValues::Ordinary},
     {"ExtremeColumns", 61, 40, {0u, 9u}, FrameValues::Extreme},
     {"TallExtremeColumns", 600, 40, {0u, 1000u}, FrameValues::Extreme},
+    // Frames of fewer rows than lanes, taken apart as interleaved fields.
+    {"TwoRowsOfExtremeColumns", 2, 40, {0u, 9u}, FrameValues::Extreme},
+    {"ThreeRowsOfExtremeColumns", 3, 40, {0u, 9u}, FrameValues::Extreme},
     // One row after the first is a sample-based step: runs of channels whose
     // spreads all qualify for the fused quotient and runs with some that do
     // not.
