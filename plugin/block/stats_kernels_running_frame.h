@@ -268,11 +268,6 @@ inline void runningFrameBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_
   constexpr size_t L = LANES<V>;
   const size_t stride = Channel::VALUES * rows;
   const bool restart = entry == 0 && begin == 0;
-  if (begin == 0 && end == rows && rows < L &&
-      (smallFrameBlocks<Channel, V, 2>(u, data, y, rows, blocks, restart, counts, fcn) ||
-       smallFrameBlocks<Channel, V, 3>(u, data, y, rows, blocks, restart, counts, fcn) ||
-       smallFrameBlocks<Channel, V, 4>(u, data, y, rows, blocks, restart, counts, fcn)))
-    return;
   for (size_t b = 0; b < blocks; ++b)
     runningFrameBlock<Channel, V>(u + b * L * stride, data + b * L * Channel::FIELDS,
                                   y + b * L * rows, rows, begin, end, restart, counts, fcn);
@@ -336,6 +331,35 @@ void runningFrameAllBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t ro
 
 // The column blocks in vectors V; a frame of one row after the first
 // sample is one sample-based step in every column, in vectors SampleV.
+// A frame of fewer rows than lanes, if it is a small frame: its blocks, with
+// the divisors that runningFrameAllBlocks would take for it. Apart from the
+// taller frames' loops, so that their code stays as it is without it.
+template <class Channel, class V, class Division, class Counts>
+inline bool smallFrameRows(const Elem<V>* u, double* data, Elem<V>* y, size_t rows, size_t blocks,
+                           bool restart, Counts counts, int32_t fcn) {
+  return smallFrameBlocks<Channel, V, 2>(u, data, y, rows, blocks, restart, counts, fcn) ||
+         smallFrameBlocks<Channel, V, 3>(u, data, y, rows, blocks, restart, counts, fcn) ||
+         smallFrameBlocks<Channel, V, 4>(u, data, y, rows, blocks, restart, counts, fcn);
+}
+template <class Channel, class V, class Division>
+bool smallFrame(const Elem<V>* u, double* data, Elem<V>* y, size_t rows, size_t blocks,
+                uint32_t entry, int32_t fcn) {
+  using T = Elem<V>;
+  if (rows >= static_cast<size_t>(LANES<V>)) return false;
+  const bool restart = entry == 0;
+  if constexpr (!std::is_same_v<Division, TrueDivision>) {
+    if (sharesFrameDivisors<T>(blocks, fcn) &&
+        Division::template covers<T>(entry + static_cast<uint32_t>(rows))) {
+      CountTable<V> table;
+      fillCountTable(table, entry, rows + 1);
+      return smallFrameRows<Channel, V, Division>(u, data, y, rows, blocks, restart,
+                                                  tableCountsFrom<V, Division>(table), fcn);
+    }
+  }
+  return smallFrameRows<Channel, V, Division>(u, data, y, rows, blocks, restart,
+                                              countsFrom<V>(entry + 1u), fcn);
+}
+
 template <class Channel, class V, class SampleV, class Division = TrueDivision>
 void runningFrame(const Elem<V>* u, double* data, Elem<V>* y, int32_t rows, int32_t cols,
                   uint32_t entry, int32_t fcn) {
@@ -348,8 +372,9 @@ void runningFrame(const Elem<V>* u, double* data, Elem<V>* y, int32_t rows, int3
   const size_t r = rows > 0 ? static_cast<size_t>(rows) : 0;
   const size_t stride = Channel::VALUES * r;
   const int32_t blocks = cols > 0 ? cols / L : 0;
-  runningFrameAllBlocks<Channel, V, Division>(u, data, y, r, static_cast<size_t>(blocks), entry,
-                                              fcn);
+  if (!smallFrame<Channel, V, Division>(u, data, y, r, static_cast<size_t>(blocks), entry, fcn))
+    runningFrameAllBlocks<Channel, V, Division>(u, data, y, r, static_cast<size_t>(blocks), entry,
+                                                fcn);
   for (int32_t j = blocks * L; j < cols; ++j) {
     double* record = data + j * Channel::FIELDS;
     const T* column = u + j * stride;
