@@ -44,9 +44,19 @@ template <class Channel, class SampleV, class ColumnV>
 void step(const Elem<SampleV>* u, double* sums, Elem<SampleV>* y, FreeStep s) {
   using T = Elem<SampleV>;
   const int32_t fcn = s.stdDev ? FCN_STD_DEV : FCN_VARIANCE;
-  if (s.rows > 1)
-    return runningFrameSharedBlocks<Channel, ColumnV, FreeDivision>(
-        u, sums, y, s.rows, s.channels / LANES<ColumnV>, ENTRY, fcn);
+  if (s.rows > 1) {
+    const size_t blocks = s.channels / LANES<ColumnV>;
+    // A frame of fewer rows than lanes as the block takes it.
+    if (s.rows < static_cast<size_t>(LANES<ColumnV>)) {
+      CountTable<ColumnV> table;
+      fillCountTable(table, ENTRY, s.rows + 1);
+      if (smallFrameRows<Channel, ColumnV>(u, sums, y, s.rows, blocks, false,
+                                           tableCountsFrom<ColumnV, FreeDivision>(table), fcn))
+        return;
+    }
+    return runningFrameSharedBlocks<Channel, ColumnV, FreeDivision>(u, sums, y, s.rows, blocks,
+                                                                    ENTRY, fcn);
+  }
   const auto n = FreeDivision::divisor(splat<SampleV>(countAs<T>(ENTRY + 1)));
   const auto nMinus1 = FreeDivision::divisor(splat<SampleV>(countAs<T>(ENTRY)));
   if (s.stdDev)

@@ -329,18 +329,17 @@ void runningFrameAllBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t ro
   runningFrameTrueBlocks<Channel, V>(u, data, y, rows, blocks, 0, rows, entry, fcn);
 }
 
-// The column blocks in vectors V; a frame of one row after the first
-// sample is one sample-based step in every column, in vectors SampleV.
 // A frame of fewer rows than lanes, if it is a small frame: its blocks, with
 // the divisors that runningFrameAllBlocks would take for it. Apart from the
 // taller frames' loops, so that their code stays as it is without it.
-template <class Channel, class V, class Division, class Counts>
+template <class Channel, class V, class Counts>
 inline bool smallFrameRows(const Elem<V>* u, double* data, Elem<V>* y, size_t rows, size_t blocks,
                            bool restart, Counts counts, int32_t fcn) {
   return smallFrameBlocks<Channel, V, 2>(u, data, y, rows, blocks, restart, counts, fcn) ||
          smallFrameBlocks<Channel, V, 3>(u, data, y, rows, blocks, restart, counts, fcn) ||
          smallFrameBlocks<Channel, V, 4>(u, data, y, rows, blocks, restart, counts, fcn);
 }
+
 template <class Channel, class V, class Division>
 bool smallFrame(const Elem<V>* u, double* data, Elem<V>* y, size_t rows, size_t blocks,
                 uint32_t entry, int32_t fcn) {
@@ -352,14 +351,16 @@ bool smallFrame(const Elem<V>* u, double* data, Elem<V>* y, size_t rows, size_t 
         Division::template covers<T>(entry + static_cast<uint32_t>(rows))) {
       CountTable<V> table;
       fillCountTable(table, entry, rows + 1);
-      return smallFrameRows<Channel, V, Division>(u, data, y, rows, blocks, restart,
-                                                  tableCountsFrom<V, Division>(table), fcn);
+      return smallFrameRows<Channel, V>(u, data, y, rows, blocks, restart,
+                                        tableCountsFrom<V, Division>(table), fcn);
     }
   }
-  return smallFrameRows<Channel, V, Division>(u, data, y, rows, blocks, restart,
-                                              countsFrom<V>(entry + 1u), fcn);
+  return smallFrameRows<Channel, V>(u, data, y, rows, blocks, restart, countsFrom<V>(entry + 1u),
+                                    fcn);
 }
 
+// The column blocks in vectors V; a frame of one row after the first
+// sample is one sample-based step in every column, in vectors SampleV.
 template <class Channel, class V, class SampleV, class Division = TrueDivision>
 void runningFrame(const Elem<V>* u, double* data, Elem<V>* y, int32_t rows, int32_t cols,
                   uint32_t entry, int32_t fcn) {
