@@ -5,8 +5,8 @@
 //   - the traffic roofline (running cases): the memory traffic of a step in
 //     one pass in the block's order (input read, sums read and written back,
 //     outputs written), with one vector operation per vector moved;
-//   - the compiler's best (compiler_best.h) and the scalar loop
-//     (stats_reference.h): the formulas as plain loops;
+//   - the plain loop and the compiler's best (plain_peers.h): the formulas
+//     as plain loops;
 //   - the free divider (running cases): the block's own kernels with a
 //     multiplication in place of every division by a count;
 //   - the peer: a Boost.Accumulators variance accumulator per channel.

@@ -1,6 +1,6 @@
-// The free divider's step over a vector type V, for the source file of each
-// kernel target to instantiate under its target (bench/free_divider.cpp):
-// the block's running kernels with every division by a count replaced by a
+// The free divider's step, for the benchmark's probes of each kernel target
+// to instantiate under the target (bench/target_probes.cpp.in): the block's
+// running kernels with every division by a count replaced by a
 // multiplication by the count's reciprocal.
 #ifndef MELQUARVENT_BENCH_FREE_DIVIDER_STEP_H
 #define MELQUARVENT_BENCH_FREE_DIVIDER_STEP_H
@@ -38,29 +38,40 @@ struct FreeDivision {
 // Any count of an ongoing run: the time does not depend on it.
 constexpr uint32_t ENTRY = 1000;
 
-template <class Channel, class V>
-void step(const Elem<V>* u, double* sums, Elem<V>* y, FreeStep s) {
-  using T = Elem<V>;
-  constexpr size_t L = LANES<V>;
+// A sample-based step in vectors SampleV, a frame in vectors ColumnV, as
+// the block's kernels take them.
+template <class Channel, class SampleV, class ColumnV>
+void step(const Elem<SampleV>* u, double* sums, Elem<SampleV>* y, FreeStep s) {
+  using T = Elem<SampleV>;
   const int32_t fcn = s.stdDev ? FCN_STD_DEV : FCN_VARIANCE;
-  if (s.rows > 1)
-    return runningFrameSharedBlocks<Channel, V, FreeDivision>(u, sums, y, s.rows, s.channels / L,
-                                                              ENTRY, fcn);
-  const auto n = FreeDivision::divisor(splat<V>(countAs<T>(ENTRY + 1)));
-  const auto nMinus1 = FreeDivision::divisor(splat<V>(countAs<T>(ENTRY)));
+  if (s.rows > 1) {
+    const size_t blocks = s.channels / LANES<ColumnV>;
+    // A frame of fewer rows than lanes as the block takes it.
+    if (s.rows < static_cast<size_t>(LANES<ColumnV>)) {
+      CountTable<ColumnV> table;
+      fillCountTable(table, ENTRY, s.rows + 1);
+      if (smallFrameRows<Channel, ColumnV>(u, sums, y, s.rows, blocks, false,
+                                           tableCountsFrom<ColumnV, FreeDivision>(table), fcn))
+        return;
+    }
+    return runningFrameSharedBlocks<Channel, ColumnV, FreeDivision>(u, sums, y, s.rows, blocks,
+                                                                    ENTRY, fcn);
+  }
+  const auto n = FreeDivision::divisor(splat<SampleV>(countAs<T>(ENTRY + 1)));
+  const auto nMinus1 = FreeDivision::divisor(splat<SampleV>(countAs<T>(ENTRY)));
   if (s.stdDev)
-    runningSampleGroups<Channel, V, true>(u, sums, y, s.channels, n, nMinus1);
+    runningSampleGroups<Channel, SampleV, true>(u, sums, y, s.channels, n, nMinus1);
   else
-    runningSampleGroups<Channel, V, false>(u, sums, y, s.channels, n, nMinus1);
+    runningSampleGroups<Channel, SampleV, false>(u, sums, y, s.channels, n, nMinus1);
 }
 
 // The step of either channel kind.
-template <class V>
-void freeStep(const Elem<V>* u, double* sums, Elem<V>* y, FreeStep s) {
+template <class SampleV, class ColumnV>
+void freeStep(const Elem<SampleV>* u, double* sums, Elem<SampleV>* y, FreeStep s) {
   if (s.complex)
-    step<ComplexChannel, V>(u, sums, y, s);
+    step<ComplexChannel, SampleV, ColumnV>(u, sums, y, s);
   else
-    step<RealChannel, V>(u, sums, y, s);
+    step<RealChannel, SampleV, ColumnV>(u, sums, y, s);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The statistics of one output step: the block's routine beside the scalar
+// The statistics of one output step: the block's routine beside the plain
 // loop, the compiler's best, the read roofline and (running cases) the
-// traffic roofline and the Boost peer, on the same data. Names are
+// traffic roofline, the free divider and the Boost peer, and the kernels of
+// the processor's other paths, on the same data. Names are
 // IMPLEMENTATION/CASE; items are input samples.
 #include <benchmark/benchmark.h>
 
@@ -15,8 +16,7 @@
 #include "block/stats_kernels.h"
 #include "boost_peer.h"
 #include "case_list.h"
-#include "compiler_best.h"
-#include "stats_reference.h"
+#include "plain_peers.h"
 
 namespace bench {
 namespace {
@@ -94,7 +94,7 @@ std::vector<T> inputOf(const Case& c) {
   return std::vector<T>(values.begin(), values.end());
 }
 
-// The scalar loop and the compiler's best share their interface.
+// The plain loop and the compiler's best share their interface.
 template <class T>
 struct PlainLoops {
   void (*nonRunning)(const T*, int32_t, int32_t, bool, int32_t, T*);
@@ -128,10 +128,9 @@ void plainBench(benchmark::State& state, Case c, PlainLoops<T> loops) {
 }
 
 template <class T>
-void scalarBench(benchmark::State& state, Case c) {
-  plainBench<T>(
-      state, c,
-      {stats_reference::nonRunning, stats_reference::runningSample, stats_reference::runningFrame});
+void plainLoopBench(benchmark::State& state, Case c) {
+  plainBench<T>(state, c,
+                {plain_loop::nonRunning, plain_loop::runningSample, plain_loop::runningFrame});
 }
 
 template <class T>
@@ -210,25 +209,40 @@ void boostBench(benchmark::State& state, Case c) {
   state.SetItemsProcessed(state.iterations() * c.samples());
 }
 
+// The paths of the plug-in that this processor runs, but for the block's.
+std::vector<KernelPath> otherPaths() {
+  std::vector<KernelPath> paths;
+  for (int32_t path = 0; path < KERNEL_PATH_COUNT; ++path) {
+    const StatsKernels* kernels = statsKernelsFor(static_cast<KernelPath>(path));
+    if (kernels != nullptr && kernels != &widestStatsKernels())
+      paths.push_back(static_cast<KernelPath>(path));
+  }
+  return paths;
+}
+
 template <class T>
 void registerCase(const Case& c) {
   const std::string name = caseName(c);
   benchmark::RegisterBenchmark(("block/" + name).c_str(), blockBench<T>, c);
-  // The AVX2 kernels where the block runs wider ones (non-running inputs of
-  // one row have no kernel).
-  if (&widestStatsKernels() != statsKernelsFor(KERNEL_PATH_AVX2) &&
-      statsKernelsFor(KERNEL_PATH_AVX2) != nullptr && (c.running() || c.rows > 1))
-    benchmark::RegisterBenchmark(("avx2/" + name).c_str(), pathBench<T>, c, KERNEL_PATH_AVX2);
-  benchmark::RegisterBenchmark(("scalar/" + name).c_str(), scalarBench<T>, c);
+  // The kernels of every other path the processor runs, named by their
+  // target (non-running inputs of one row have no kernel).
+  for (KernelPath path : otherPaths())
+    if (c.running() || c.rows > 1)
+      benchmark::RegisterBenchmark((std::string(KERNEL_PATH_NAMES[path]) + "/" + name).c_str(),
+                                   pathBench<T>, c, path);
+  benchmark::RegisterBenchmark(("plain/" + name).c_str(), plainLoopBench<T>, c);
   benchmark::RegisterBenchmark(("best/" + name).c_str(), bestBench<T>, c);
   benchmark::RegisterBenchmark(("roofline/" + name).c_str(), rooflineBench<T>, c);
   if (c.running()) {
     benchmark::RegisterBenchmark(("traffic/" + name).c_str(), trafficBench<T>, c);
     benchmark::RegisterBenchmark(("boost/" + name).c_str(), boostBench<T>, c);
   }
-  // Steps of whole vectors of channels only (eight channels, the widest
-  // vectors of any path): the free divider leaves a remainder alone.
-  if (c.running() && channelsOf(c) % 8 == 0)
+  // Steps of whole vectors of channels only (of the block's path): the free
+  // divider leaves a remainder alone.
+  const StatsKernelsOf<T>& widest = kernelsOf<T>(widestStatsKernels());
+  const auto lanes =
+      static_cast<size_t>(c.mode == Mode::RunningFrame ? widest.columnLanes : widest.sampleLanes);
+  if (c.running() && channelsOf(c) % lanes == 0)
     benchmark::RegisterBenchmark(("nodiv/" + name).c_str(), freeDividerBench<T>, c);
 }
 
@@ -249,6 +263,21 @@ void describeMachine() {
     }
   }
   benchmark::AddCustomContext("kernel_path", widestStatsKernels().name);
+  // The lanes of each path's vectors: doubles, and floats of the sample-based
+  // kernels and of those that transpose ("avx2:4,8,8 portable:2,4,4").
+  std::string lanes, others;
+  for (int32_t path = 0; path < KERNEL_PATH_COUNT; ++path) {
+    const StatsKernels* kernels = statsKernelsFor(static_cast<KernelPath>(path));
+    if (kernels == nullptr) continue;
+    lanes += std::string(lanes.empty() ? "" : " ") + kernels->name + ":" +
+             std::to_string(kernels->f64.sampleLanes) + "," +
+             std::to_string(kernels->f32.sampleLanes) + "," +
+             std::to_string(kernels->f32.columnLanes);
+  }
+  for (KernelPath path : otherPaths())
+    others += std::string(others.empty() ? "" : " ") + KERNEL_PATH_NAMES[path];
+  benchmark::AddCustomContext("kernel_lanes", lanes);
+  benchmark::AddCustomContext("other_kernel_paths", others);
 }
 
 int registerAll() {

@@ -1,10 +1,11 @@
-// The running kernels divide by a count that every channel of a step shares.
-// On every kernel path the quotient must be the true division's, bit for
-// bit, NaN payloads and signed zeros included: near-midpoint quotients of
-// every divisor up to a bound (100000, or MELQUARVENT_DIVISION_DIVISORS) and
-// of random divisors, the special dividends, and random lanes of mixed data
-// (2^20, or MELQUARVENT_DIVISION_LANES; scripts/run-division-differential
-// runs 10^9).
+// The running kernels divide by a count that every channel of a step shares:
+// a standard deviation both its quotients, a variance its first. On every
+// kernel path, for either statistic, the quotient must be the true
+// division's, bit for bit, NaN payloads and signed zeros included:
+// near-midpoint quotients of every divisor up to a bound (100000, or
+// MELQUARVENT_DIVISION_DIVISORS) and of random divisors, the special
+// dividends, and random lanes of mixed data (2^20, or
+// MELQUARVENT_DIVISION_LANES; scripts/run-division-differential runs 10^9).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -20,24 +21,35 @@
 #include <string>
 #include <vector>
 
+#include "block/params.h"
 #include "block/stats_kernels.h"
+#include "kernel_paths.h"
 
 namespace {
 
+// A path, a precision, and the statistic whose quotients by a step's count
+// are divided: a standard deviation's, or a variance's first.
 struct DivisionCase {
   KernelPath path;
   bool single;
+  int32_t fcn;
 };
 
 std::string caseName(const DivisionCase& c) {
-  return std::string(c.path == KERNEL_PATH_AVX512 ? "Avx512"
-                     : c.path == KERNEL_PATH_AVX2 ? "Avx2"
-                                                  : "Portable") +
-         (c.single ? "Single" : "Double");
+  return stats_test::pathTestName(c.path) + (c.single ? "Single" : "Double") +
+         (c.fcn == FCN_STD_DEV ? "StdDev" : "Variance");
 }
 
 void PrintTo(const DivisionCase& c, std::ostream* out) {
   *out << caseName(c);
+}
+
+std::vector<DivisionCase> allCases() {
+  std::vector<DivisionCase> cases;
+  for (KernelPath path : stats_test::everyKernelPath())
+    for (bool single : {false, true})
+      for (int32_t fcn : {FCN_VARIANCE, FCN_STD_DEV}) cases.push_back({path, single, fcn});
+  return cases;
 }
 
 using Random = std::mt19937_64;
@@ -58,9 +70,9 @@ std::string hexOf(T value) {
 // The kernel's quotients a[i] / b against the true division, bit for bit.
 template <class T>
 testing::AssertionResult matchesDivision(const StatsKernelsOf<T>& kernels, const std::vector<T>& a,
-                                         uint32_t b) {
+                                         uint32_t b, int32_t fcn) {
   std::vector<T> q(a.size());
-  kernels.sharedQuotients(a.data(), b, q.data(), a.size());
+  kernels.sharedQuotients(a.data(), b, q.data(), a.size(), fcn);
   for (size_t i = 0; i < a.size(); ++i) {
     const T expected = a[i] / static_cast<T>(b);
     if (std::bit_cast<BitsOf<T>>(q[i]) != std::bit_cast<BitsOf<T>>(expected))
@@ -210,15 +222,20 @@ uint64_t countFromEnvironment(const char* name, uint64_t otherwise) {
 class SharedDivision : public testing::TestWithParam<DivisionCase> {
  protected:
   void SetUp() override {
-    kernels_ = statsKernelsFor(GetParam().path);
+    kernels_ = stats_test::testKernelsFor(GetParam().path);
     if (kernels_ == nullptr) GTEST_SKIP() << caseName(GetParam()) << ": this processor lacks it";
+  }
+
+  template <class T>
+  testing::AssertionResult matches(const std::vector<T>& a, uint32_t b) {
+    return matchesDivision(kernelsOf<T>(*kernels_), a, b, GetParam().fcn);
   }
 
   template <class T>
   void everyDivisorUpTo(uint32_t last) {
     Random random(last);
     for (uint32_t b = 1; b <= last; ++b) {
-      ASSERT_TRUE(matchesDivision(kernelsOf<T>(*kernels_), nearMidpointDividends<T>(b, random), b));
+      ASSERT_TRUE(matches(nearMidpointDividends<T>(b, random), b));
     }
   }
 
@@ -227,20 +244,21 @@ class SharedDivision : public testing::TestWithParam<DivisionCase> {
     Random random(count);
     for (size_t i = 0; i < count; ++i) {
       const uint32_t b = randomDivisor(random, sizeof(T) == 4);
-      ASSERT_TRUE(matchesDivision(kernelsOf<T>(*kernels_), nearMidpointDividends<T>(b, random), b));
+      ASSERT_TRUE(matches(nearMidpointDividends<T>(b, random), b));
     }
   }
 
-  // Each special in every lane of a vector of ordinary dividends.
+  // Each special in every lane of a vector of ordinary dividends (the widest
+  // vectors hold sixteen).
   template <class T>
   void specials() {
-    constexpr size_t WIDTH = 8;
+    constexpr size_t WIDTH = 16;
     const uint32_t divisors[] = {1, 2, 3, 7, 99991, (1u << 24) - 1, 1u << 24, 4294967295u};
     for (T special : specialDividends<T>()) {
       for (size_t lane = 0; lane < WIDTH; ++lane) {
         std::vector<T> a(WIDTH, T(1.5));
         a[lane] = special;
-        for (uint32_t b : divisors) ASSERT_TRUE(matchesDivision(kernelsOf<T>(*kernels_), a, b));
+        for (uint32_t b : divisors) ASSERT_TRUE(matches(a, b));
       }
     }
   }
@@ -252,8 +270,7 @@ class SharedDivision : public testing::TestWithParam<DivisionCase> {
     std::vector<T> a(BATCH);
     for (size_t done = 0; done < lanes; done += BATCH) {
       for (T& v : a) v = mixedDividend<T>(random);
-      ASSERT_TRUE(
-          matchesDivision(kernelsOf<T>(*kernels_), a, randomDivisor(random, sizeof(T) == 4)));
+      ASSERT_TRUE(matches(a, randomDivisor(random, sizeof(T) == 4)));
     }
   }
 
@@ -288,12 +305,9 @@ TEST_P(SharedDivision, RandomLanesOfMixedData) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Division, SharedDivision,
-    testing::Values(DivisionCase{KERNEL_PATH_PORTABLE, false},
-                    DivisionCase{KERNEL_PATH_PORTABLE, true}, DivisionCase{KERNEL_PATH_AVX2, false},
-                    DivisionCase{KERNEL_PATH_AVX2, true}, DivisionCase{KERNEL_PATH_AVX512, false},
-                    DivisionCase{KERNEL_PATH_AVX512, true}),
-    [](const testing::TestParamInfo<DivisionCase>& p) { return caseName(p.param); });
+INSTANTIATE_TEST_SUITE_P(Division, SharedDivision, testing::ValuesIn(allCases()),
+                         [](const testing::TestParamInfo<DivisionCase>& p) {
+                           return caseName(p.param);
+                         });
 
 }  // namespace

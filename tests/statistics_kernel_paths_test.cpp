@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "block/params.h"
+#include "block/stats_kernel_targets.h"
 #include "block/stats_kernels.h"
+#include "kernel_paths.h"
 #include "mixed_values.h"
 #include "statistics_nan_payloads.h"
 #include "stats_block.h"
@@ -28,6 +30,7 @@ namespace {
 
 using stats_test::hexText;
 using stats_test::sameValue;
+using stats_test::testKernelsFor;
 
 enum class Routine { NonRunning, RunningSample, RunningFrame };
 
@@ -51,22 +54,10 @@ struct PathCase {
   int32_t fcn;
 };
 
-const KernelPath PATHS[] = {KERNEL_PATH_PORTABLE, KERNEL_PATH_AVX2, KERNEL_PATH_AVX512};
-
-const char* pathName(KernelPath path) {
-  switch (path) {
-    case KERNEL_PATH_AVX2:
-      return "Avx2";
-    case KERNEL_PATH_AVX512:
-      return "Avx512";
-    default:
-      return "Portable";
-  }
-}
-
 std::string caseName(const PathCase& c) {
-  return std::string(pathName(c.path)) + routineName(c.routine) + (c.single ? "Single" : "Double") +
-         (c.complex ? "Complex" : "Real") + (c.fcn == FCN_STD_DEV ? "StdDev" : "Variance");
+  return stats_test::pathTestName(c.path) + routineName(c.routine) +
+         (c.single ? "Single" : "Double") + (c.complex ? "Complex" : "Real") +
+         (c.fcn == FCN_STD_DEV ? "StdDev" : "Variance");
 }
 
 void PrintTo(const PathCase& c, std::ostream* out) {
@@ -75,7 +66,7 @@ void PrintTo(const PathCase& c, std::ostream* out) {
 
 std::vector<PathCase> allCases() {
   std::vector<PathCase> cases;
-  for (KernelPath path : PATHS)
+  for (KernelPath path : stats_test::everyKernelPath())
     for (Routine routine : {Routine::NonRunning, Routine::RunningSample, Routine::RunningFrame})
       for (bool single : {false, true})
         for (bool complex : {false, true})
@@ -85,9 +76,9 @@ std::vector<PathCase> allCases() {
 }
 
 // Rows and columns around every block width the kernels use (2, 4 and 8
-// lanes or columns), so that whole blocks, part blocks and leftovers occur;
-// their products, the sample-based channel counts, leave every remainder of
-// eight lanes.
+// lanes or columns), so that whole blocks, part blocks and leftovers occur,
+// and frames of fewer rows than lanes; their products, the sample-based
+// channel counts, leave every remainder of sixteen lanes.
 const int32_t SIZES[] = {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 15, 16, 17, 23};
 
 using Random = std::mt19937;
@@ -179,7 +170,7 @@ void KernelPaths::checkShape(const StatsKernelsOf<T>& kernels, Random& random, i
 
 TEST_P(KernelPaths, MatchTheReferenceBitForBitOnEveryShape) {
   const PathCase& c = GetParam();
-  const StatsKernels* kernels = statsKernelsFor(c.path);
+  const StatsKernels* kernels = testKernelsFor(c.path);
   if (kernels == nullptr) GTEST_SKIP() << caseName(c) << ": this processor lacks the path";
   Random random(static_cast<Random::result_type>(c.path * 1000 + static_cast<int>(c.routine) * 100 +
                                                  c.single * 8 + c.complex * 2 + c.fcn));
@@ -232,6 +223,9 @@ const FrameShape FRAME_SHAPES[] = {
      FrameValues::Ordinary},
     {"ExtremeColumns", 61, 40, {0u, 9u}, FrameValues::Extreme},
     {"TallExtremeColumns", 600, 40, {0u, 1000u}, FrameValues::Extreme},
+    // Frames of fewer rows than lanes, taken apart as interleaved fields.
+    {"TwoRowsOfExtremeColumns", 2, 40, {0u, 9u}, FrameValues::Extreme},
+    {"ThreeRowsOfExtremeColumns", 3, 40, {0u, 9u}, FrameValues::Extreme},
     // One row after the first is a sample-based step: runs of channels whose
     // spreads all qualify for the fused quotient and runs with some that do
     // not.
@@ -349,7 +343,7 @@ void FramePaths::checkFrame(const StatsKernelsOf<T>& kernels, Random& random) {
 
 TEST_P(FramePaths, MatchTheReferenceBitForBit) {
   const PathCase& c = std::get<0>(GetParam());
-  const StatsKernels* kernels = statsKernelsFor(c.path);
+  const StatsKernels* kernels = testKernelsFor(c.path);
   if (kernels == nullptr) GTEST_SKIP() << caseName(c) << ": this processor lacks the path";
   Random random(static_cast<Random::result_type>(std::get<1>(GetParam()).rows * 7 + c.single * 8 +
                                                  c.complex * 2 + c.fcn));
@@ -476,15 +470,16 @@ void PathPairs::checkPairs(Random& random, int32_t rows, int32_t cols) {
   for (uint32_t entry : entries) {
     const std::vector<double> start = entry == 0 ? std::vector<double>(sums.size(), 0.0) : sums;
     std::vector<std::pair<KernelPath, PathResult<T>>> results;
-    for (KernelPath path : PATHS)
-      if (const StatsKernels* kernels = statsKernelsFor(path))
+    for (KernelPath path : stats_test::everyKernelPath())
+      if (const StatsKernels* kernels = testKernelsFor(path))
         results.emplace_back(path, runPath(kernelsOf<T>(*kernels), c, u, start, rows, cols, entry));
     for (size_t i = 0; i < results.size(); ++i) {
       for (size_t j = i + 1; j < results.size(); ++j) {
         const std::string label = pairCaseName(c) + " " + std::to_string(rows) + " x " +
                                   std::to_string(cols) + ", count on entry " +
-                                  std::to_string(entry) + ": " + pathName(results[i].first) +
-                                  " against " + pathName(results[j].first);
+                                  std::to_string(entry) + ": " +
+                                  stats_test::pathTestName(results[i].first) + " against " +
+                                  stats_test::pathTestName(results[j].first);
         expectSameBits(results[i].second.y, results[j].second.y, label, "y");
         expectSameBits(results[i].second.sums, results[j].second.sums, label, "StdVarData");
       }
@@ -493,8 +488,6 @@ void PathPairs::checkPairs(Random& random, int32_t rows, int32_t cols) {
 }
 
 TEST_P(PathPairs, GiveTheSameBitsNanPayloadsAndSignsIncluded) {
-  if (statsKernelsFor(KERNEL_PATH_AVX2) == nullptr)
-    GTEST_SKIP() << "this processor runs the portable path alone";
   const PairCase& c = GetParam();
   Random random(static_cast<Random::result_type>(static_cast<int>(c.routine) * 100 + c.single * 8 +
                                                  c.complex * 2 + c.fcn));
@@ -512,10 +505,12 @@ INSTANTIATE_TEST_SUITE_P(Statistics, PathPairs, testing::ValuesIn(pairCases()),
                            return pairCaseName(p.param);
                          });
 
+// The widest of the plug-in's paths that this processor runs: the first of
+// the table that it has.
 const StatsKernels* widestAvailable() {
-  for (KernelPath path : {KERNEL_PATH_AVX512, KERNEL_PATH_AVX2})
+  for (KernelPath path : stats_test::everyKernelPath())
     if (const StatsKernels* kernels = statsKernelsFor(path)) return kernels;
-  return statsKernelsFor(KERNEL_PATH_PORTABLE);
+  return nullptr;
 }
 
 // The output step uses the widest path the processor has.
@@ -525,6 +520,16 @@ TEST(KernelPaths, TheStepUsesTheWidestPathTheProcessorRuns) {
 
 TEST(KernelPaths, UnknownPathHasNoKernels) {
   EXPECT_EQ(statsKernelsFor(KERNEL_PATH_COUNT), nullptr);
+  EXPECT_EQ(testKernelsFor(KERNEL_PATH_COUNT), nullptr);
+}
+
+// The tests' own targets run on any processor, and are not the plug-in's.
+TEST(KernelPaths, ThePlugInHasNoTestTarget) {
+#define EXPECT_TEST_TARGET(name, NAME)                              \
+  EXPECT_EQ(statsKernelsFor(KERNEL_PATH_##NAME), nullptr) << #name; \
+  EXPECT_NE(testKernelsFor(KERNEL_PATH_##NAME), nullptr) << #name;
+  MELQUARVENT_TEST_KERNEL_TARGETS(EXPECT_TEST_TARGET)
+#undef EXPECT_TEST_TARGET
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "bench_cases.h"
 #include "case_list.h"
-#include "compiler_best.h"
+#include "plain_peers.h"
 
 namespace bench {
 namespace {

@@ -1,8 +1,8 @@
 // How a running sample-based kernel divides by the counts n and n - 1,
 // which every channel of a step shares. A division policy makes a divisor of
 // a count; here the divisor is the count itself, so that a / d is the true
-// division. Processors with fused multiply-adds have a faster
-// policy that gives the same bits (block/stats_shared_division.h).
+// division. Targets with fused multiply-adds have a faster policy that gives
+// the same bits (block/stats_shared_division.h).
 #ifndef MELQUARVENT_BLOCK_STATS_DIVISION_H
 #define MELQUARVENT_BLOCK_STATS_DIVISION_H
 
@@ -20,9 +20,12 @@ struct TrueDivision {
   static bool covers(uint32_t) {
     return true;
   }
-  // No run of vectors watches its dividends (block/stats_shared_division.h).
+  // No run of vectors watches its dividends, and no variance fuses a
+  // quotient (block/stats_shared_division.h).
   template <class V>
   static constexpr bool WATCHES = false;
+  template <class V>
+  static constexpr bool FUSES_VARIANCE = false;
 };
 
 }  // namespace

@@ -1,85 +1,48 @@
-// The choice of kernels: the widest instruction set that both this build and
-// this processor have, with the state of its registers kept by the operating
-// system. The processor's features are read once, on the first look-up, and
-// held as a constant. A build with MELQUARVENT_PORTABLE_KERNELS_ONLY
-// defined has the portable kernels alone: the tests build the block so a
-// second time, to compare its bits with the default build's.
+// The choice of kernels: the widest target (block/stats_kernel_targets.h)
+// that both this build and this processor have. Whether the processor runs
+// each target is read once, on the first look-up, and held as a constant. A
+// build with MELQUARVENT_PORTABLE_KERNELS_ONLY defined has the targets for
+// any processor alone: the tests build the block so a second time, to
+// compare its bits with the default build's.
+#include <iterator>
+
+#include "block/stats_kernel_targets.h"
 #include "block/stats_kernels.h"
 
-#if defined(__x86_64__) && !defined(MELQUARVENT_PORTABLE_KERNELS_ONLY)
-#define MELQUARVENT_HAS_X86_KERNELS 1
-#include <cpuid.h>
-#endif
-
-extern const StatsKernels PORTABLE_STATS_KERNELS;
-#if defined(MELQUARVENT_HAS_X86_KERNELS)
-extern const StatsKernels AVX2_STATS_KERNELS;
-extern const StatsKernels AVX512_STATS_KERNELS;
-#endif
+#define MELQUARVENT_DECLARE_KERNELS(name, NAME) extern const StatsKernels NAME##_STATS_KERNELS;
+MELQUARVENT_PLUGIN_KERNEL_TARGETS(MELQUARVENT_DECLARE_KERNELS)
 
 namespace {
 
-// The kernel paths this processor and its operating system run.
+// The kernels of each target in this build, widest first.
+struct KernelTarget {
+  KernelPath path;
+  const StatsKernels* kernels;
+};
+#define MELQUARVENT_TARGET_ENTRY(name, NAME) {KERNEL_PATH_##NAME, &NAME##_STATS_KERNELS},
+constexpr KernelTarget TARGETS[] = {MELQUARVENT_PLUGIN_KERNEL_TARGETS(MELQUARVENT_TARGET_ENTRY)};
+
+// The paths this processor and its operating system run.
 struct PathSupport {
   bool runs[KERNEL_PATH_COUNT];
 };
 
-#if defined(MELQUARVENT_HAS_X86_KERNELS)
-// The register state the operating system saves (XCR0): SSE and AVX state,
-// and in addition the opmask, upper ZMM and ZMM16-31 state.
-constexpr uint64_t YMM_STATE = 0x6;
-constexpr uint64_t ZMM_STATE = 0xE6;
-
-uint64_t savedRegisterState() {
-  uint32_t low, high;
-  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  return (static_cast<uint64_t>(high) << 32) | low;
-}
-
 PathSupport readPathSupport() {
   PathSupport support{};
-  support.runs[KERNEL_PATH_PORTABLE] = true;
-  unsigned a, b, c, d;
-  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE)) return support;
-  const bool fma = (c & bit_FMA) && (c & bit_AVX);
-  const uint64_t state = savedRegisterState();
-  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return support;
-  const bool avx2 = fma && (b & bit_AVX2) && (state & YMM_STATE) == YMM_STATE;
-  support.runs[KERNEL_PATH_AVX2] = avx2;
-  support.runs[KERNEL_PATH_AVX512] = avx2 && (b & bit_AVX512F) && (b & bit_AVX512DQ) &&
-                                     (b & bit_AVX512VL) && (state & ZMM_STATE) == ZMM_STATE;
+  for (const KernelTarget& target : TARGETS) support.runs[target.path] = target.kernels->runsHere();
   return support;
 }
-#else
-PathSupport readPathSupport() {
-  PathSupport support{};
-  support.runs[KERNEL_PATH_PORTABLE] = true;
-  return support;
-}
-#endif
 
 const PathSupport& pathSupport() {
   static const PathSupport support = readPathSupport();
   return support;
 }
 
-// The kernels of each path in this build, widest first.
-struct KernelTarget {
-  KernelPath path;
-  const StatsKernels* kernels;
-};
-constexpr KernelTarget TARGETS[] = {
-#if defined(MELQUARVENT_HAS_X86_KERNELS)
-    {KERNEL_PATH_AVX512, &AVX512_STATS_KERNELS},
-    {KERNEL_PATH_AVX2, &AVX2_STATS_KERNELS},
-#endif
-    {KERNEL_PATH_PORTABLE, &PORTABLE_STATS_KERNELS},
-};
-
+// The last target, built for any processor, runs where none wider does.
 const StatsKernels& widestRunning() {
   for (const KernelTarget& target : TARGETS)
     if (pathSupport().runs[target.path]) return *target.kernels;
-  return PORTABLE_STATS_KERNELS;
+  return *TARGETS[std::size(TARGETS) - 1].kernels;
 }
 
 }  // namespace

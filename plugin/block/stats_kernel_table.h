@@ -1,18 +1,27 @@
-// The kernel table of an x86 target, over the lane types of the target's
-// header (block/stats_target_*.h), which the source file includes first. The
-// running kernels divide by the step's shared counts with fused
-// multiply-adds (block/stats_shared_division.h).
+// The kernel table of a target, over the vector types and the division
+// policy of its header (stats_target_NAME.h), which the source file
+// includes first.
 #ifndef MELQUARVENT_BLOCK_STATS_KERNEL_TABLE_H
 #define MELQUARVENT_BLOCK_STATS_KERNEL_TABLE_H
 
 #include "block/stats_kernel_bodies.h"
-#include "block/stats_shared_division.h"
+#include "block/stats_kernels.h"
 
 namespace {
 
-constexpr StatsKernels targetKernels(const char* name) {
-  return {name, kernelsOver<TargetDouble, SharedDivision>(),
-          kernelsOver<TargetFloat, SharedDivision>()};
+// Target gives Double (vectors of doubles), Float (of floats, for the
+// sample-based kernels), FloatColumns (of floats, for those that transpose)
+// and Division (the policy that divides by a step's shared counts).
+template <class Target>
+constexpr StatsKernels targetKernels(const char* name, bool (*runsHere)()) {
+  using Division = typename Target::Division;
+  return {name, runsHere, kernelsOver<typename Target::Double, typename Target::Double, Division>(),
+          kernelsOver<typename Target::Float, typename Target::FloatColumns, Division>()};
+}
+
+// The runsHere of a target of portable code.
+inline bool runsOnAnyProcessor() {
+  return true;
 }
 
 }  // namespace

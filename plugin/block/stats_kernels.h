@@ -11,8 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "block/stats_kernel_targets.h"
+
 template <class T>
 struct StatsKernelsOf {
+  // The lanes of the vectors of the running sample-based kernels, and of
+  // those that transpose columns (non-running, frames).
+  int32_t sampleLanes;
+  int32_t columnLanes;
   // One statistic per column into y[0 .. cols - 1]; rows >= 2.
   void (*nonRunningReal)(const T* u, T* y, int32_t rows, int32_t cols, int32_t fcn);
   void (*nonRunningComplex)(const T* u, T* y, int32_t rows, int32_t cols, int32_t fcn);
@@ -29,13 +35,19 @@ struct StatsKernelsOf {
                            uint32_t entry, int32_t fcn);
   void (*runningFrameComplex)(const T* u, double* data, T* y, int32_t rows, int32_t cols,
                               uint32_t entry, int32_t fcn);
-  // q[i] = a[i] / b for i < count, divided as the running kernels divide
-  // by the count b >= 1 that every channel of a step shares.
-  void (*sharedQuotients)(const T* a, uint32_t b, T* q, size_t count);
+  // q[i] = a[i] / b for i < count, divided as the running sample-based
+  // kernels of the statistic fcn divide by the count b >= 1 that every
+  // channel of a step shares (a variance of real channels: its first
+  // quotient, by n).
+  void (*sharedQuotients)(const T* a, uint32_t b, T* q, size_t count, int32_t fcn);
 };
 
 struct StatsKernels {
   const char* name;
+  // Whether this processor has the target's instructions and the operating
+  // system keeps the state of their registers; read once, by the choice of
+  // kernels.
+  bool (*runsHere)();
   StatsKernelsOf<double> f64;
   StatsKernelsOf<float> f32;
 };
@@ -51,18 +63,24 @@ inline const StatsKernelsOf<float>& kernelsOf<float>(const StatsKernels& kernels
   return kernels.f32;
 }
 
-// The instruction sets the kernels are built for; the portable set runs on
-// any machine, the AVX2 set on x86-64 processors with AVX2 and FMA, the
-// AVX-512 set on those that also have AVX-512 F, DQ and VL, each where the
-// operating system keeps the registers' state.
+// One path for each kernel target of block/stats_kernel_targets.h, in its
+// order (widest first).
 enum KernelPath : int32_t {
-  KERNEL_PATH_PORTABLE = 0,
-  KERNEL_PATH_AVX2 = 1,
-  KERNEL_PATH_AVX512 = 2,
-  KERNEL_PATH_COUNT = 3,
+#define MELQUARVENT_KERNEL_PATH(name, NAME, KIND, ...) KERNEL_PATH_##NAME,
+  MELQUARVENT_KERNEL_TARGETS(MELQUARVENT_KERNEL_PATH)
+#undef MELQUARVENT_KERNEL_PATH
+      KERNEL_PATH_COUNT
 };
 
-// The kernels of a path, or null when this build or this processor lacks it.
+// Each path's target name, in the order of KernelPath.
+inline constexpr const char* KERNEL_PATH_NAMES[] = {
+#define MELQUARVENT_KERNEL_PATH_NAME(name, NAME, KIND, ...) #name,
+    MELQUARVENT_KERNEL_TARGETS(MELQUARVENT_KERNEL_PATH_NAME)
+#undef MELQUARVENT_KERNEL_PATH_NAME
+};
+
+// The kernels of a path, or null when the plug-in's build or this processor
+// lacks it (the test programs look up their own targets themselves).
 const StatsKernels* statsKernelsFor(KernelPath path);
 
 // The kernels the statistics routines use: those of the widest path that

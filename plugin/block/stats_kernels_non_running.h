@@ -30,8 +30,8 @@ inline constexpr size_t FETCH_AHEAD_DOUBLES = 64;
 
 // G x L columns from u (each rows samples long) into y[0 .. G x L - 1].
 template <class Channel, class V, int G>
-inline void nonRunningBlock(const Elem<V>* u, Elem<V>* y, size_t rows, V n, V nMinus1,
-                            int32_t fcn) {
+[[gnu::flatten]] inline void nonRunningBlock(const Elem<V>* u, Elem<V>* y, size_t rows, V n,
+                                             V nMinus1, int32_t fcn) {
   constexpr int L = LANES<V>;
   constexpr size_t VALUES = Channel::VALUES;
   constexpr size_t ROWS_PER_LOAD = L / VALUES;
@@ -78,8 +78,8 @@ inline void addTwoRowsVec(ComplexSums<V>& s, const double* a, size_t stride) {
 // columns, each group's sums in a variable of its own so that they stay in
 // registers.
 template <class V, int G, bool FAR>
-inline void nonRunningComplexQuadBlock(const double* u, double* y, size_t rows, V n, V nMinus1,
-                                       int32_t fcn) {
+[[gnu::flatten]] inline void nonRunningComplexQuadBlock(const double* u, double* y, size_t rows,
+                                                        V n, V nMinus1, int32_t fcn) {
   static_assert(G == 1 || G == 2);
   const size_t stride = 2 * rows;
   const double* second = u + 4 * stride;
@@ -100,7 +100,7 @@ inline void nonRunningComplexQuadBlock(const double* u, double* y, size_t rows, 
 template <class Channel, class V, int G>
 inline void nonRunningColumns(const Elem<V>* u, Elem<V>* y, size_t rows, V n, V nMinus1,
                               int32_t fcn, bool far) {
-  if constexpr (std::is_same_v<Channel, ComplexChannel> && DOUBLE_QUAD<V>) {
+  if constexpr (std::is_same_v<Channel, ComplexChannel> && std::is_same_v<V, Double4>) {
     if (far)
       nonRunningComplexQuadBlock<V, G, true>(u, y, rows, n, nMinus1, fcn);
     else
@@ -114,6 +114,7 @@ template <class Channel, class V>
 void nonRunning(const Elem<V>* u, Elem<V>* y, int32_t rows, int32_t cols, int32_t fcn) {
   using T = Elem<V>;
   constexpr int L = LANES<V>;
+  static_assert(TRANSPOSES<V>, "the column blocks transpose vectors of 2, 4 or 8 lanes");
   static_assert(L <= BLOCK_COLUMNS && BLOCK_COLUMNS % L == 0,
                 "a block of columns is a whole number of vectors");
   const size_t r = static_cast<size_t>(rows);

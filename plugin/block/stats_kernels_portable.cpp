@@ -1,11 +1,9 @@
-// The statistics kernels for any processor: vectors of 16 bytes, which the
-// compiler maps to the baseline vector unit or to scalar instructions.
-#include "block/stats_kernel_bodies.h"
+// The statistics kernels for any processor.
+#include "block/stats_target_prelude.h"
+// clang-format off
+#include "block/stats_target_portable.h"
+#include "block/stats_kernel_table.h"
+// clang-format on
 
-namespace {
-using Double2 = double __attribute__((vector_size(16)));
-using Float4 = float __attribute__((vector_size(16)));
-}  // namespace
-
-extern constinit const StatsKernels PORTABLE_STATS_KERNELS = {"portable", kernelsOver<Double2>(),
-                                                              kernelsOver<Float4>()};
+extern constinit const StatsKernels PORTABLE_STATS_KERNELS =
+    targetKernels<KernelTarget>("portable", runsOnAnyProcessor);

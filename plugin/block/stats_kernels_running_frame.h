@@ -6,7 +6,8 @@
 // own (block/stats_shared_division.h) takes, for steps of enough columns,
 // the reciprocals of the step's counts once from a table that every column
 // block shares; a frame of one row is a sample-based step, which divides as
-// the policy does.
+// the policy does. A frame of fewer rows than lanes takes its blocks'
+// values apart as interleaved fields instead of gathering them row by row.
 #ifndef MELQUARVENT_BLOCK_STATS_KERNELS_RUNNING_FRAME_H
 #define MELQUARVENT_BLOCK_STATS_KERNELS_RUNNING_FRAME_H
 
@@ -18,6 +19,7 @@
 #include "block/params.h"
 #include "block/stat_formulas.h"
 #include "block/stats_division.h"
+#include "block/stats_fields.h"
 #include "block/stats_kernels_running_sample.h"
 #include "block/stats_lanes.h"
 #include "block/stats_records.h"
@@ -192,6 +194,71 @@ inline void runningFrameBlock(const Elem<V>* u, double* record, Elem<V>* y, size
   Channel::store(record, sums);
 }
 
+// Frames of R rows, fewer than the lanes, whose blocks of L columns the
+// fields of block/stats_fields.h take apart: R x VALUES fields, as many as
+// the target's vectors take apart by shuffles (LaneOps<V>::FIELDS_APART) or
+// as many as the lanes (a transpose).
+template <class Channel, class V, int R>
+inline constexpr bool SMALL_FRAME_ROWS = R < LANES<V> &&
+                                         (R * static_cast<int>(Channel::VALUES) <=
+                                              LaneOps<V>::FIELDS_APART ||
+                                          R * static_cast<int>(Channel::VALUES) == LANES<V>);
+
+// A whole frame of R rows in B blocks of L columns, whose R x VALUES x L
+// values a block lie one after the other: loaded as vectors and taken apart
+// into one vector per row (and part), and the rows' statistics put back into
+// vectors of the output's order, with no value gathered or scattered; the
+// same operations, in the same order, as runningFrameBlock's. The blocks go
+// side by side, so that the divider has the rows of one while the other's
+// wait on their sums.
+template <class Channel, class V, int R, int B, class Counts>
+[[gnu::flatten]] inline void smallFrameBlock(const Elem<V>* u, double* data, Elem<V>* y,
+                                             bool restart, Counts counts, int32_t fcn) {
+  using D = typename Counts::Divisor;
+  constexpr size_t L = LANES<V>;
+  constexpr size_t VALUES = Channel::VALUES;
+  V values[B][R * VALUES];
+  typename Channel::template Sums<V> sums[B];
+  for (int b = 0; b < B; ++b) {
+    loadFields(u + b * L * VALUES * R, values[b]);
+    sums[b] = Channel::template load<V>(data + b * L * Channel::FIELDS);
+  }
+  V out[B][R];
+  for (int k = 0; k < R; ++k) {
+    D nMinus1;
+    const D n = nextCount(counts, nMinus1);
+    for (int b = 0; b < B; ++b) {
+      addSample(sums[b], Channel::transposedSample(values[b], static_cast<size_t>(k)));
+      // The first sample of each channel has no spread yet.
+      out[b][k] = restart && k == 0 ? V{} : statisticOf(varianceOf(sums[b], n, nMinus1), fcn);
+    }
+  }
+  for (int b = 0; b < B; ++b) {
+    storeFields(y + b * L * R, out[b]);
+    Channel::store(data + b * L * Channel::FIELDS, sums[b]);
+  }
+}
+
+// The blocks of a frame of R rows, if it is a small frame, two at a time.
+template <class Channel, class V, int R, class Counts>
+inline bool smallFrameBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t rows, size_t blocks,
+                             bool restart, Counts counts, int32_t fcn) {
+  if constexpr (SMALL_FRAME_ROWS<Channel, V, R>) {
+    if (rows != static_cast<size_t>(R)) return false;
+    constexpr size_t L = LANES<V>;
+    constexpr size_t VALUES = Channel::VALUES;
+    size_t b = 0;
+    for (; b + 2 <= blocks; b += 2)
+      smallFrameBlock<Channel, V, R, 2>(u + b * L * VALUES * R, data + b * L * Channel::FIELDS,
+                                        y + b * L * R, restart, counts, fcn);
+    if (b < blocks)
+      smallFrameBlock<Channel, V, R, 1>(u + b * L * VALUES * R, data + b * L * Channel::FIELDS,
+                                        y + b * L * R, restart, counts, fcn);
+    return true;
+  }
+  return false;
+}
+
 // Rows begin .. end - 1 of the first blocks * L columns, each block from
 // the same counts of row begin on.
 template <class Channel, class V, class Counts>
@@ -262,20 +329,53 @@ void runningFrameAllBlocks(const Elem<V>* u, double* data, Elem<V>* y, size_t ro
   runningFrameTrueBlocks<Channel, V>(u, data, y, rows, blocks, 0, rows, entry, fcn);
 }
 
-template <class Channel, class V, class Division = TrueDivision>
+// A frame of fewer rows than lanes, if it is a small frame: its blocks, with
+// the divisors that runningFrameAllBlocks would take for it. Apart from the
+// taller frames' loops, so that their code stays as it is without it.
+template <class Channel, class V, class Counts>
+inline bool smallFrameRows(const Elem<V>* u, double* data, Elem<V>* y, size_t rows, size_t blocks,
+                           bool restart, Counts counts, int32_t fcn) {
+  return smallFrameBlocks<Channel, V, 2>(u, data, y, rows, blocks, restart, counts, fcn) ||
+         smallFrameBlocks<Channel, V, 3>(u, data, y, rows, blocks, restart, counts, fcn) ||
+         smallFrameBlocks<Channel, V, 4>(u, data, y, rows, blocks, restart, counts, fcn);
+}
+
+template <class Channel, class V, class Division>
+bool smallFrame(const Elem<V>* u, double* data, Elem<V>* y, size_t rows, size_t blocks,
+                uint32_t entry, int32_t fcn) {
+  using T = Elem<V>;
+  if (rows >= static_cast<size_t>(LANES<V>)) return false;
+  const bool restart = entry == 0;
+  if constexpr (!std::is_same_v<Division, TrueDivision>) {
+    if (sharesFrameDivisors<T>(blocks, fcn) &&
+        Division::template covers<T>(entry + static_cast<uint32_t>(rows))) {
+      CountTable<V> table;
+      fillCountTable(table, entry, rows + 1);
+      return smallFrameRows<Channel, V>(u, data, y, rows, blocks, restart,
+                                        tableCountsFrom<V, Division>(table), fcn);
+    }
+  }
+  return smallFrameRows<Channel, V>(u, data, y, rows, blocks, restart, countsFrom<V>(entry + 1u),
+                                    fcn);
+}
+
+// The column blocks in vectors V; a frame of one row after the first
+// sample is one sample-based step in every column, in vectors SampleV.
+template <class Channel, class V, class SampleV, class Division = TrueDivision>
 void runningFrame(const Elem<V>* u, double* data, Elem<V>* y, int32_t rows, int32_t cols,
                   uint32_t entry, int32_t fcn) {
   using T = Elem<V>;
   constexpr int L = LANES<V>;
-  // One row after the first sample is one sample-based step in every column.
+  static_assert(TRANSPOSES<V>, "the column blocks transpose vectors of 2, 4 or 8 lanes");
   if (rows == 1 && entry > 0)
-    return runningSample<Channel, V, Division>(u, data, y, static_cast<size_t>(cols), entry + 1u,
-                                               fcn);
+    return runningSample<Channel, SampleV, Division>(u, data, y, static_cast<size_t>(cols),
+                                                     entry + 1u, fcn);
   const size_t r = rows > 0 ? static_cast<size_t>(rows) : 0;
   const size_t stride = Channel::VALUES * r;
   const int32_t blocks = cols > 0 ? cols / L : 0;
-  runningFrameAllBlocks<Channel, V, Division>(u, data, y, r, static_cast<size_t>(blocks), entry,
-                                              fcn);
+  if (!smallFrame<Channel, V, Division>(u, data, y, r, static_cast<size_t>(blocks), entry, fcn))
+    runningFrameAllBlocks<Channel, V, Division>(u, data, y, r, static_cast<size_t>(blocks), entry,
+                                                fcn);
   for (int32_t j = blocks * L; j < cols; ++j) {
     double* record = data + j * Channel::FIELDS;
     const T* column = u + j * stride;

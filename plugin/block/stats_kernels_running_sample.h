@@ -48,8 +48,8 @@ inline void storeDeferred(const DeferredStatistic<V>& d, N n, NMinus1 nMinus1) {
 // operations waiting for it. The arithmetic is the same; the statistic is
 // chosen outside the loop.
 template <class Channel, class V, bool STD_DEV, class N, class NMinus1>
-void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, N n,
-                         NMinus1 nMinus1) {
+[[gnu::flatten]] void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y,
+                                          size_t channels, N n, NMinus1 nMinus1) {
   constexpr size_t L = LANES<V>;
   if (channels < 2 * L) {
     for (size_t i = 0; i + L <= channels; i += L)
@@ -68,15 +68,20 @@ void runningSampleGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t chan
   storeDeferred<V, STD_DEV>(newer, n, nMinus1);
 }
 
-// The policy's divisors serve the standard deviation of steps with at least
-// this many groups of channels; fewer groups would spend more on the
-// reciprocals than they save. The variance divides truly, both quotients:
-// its step is bound by the vector pipes, which the record shuffles already
-// fill, and a fused quotient's multiply, two fused multiply-adds and range
-// check take more of them than the divider costs, even for the first
-// quotient alone beside a true second one; only with the square roots,
-// which wait for the divider too, is the divider the binding limit.
+// The policy's divisors serve steps with at least this many groups of
+// channels; fewer groups would spend more on the reciprocals than they save.
+// A standard deviation takes both quotients from them, its square roots
+// waiting for the divider too. A variance of real channels takes only its
+// first quotient from them where the policy fuses it (FUSES_VARIANCE), and
+// divides both truly elsewhere: on vectors of 32 bytes its step is bound by
+// the vector pipes, which the record shuffles already fill, and the fused
+// quotient's multiply, two fused multiply-adds and range test take more of
+// them than the divider costs; complex records take more shuffles still.
 inline constexpr size_t SHARED_DIVISOR_GROUPS = 4;
+
+template <class Channel, class V, class Division>
+inline constexpr bool FUSED_VARIANCE =
+    std::is_same_v<Channel, RealChannel>&& Division::template FUSES_VARIANCE<V>;
 
 template <class Channel, class V, class N, class NMinus1>
 inline void runningSampleAllGroups(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, N n,
@@ -134,46 +139,58 @@ void runningSample(const Elem<V>* u, double* data, Elem<V>* y, size_t channels, 
   using T = Elem<V>;
   constexpr size_t L = LANES<V>;
   const V nv = splat<V>(countAs<T>(n)), nMinus1 = splat<V>(countLessOneAs<T>(n));
-  const bool shared = !std::is_same_v<Division, TrueDivision> && fcn == FCN_STD_DEV &&
+  const bool shared = !std::is_same_v<Division, TrueDivision> &&
                       channels >= SHARED_DIVISOR_GROUPS * L && Division::template covers<T>(n);
-  if (!shared)
+  if (shared && fcn == FCN_STD_DEV) {
+    if constexpr (Division::template WATCHES<V>)
+      runningSampleWatched<Channel, V, Division>(u, data, y, channels, nv, nMinus1);
+    else
+      runningSampleGroups<Channel, V, true>(u, data, y, channels, Division::divisor(nv),
+                                            Division::divisor(nMinus1));
+  } else if constexpr (FUSED_VARIANCE<Channel, V, Division>) {
+    if (shared)
+      runningSampleGroups<Channel, V, false>(u, data, y, channels, Division::divisor(nv), nMinus1);
+    else
+      runningSampleAllGroups<Channel, V>(u, data, y, channels, nv, nMinus1, fcn);
+  } else {
     runningSampleAllGroups<Channel, V>(u, data, y, channels, nv, nMinus1, fcn);
-  else if constexpr (Division::template WATCHES<V>)
-    runningSampleWatched<Channel, V, Division>(u, data, y, channels, nv, nMinus1);
-  else
-    runningSampleGroups<Channel, V, true>(u, data, y, channels, Division::divisor(nv),
-                                          Division::divisor(nMinus1));
+  }
   for (size_t i = channels / L * L; i < channels; ++i) {
     keepScalar();
     runningSampleChannel<Channel>(u, data, y, i, n, fcn);
   }
 }
 
-// a[i] / b for count values, the way the running kernels divide by a count
-// b >= 1 that a whole step shares (in watched runs where the policy watches
-// its dividends).
+// a[i] / b for count values, the way a running step of the statistic fcn
+// divides by the count b >= 1 that the whole step shares: a standard
+// deviation's quotients (in watched runs where the policy watches its
+// dividends), or the first quotient of a variance of real channels.
 template <class V, class Division>
-void sharedQuotients(const Elem<V>* a, uint32_t b, Elem<V>* q, size_t count) {
+[[gnu::flatten]] void sharedQuotients(const Elem<V>* a, uint32_t b, Elem<V>* q, size_t count,
+                                      int32_t fcn) {
   using T = Elem<V>;
   constexpr size_t L = LANES<V>;
   size_t i = 0;
-  if (Division::template covers<T>(b)) {
+  const bool fused = fcn == FCN_STD_DEV || FUSED_VARIANCE<RealChannel, V, Division>;
+  if (fused && Division::template covers<T>(b)) {
     const V bv = splat<V>(countAs<T>(b));
     const auto d = Division::divisor(bv);
     if constexpr (Division::template WATCHES<V>) {
-      i = count / L * L;
-      inWatchedRuns<V, Division>(
-          i,
-          [&](size_t first, size_t run, auto& range) {
-            for (size_t k = first; k < first + run; k += L)
-              storeVec(q + k, loadVec<V>(a + k) / Division::watched(d, range));
-          },
-          [&](size_t first, size_t run) {
-            for (size_t k = first; k < first + run; k += L) storeVec(q + k, loadVec<V>(a + k) / bv);
-          });
-    } else {
-      for (; i + L <= count; i += L) storeVec(q + i, loadVec<V>(a + i) / d);
+      if (fcn == FCN_STD_DEV) {
+        i = count / L * L;
+        inWatchedRuns<V, Division>(
+            i,
+            [&](size_t first, size_t run, auto& range) {
+              for (size_t k = first; k < first + run; k += L)
+                storeVec(q + k, loadVec<V>(a + k) / Division::watched(d, range));
+            },
+            [&](size_t first, size_t run) {
+              for (size_t k = first; k < first + run; k += L)
+                storeVec(q + k, loadVec<V>(a + k) / bv);
+            });
+      }
     }
+    for (; i + L <= count; i += L) storeVec(q + i, loadVec<V>(a + i) / d);
   }
   for (; i < count; ++i) q[i] = a[i] / countAs<T>(b);
 }

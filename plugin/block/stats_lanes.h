@@ -1,5 +1,8 @@
 // Lane primitives of the statistics kernels: a vector type V (a GCC vector
-// of L lanes) loaded, stored, broadcast, gathered, scattered and transposed.
+// of L lanes) loaded, stored, broadcast, gathered, scattered, shuffled by a
+// table of lanes and transposed, written once for every kernel target; and
+// the lane operations that differ between instruction sets, which each
+// target's header gives for its own vector types (LaneOps below).
 // Everything here has internal linkage and is compiled under the target of
 // the source file that includes it, so that no function built for one
 // instruction set can stand in for another's at link time.
@@ -11,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "block/stats_ordered_add.h"
+
 namespace {
 
 template <class V>
@@ -18,60 +23,24 @@ using Elem = std::remove_cvref_t<decltype(std::declval<V>()[0])>;
 template <class V>
 inline constexpr int LANES = static_cast<int>(sizeof(V) / sizeof(Elem<V>));
 
+// The lanes of a vector as signed integers of the same width, as a
+// comparison of two vectors gives them.
+template <class V>
+using LaneBits = decltype(std::declval<V>() == std::declval<V>());
+
+// The vector types of the kernel targets, by element and lane count.
+using Double2 = double __attribute__((vector_size(16)));
+using Float4 = float __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+using Float8 = float __attribute__((vector_size(32)));
+using Double8 = double __attribute__((vector_size(64)));
+using Float16 = float __attribute__((vector_size(64)));
+
 // Placed in a loop over the channels or columns that fill no vector (fewer
 // than L): it keeps the compiler from vectorising that loop, whose vector
 // code would only cost its set-up.
 inline void keepScalar() {
   __asm__ volatile("");
-}
-
-// Whether V, an element type or a vector, holds floats.
-template <class V>
-constexpr bool holdsFloats() {
-  if constexpr (std::is_floating_point_v<V>)
-    return std::is_same_v<V, float>;
-  else
-    return std::is_same_v<Elem<V>, float>;
-}
-
-// a + b, with a's NaN when both are NaNs, in every build and on every path.
-// x86 keeps the NaN of an addition's first operand, and the compiler, free
-// to swap the operands of a commutative operation, would pick either: so on
-// x86 the addition is one instruction whose operands it cannot swap. The
-// instruction's encoding is that of the source file's target: a source file
-// built for the VEX instruction sets defines MELQUARVENT_VEX_LANES before
-// it includes this header (a build for them throughout defines __AVX__).
-template <class V>
-inline V orderedAdd(V a, V b) {
-#if defined(__x86_64__)
-  constexpr bool SINGLE = holdsFloats<V>();
-  constexpr bool SCALAR = std::is_floating_point_v<V>;
-#if defined(MELQUARVENT_VEX_LANES) || defined(__AVX__)
-  V r;
-  if constexpr (SCALAR && SINGLE)
-    __asm__("vaddss %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b));
-  else if constexpr (SCALAR)
-    __asm__("vaddsd %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b));
-  else if constexpr (SINGLE)
-    __asm__("vaddps %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b));
-  else
-    __asm__("vaddpd %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b));
-  return r;
-#else
-  static_assert(sizeof(V) <= 16, "wider vectors need a VEX target");
-  if constexpr (SCALAR && SINGLE)
-    __asm__("addss %1, %0" : "+x"(a) : "x"(b));
-  else if constexpr (SCALAR)
-    __asm__("addsd %1, %0" : "+x"(a) : "x"(b));
-  else if constexpr (SINGLE)
-    __asm__("addps %1, %0" : "+x"(a) : "x"(b));
-  else
-    __asm__("addpd %1, %0" : "+x"(a) : "x"(b));
-  return a;
-#endif
-#else
-  return a + b;
-#endif
 }
 
 template <class V>
@@ -102,6 +71,87 @@ template <class V, class To>
 inline void scatterVec(To* p, size_t stride, V v) {
   for (int i = 0; i < LANES<V>; ++i) p[static_cast<size_t>(i) * stride] = v[i];
 }
+
+// A shuffle of two vectors a and b of L lanes as a table: lane i of the
+// result is lane[i] of a (lane[i] < L) or lane[i] - L of b.
+template <int L>
+struct LaneTable {
+  int lane[L];
+};
+template <auto TABLE, class V, size_t... I>
+inline V shuffledByLanes(V a, V b, std::index_sequence<I...>) {
+  return __builtin_shufflevector(a, b, TABLE.lane[I]...);
+}
+// The shuffle as the compiler makes it of the target's instructions.
+template <auto TABLE, class V>
+inline V shuffledBy(V a, V b) {
+  return shuffledByLanes<TABLE>(a, b, std::make_index_sequence<LANES<V>>());
+}
+
+// The lane operations of a vector type that differ between instruction sets,
+// given by each kernel target's header for each of its vector types:
+//   add(a, b)             a + b with a's NaN when both are NaNs (orderedAdd)
+//   mulSub(a, b, c)       a b - c, rounded once
+//   negMulAdd(a, b, c)    c - a b, rounded once
+//   signs(bits)           one bit per lane whose sign bit is set
+//   permute<TABLE>(a, b)  the shuffle of a LaneTable
+//   FIELDS_APART          the most interleaved fields that a frame of fewer
+//                         rows than lanes takes apart by shuffles (one a
+//                         row, or two a complex row) rather than gathering
+//                         a row at a time; as many as the lanes (a
+//                         transpose) always
+// (the fused operations and the sign mask only on targets that divide by
+// shared counts with them: block/stats_shared_division.h). A vector type
+// that no header gives stops the build where a kernel uses it.
+template <class V>
+struct LaneOps;
+
+// The baseline's own: scalars, and the 16-byte vectors that every x86-64
+// processor has (the portable target's), in the encoding of the source
+// file's instruction set.
+template <class V>
+struct BaselineLaneOps {
+  static constexpr int FIELDS_APART = 2;
+  static V add(V a, V b) { return baselineOrderedAdd(a, b); }
+  template <auto TABLE>
+  static V permute(V a, V b) {
+    return shuffledBy<TABLE>(a, b);
+  }
+};
+template <>
+struct LaneOps<double> : BaselineLaneOps<double> {};
+template <>
+struct LaneOps<float> : BaselineLaneOps<float> {};
+template <>
+struct LaneOps<Double2> : BaselineLaneOps<Double2> {};
+template <>
+struct LaneOps<Float4> : BaselineLaneOps<Float4> {};
+
+template <class V>
+inline V orderedAdd(V a, V b) {
+  return LaneOps<V>::add(a, b);
+}
+template <class V>
+inline V fusedMulSub(V a, V b, V c) {
+  return LaneOps<V>::mulSub(a, b, c);
+}
+template <class V>
+inline V fusedNegMulAdd(V a, V b, V c) {
+  return LaneOps<V>::negMulAdd(a, b, c);
+}
+template <class V>
+inline int signMask(LaneBits<V> bits) {
+  return LaneOps<V>::signs(bits);
+}
+template <auto TABLE, class V>
+inline V permuteBy(V a, V b) {
+  return LaneOps<V>::template permute<TABLE>(a, b);
+}
+
+// The lane counts that the transposes below take, and so the kernels that
+// transpose (non-running columns, frames).
+template <class V>
+inline constexpr bool TRANSPOSES = LANES<V> == 2 || LANES<V> == 4 || LANES<V> == 8;
 
 // r[i] holds L consecutive elements of column i; afterwards r[t] holds
 // element t of every column. Its own inverse.
@@ -136,8 +186,8 @@ inline void transpose(V (&r)[4]) {
   }
 }
 
-// Eight floats: pairs of rows interleaved, then pairs of pairs, within each
-// 16-byte half; then the halves exchanged.
+// Eight lanes: pairs of rows interleaved, then pairs of pairs, within each
+// 16-byte quarter or half; then the halves exchanged.
 template <class V>
 inline void transpose(V (&r)[8]) {
   V t[8], u[8];
@@ -156,64 +206,6 @@ inline void transpose(V (&r)[8]) {
     r[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
     r[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
   }
-}
-
-// Vectors of four doubles, for which the x86 paths below take blends and
-// 16-byte halves instead of shuffles across the halves.
-template <class V>
-inline constexpr bool DOUBLE_QUAD = std::is_same_v<Elem<V>, double>&& LANES<V> == 4;
-
-// {a[0] a[1] | b[2] b[3]}. On x86 a blend, which runs on any vector pipe;
-// left to itself the compiler may take a permute across the halves instead,
-// which runs on one.
-template <class V>
-inline V lowOfFirstHighOfSecond(V a, V b) {
-#if defined(__x86_64__)
-  if constexpr (DOUBLE_QUAD<V>) return __builtin_ia32_blendpd256(a, b, 0xC);
-#endif
-  return __builtin_shufflevector(a, b, 0, 1, 6, 7);
-}
-
-// Two doubles; a member of a template, so that the x86 loads below are
-// looked up only where a target instantiates them.
-template <class V>
-struct PairOf {
-  using Type = double __attribute__((vector_size(16)));
-};
-
-// Four doubles from two pairs: {p[0], p[1], q[0], q[1]}. On x86 each pair is
-// loaded into both halves (a load with no shuffle) and a blend takes the
-// halves, instead of an insert across the halves.
-template <class V>
-inline V joinPairs(const double* p, const double* q) {
-  using Pair = typename PairOf<V>::Type;
-#if defined(__x86_64__) && !defined(__clang__)  // clang picks the broadcast loads itself
-  if constexpr (DOUBLE_QUAD<V>)
-    return lowOfFirstHighOfSecond<V>(
-        __builtin_ia32_vbroadcastf128_pd256(reinterpret_cast<const Pair*>(p)),
-        __builtin_ia32_vbroadcastf128_pd256(reinterpret_cast<const Pair*>(q)));
-#endif
-  Pair a, b;
-  std::memcpy(&a, p, sizeof a);
-  std::memcpy(&b, q, sizeof b);
-  return __builtin_shufflevector(a, b, 0, 1, 2, 3);
-}
-// The inverse of joinPairs: v's lower pair to p, its upper pair to q.
-template <class V>
-inline void splitPairs(double* p, double* q, V v) {
-  using Pair = typename PairOf<V>::Type;
-  const Pair a = __builtin_shufflevector(v, v, 0, 1);
-  Pair b;
-#if defined(__x86_64__)
-  // The upper pair by an extract of the upper half: left to itself the
-  // compiler may take a slower permute across the halves.
-  if constexpr (DOUBLE_QUAD<V>)
-    b = __builtin_ia32_vextractf128_pd256(v, 1);
-  else
-#endif
-    b = __builtin_shufflevector(v, v, 2, 3);
-  std::memcpy(p, &a, sizeof a);
-  std::memcpy(q, &b, sizeof b);
 }
 
 }  // namespace

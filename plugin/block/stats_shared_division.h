@@ -37,15 +37,12 @@
 // with any other lane (a subnormal or tiny a, an infinity, a NaN, an
 // overflowed square) is divided by b instead.
 //
-// The fused operations are written as the instruction set's own: the build
-// never contracts, and the signs and order above are the ones the compiler
-// emits (vfmsub, vfnmadd).
+// The fused operations are the target's own (LaneOps<V>, block/stats_lanes.h):
+// the build never contracts, and the signs and order above are the ones the
+// instruction sets take (fmsub, fnmadd). Generic over the vector types of
+// every target whose header gives them.
 #ifndef MELQUARVENT_BLOCK_STATS_SHARED_DIVISION_H
 #define MELQUARVENT_BLOCK_STATS_SHARED_DIVISION_H
-
-#if defined(__x86_64__)
-
-#include <immintrin.h>
 
 #include <cfloat>
 #include <cstddef>
@@ -58,58 +55,11 @@
 
 namespace {
 
-// a b - c and c - a b, each rounded once.
-template <class V>
-inline V fusedMulSub(V a, V b, V c) {
-  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 8)
-    return _mm512_fmsub_pd(a, b, c);
-  else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
-    return _mm256_fmsub_pd(a, b, c);
-  else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2)
-    return _mm_fmsub_pd(a, b, c);
-  else if constexpr (LANES<V> == 8)
-    return _mm256_fmsub_ps(a, b, c);
-  else
-    return _mm_fmsub_ps(a, b, c);
-}
-template <class V>
-inline V fusedNegMulAdd(V a, V b, V c) {
-  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 8)
-    return _mm512_fnmadd_pd(a, b, c);
-  else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
-    return _mm256_fnmadd_pd(a, b, c);
-  else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2)
-    return _mm_fnmadd_pd(a, b, c);
-  else if constexpr (LANES<V> == 8)
-    return _mm256_fnmadd_ps(a, b, c);
-  else
-    return _mm_fnmadd_ps(a, b, c);
-}
-
 // The smallest and largest magnitude of a dividend the fast quotient takes.
 template <class T>
 inline constexpr T SMALLEST_FAST_DIVIDEND = sizeof(T) == 8 ? T(0x1p-960) : T(0x1p-90);
 template <class T>
 inline constexpr T LARGEST_FAST_DIVIDEND = sizeof(T) == 8 ? T(DBL_MAX) : T(FLT_MAX);
-
-// The lanes of a vector as integers of the same width.
-template <class V>
-using LaneBits = decltype(std::declval<V>() == std::declval<V>());
-
-// Lanes whose sign bit is set, as a mask with one bit per lane.
-template <class V>
-inline int signMask(LaneBits<V> bits) {
-  if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 8)
-    return _mm512_movepi64_mask(__builtin_bit_cast(__m512i, bits));
-  else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 4)
-    return _mm256_movemask_pd(__builtin_bit_cast(__m256d, bits));
-  else if constexpr (std::is_same_v<Elem<V>, double> && LANES<V> == 2)
-    return _mm_movemask_pd(__builtin_bit_cast(__m128d, bits));
-  else if constexpr (LANES<V> == 8)
-    return _mm256_movemask_ps(__builtin_bit_cast(__m256, bits));
-  else
-    return _mm_movemask_ps(__builtin_bit_cast(__m128, bits));
-}
 
 // Every lane of a is +-0 or within the fast dividends. The magnitudes'
 // bit patterns order as the magnitudes do (NaNs above infinity), so the
@@ -149,15 +99,8 @@ inline V operator/(V a, const SharedDivisor<V>& d) {
   return a / d.b;
 }
 
-// The dividends of a run of vectors, watched instead of tested a vector at a
-// time: per lane the least magnitude less one, unsigned, so that a zero
-// wraps to the top and never counts, and the greatest magnitude (the bit
-// patterns order as the magnitudes do, NaNs above infinity). If they all
-// qualify, every fused quotient of the run had the bits of the division;
-// otherwise the run's quotients are taken again by true division. On 64-byte
-// vectors a test is an opmask and a branch, which costs more than the two
-// unsigned extremes.
-// The lanes of a vector of BYTES bytes as unsigned integers of LANE bytes.
+// The lanes of a vector of BYTES bytes (the widths of x86's vectors) as
+// unsigned integers of LANE bytes.
 template <size_t LANE, size_t BYTES>
 struct UnsignedLanes;
 template <>
@@ -185,6 +128,14 @@ struct UnsignedLanes<4, 64> {
   using Type = uint32_t __attribute__((vector_size(64)));
 };
 
+// The dividends of a run of vectors, watched instead of tested a vector at a
+// time: per lane the least magnitude less one, unsigned, so that a zero
+// wraps to the top and never counts, and the greatest magnitude (the bit
+// patterns order as the magnitudes do, NaNs above infinity). If they all
+// qualify, every fused quotient of the run had the bits of the division;
+// otherwise the run's quotients are taken again by true division. On 64-byte
+// vectors a test is an opmask and a branch, which costs more than the two
+// unsigned extremes.
 template <class V>
 struct DividendRange {
   using Bit = std::conditional_t<sizeof(Elem<V>) == 8, uint64_t, uint32_t>;
@@ -234,9 +185,17 @@ struct SharedDivision {
     return {b, splat<V>(Elem<V>(1)) / b};
   }
   // Whether runs of vectors V watch their dividends (above) rather than
-  // test each vector.
+  // test each vector, for a standard deviation.
   template <class V>
   static constexpr bool WATCHES = sizeof(V) == 64;
+  // Whether a variance of vectors V takes its first quotient (the squared
+  // sum over n) from the shared divisor, each vector tested, and divides its
+  // second (the spread over n - 1) truly: on 64-byte vectors the divider
+  // binds a variance's step of real channels, and the fused quotient beside
+  // one true division shares the work between the divider and the fused
+  // pipes (block/stats_kernels_running_sample.h).
+  template <class V>
+  static constexpr bool FUSES_VARIANCE = sizeof(V) == 64;
   template <class V>
   using Range = DividendRange<V>;
   template <class V>
@@ -252,7 +211,5 @@ struct SharedDivision {
 };
 
 }  // namespace
-
-#endif  // __x86_64__
 
 #endif  // MELQUARVENT_BLOCK_STATS_SHARED_DIVISION_H
