@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "sim/base/errors.h"
 #include "sim/base/quoted_value.h"
@@ -272,22 +273,32 @@ double npyPart(const unsigned char* data, size_t partIndex, const NpyHeader& hea
   }
 }
 
-int64_t npySigned(const unsigned char* data, size_t index, const NpyHeader& header) {
+namespace {
+
+// Element index of an integer array of 1, 2, 4 or 8 bytes, widened to Wide
+// (int64_t or uint64_t) with its own signedness.
+template <class Wide>
+Wide npyInteger(const unsigned char* data, size_t index, const NpyHeader& header) {
+  using Signed = std::is_signed<Wide>;
   const size_t size = header.itemSize, offset = index * size;
   const bool swap = header.swapBytes;
-  if (size == 1) return loadSwapped<int8_t>(data, offset, swap);
-  if (size == 2) return loadSwapped<int16_t>(data, offset, swap);
-  if (size == 4) return loadSwapped<int32_t>(data, offset, swap);
-  return loadSwapped<int64_t>(data, offset, swap);
+  if (size == 1)
+    return loadSwapped<std::conditional_t<Signed::value, int8_t, uint8_t>>(data, offset, swap);
+  if (size == 2)
+    return loadSwapped<std::conditional_t<Signed::value, int16_t, uint16_t>>(data, offset, swap);
+  if (size == 4)
+    return loadSwapped<std::conditional_t<Signed::value, int32_t, uint32_t>>(data, offset, swap);
+  return loadSwapped<Wide>(data, offset, swap);
+}
+
+}  // namespace
+
+int64_t npySigned(const unsigned char* data, size_t index, const NpyHeader& header) {
+  return npyInteger<int64_t>(data, index, header);
 }
 
 uint64_t npyUnsigned(const unsigned char* data, size_t index, const NpyHeader& header) {
-  const size_t size = header.itemSize, offset = index * size;
-  const bool swap = header.swapBytes;
-  if (size == 1) return loadSwapped<uint8_t>(data, offset, swap);
-  if (size == 2) return loadSwapped<uint16_t>(data, offset, swap);
-  if (size == 4) return loadSwapped<uint32_t>(data, offset, swap);
-  return loadSwapped<uint64_t>(data, offset, swap);
+  return npyInteger<uint64_t>(data, index, header);
 }
 
 std::string npyHeaderText(const std::string& descr, const std::vector<uint64_t>& shape,
