@@ -38,7 +38,14 @@ constexpr size_t WIDEST_GROUP = 64;
 // base instruction set too: a comparison as a mask of all bits, kept in
 // the bits of a double; a choice of a value or 0 as the value's bits and a
 // mask's; a test of many lanes as a sum of zeros and ones.
+// GCC gives them an AVX2 clone, chosen when the process starts; clang's
+// clones of templates do not link, so its build keeps the base loops (the
+// same operations in the same order: the same bits).
+#if defined(__clang__)
+#define VECTOR_CLONES
+#else
 #define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 constexpr double ALL_BITS = std::bit_cast<double>(~uint64_t{0});
 
