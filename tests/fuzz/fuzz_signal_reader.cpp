@@ -349,6 +349,16 @@ std::string withoutWarnings(const std::string& messages) {
   return kept;
 }
 
+// Whether the program told that it took the first line as the header: a
+// warning line of its own, never the input echoed in another message.
+bool toldHeaderTaken(const std::string& messages) {
+  const std::string suffix = ": took the first line as the column names (give --header to say so)";
+  std::istringstream lines(messages);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("plenvask-sim: warning: ", 0) == 0 && line.ends_with(suffix)) return true;
+  return false;
+}
+
 // The number of the first data line of text; 0 without one.
 long firstDataLine(const std::string& text) {
   const std::vector<std::string> lines = splitLines(text);
@@ -467,9 +477,11 @@ void requireAgreement(const ProgramResult& result, const Format& format, const R
   const std::string message = asProgramMessage(*reading.refusal);
   require(result.status == 2, "a refused file exits with status 2", where);
   const bool onFirstLine = firstLine > 0 && refusedLine(*reading.refusal) == firstLine;
-  // A hint that names the way out may follow the message, in parentheses.
-  const bool hinted = result.err.rfind(message + " (", 0) == 0 && result.err.ends_with(")\n") &&
-                      (onFirstLine || result.err.find("--header") == std::string::npos);
+  // A hint that names the way out may follow the message, in parentheses;
+  // only the hint is searched, as the message may echo the input.
+  const bool hinted =
+      result.err.rfind(message + " (", 0) == 0 && result.err.ends_with(")\n") &&
+      (onFirstLine || result.err.find("--header", message.size()) == std::string::npos);
   require(result.err == message + "\n" || hinted, "the program gives the reader's message",
           where + " / reader \"" + *reading.refusal + "\"");
 }
@@ -513,8 +525,8 @@ void requireProgramAgrees(const std::string& text, const Format& format, const R
   // reads the data and the reset files alike.
   if (text.find('"') != std::string::npos || text.rfind("\xEF\xBB\xBF", 0) == 0) return;
   const long first = format.reset ? 0 : firstDataLine(text);
-  require(result.messages.find("took the first line") == std::string::npos || first > 0,
-          "no header is told without a first line", where);
+  require(!toldHeaderTaken(result.messages) || first > 0, "no header is told without a first line",
+          where);
   if (first == 0) return requireAgreement(result, format, reading, 0, where);
   // An empty field names no column, and is no number either.
   const std::vector<std::string> fields = tokens(splitLines(text)[static_cast<size_t>(first - 1)]);
@@ -525,8 +537,7 @@ void requireProgramAgrees(const std::string& text, const Format& format, const R
   }
   if (names > 0 && names + empty == fields.size())
     return requireHeaderTaken(text, fields, format, first, result, where);
-  require(result.messages.find("took the first line") == std::string::npos,
-          "a first line with a value is no header", where);
+  require(!toldHeaderTaken(result.messages), "a first line with a value is no header", where);
   if (names > 0) {
     require(result.status == 2 &&
                 result.err ==
