@@ -89,7 +89,12 @@ def main():
     parser.add_argument("--repetitions", type=int, default=3)
     parser.add_argument("--reuse", action="store_true",
                         help="feed every chunk with one array made once per process")
+    parser.add_argument("--worker-saturation", help="the scheduler's worker-saturation")
     args = parser.parse_args()
+    if args.worker_saturation is not None:
+        saturation = args.worker_saturation
+        dask.config.set({"distributed.scheduler.worker-saturation":
+                         saturation if saturation == "inf" else float(saturation)})
     warnings.simplefilter("ignore", plenvask.BlockWarning)
     shape = (args.steps, args.channels, args.step_chunk, args.channel_chunk, args.reuse)
     clusters = {}
@@ -117,6 +122,8 @@ def main():
     medians = {case: float(np.median(values)) for case, values in times.items()}
     print(f"{args.channels} channels x {args.steps} steps, chunks {args.step_chunk} steps x "
           f"{args.channel_chunk} channels, input {'reused' if args.reuse else 'generated'}, "
+          f"worker-saturation "
+          f"{dask.config.get('distributed.scheduler.worker-saturation')}, "
           f"median of {args.repetitions}")
     for case, median in medians.items():
         label = case if isinstance(case, str) else f"{case} worker{'s' if case > 1 else ''}"
