@@ -23,11 +23,8 @@ constexpr int SIZE_LIMIT = 10000;
 
 // The command line's settings; a figure has no --last, so each channel's
 // statistic over all the steps is the last point of its line.
-class FigureSpelling : public sim::Spelling {
+class FigureSpelling : public sim::CommandLineSpelling {
  public:
-  std::string setting(const std::string& option, const std::string& value) const override {
-    return value.empty() ? option : option + " " + value;
-  }
   std::string overAllSteps(const std::string& running) const override {
     return running + " and read each line's last point";
   }

@@ -196,6 +196,23 @@ TEST(WholeFile, APlantedTemporaryNameRedirectsNothing) {
   EXPECT_EQ(listing(dir), expected);
 }
 
+// A file made private, directly or behind a symlink, stays private.
+TEST(WholeFile, AReplacedFileKeepsItsPermissions) {
+  const ScratchDir dir;
+  dir.write("s", "old");
+  dir.write("t", "old");
+  fs::create_symlink("t", dir.path() / "link");
+  for (const char* name : {"s", "t"}) ASSERT_EQ(chmod((dir.path() / name).c_str(), 0600), 0);
+  replaceFileWhole((dir.path() / "s").string(), "new bytes");
+  replaceFileWhole((dir.path() / "link").string(), "new bytes");
+  for (const char* name : {"s", "t"}) {
+    struct stat status {};
+    ASSERT_EQ(stat((dir.path() / name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << name;
+    EXPECT_EQ(dir.read(name), "new bytes") << name;
+  }
+}
+
 TEST(WholeFile, SimultaneousWritesAllSucceedAndTheFileIsAlwaysOneWhole) {
   const ScratchDir dir;
   const std::string path = (dir.path() / "s").string();

@@ -15,6 +15,7 @@
 #include "plenvask/kob.h"
 #include "sim/base/output_shape.h"
 #include "sim/base/signal_elements.h"
+#include "sim/base/warning_sink.h"
 #include "sim/engine/port_proposal.h"
 
 namespace plenvask::sim {
@@ -35,9 +36,6 @@ struct FeedSetup {
 struct SimulationSetup : FeedSetup {
   std::vector<double> params;  // each passed as a 1 x 1 real double
 };
-
-// Receives each warning with the step (1-based) it came at; 0 outside steps.
-using WarningSink = std::function<void(long step, const std::string& text)>;
 
 // Every call that reports a message or raises an error throws
 // SimulationError with the block's text, after passing its warnings on. The

@@ -18,6 +18,7 @@
 #include "kit/block_host.h"
 #include "sim/base/output_shape.h"
 #include "sim/base/signal_elements.h"
+#include "sim/base/warning_sink.h"
 
 namespace plenvask::sim {
 
@@ -61,9 +62,6 @@ struct ProfileFacts {
   bool single = false;  // the data ports are single precision
   OutputShape output;
 };
-
-// Receives each warning with the step (1-based) it came at; 0 outside steps.
-using WarningSink = std::function<void(long step, const std::string& text)>;
 
 // A check of the output steps, told of them one at a time or many at once,
 // always in order.

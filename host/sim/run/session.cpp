@@ -13,16 +13,10 @@
 
 namespace plenvask::sim {
 
-namespace {
-
-class CommandLineSpelling : public Spelling {
- public:
-  std::string setting(const std::string& option, const std::string& value) const override {
-    return value.empty() ? option : option + " " + value;
-  }
-};
-
-}  // namespace
+std::string CommandLineSpelling::setting(const std::string& option,
+                                         const std::string& value) const {
+  return value.empty() ? option : option + " " + value;
+}
 
 void checkStepRoom(long made, uint64_t more) {
   if (more <= static_cast<uint64_t>(LAST_STEP - made)) return;

@@ -229,6 +229,10 @@ inline constexpr long LAST_STEP = std::numeric_limits<long>::max();
 void checkStepRoom(long made, uint64_t more);
 
 // How the command line writes a setting: "--running 1", "--no-accuracy-check".
+class CommandLineSpelling : public Spelling {
+ public:
+  std::string setting(const std::string& option, const std::string& value) const override;
+};
 const Spelling& commandLineSpelling();
 
 }  // namespace plenvask::sim

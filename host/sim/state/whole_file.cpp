@@ -142,8 +142,12 @@ int syncFolder(const std::string& target) {
 void replaceFileWhole(const std::string& path, std::string_view bytes) {
   const Replacing replacing(path);
   const std::string target = replacing.target();
+  // A file replaced keeps its permissions: a state made private stays so.
+  struct stat existing {};
+  const bool replaces = stat(target.c_str(), &existing) == 0;
   const auto [fd, temporary] = replacing.createBeside(target);
-  int error = writeAndSync(fd, bytes);
+  int error = replaces && fchmod(fd, existing.st_mode & 0777) != 0 ? errno : 0;
+  if (error == 0) error = writeAndSync(fd, bytes);
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
