@@ -13,6 +13,7 @@ Run from the source root:
 
 import argparse
 import os
+import shutil
 import tempfile
 import threading
 import time
@@ -72,9 +73,11 @@ def main():
     args = parser.parse_args()
     warnings.simplefilter("ignore", plenvask.BlockWarning)
     steps = int(args.megabytes * 1e6 / 8 / args.channels)
-    path = os.path.join(args.folder, f"dask-memmap-{os.getpid()}.npy")
-    np.save(path, np.random.default_rng(0).normal(5.0, 1.0, (steps, args.channels)))
+    # The file goes in a folder of the run's own, made for it and removed after.
+    folder = tempfile.mkdtemp(prefix="dask-memmap-", dir=args.folder)
+    path = os.path.join(folder, "x.npy")
     try:
+        np.save(path, np.random.default_rng(0).normal(5.0, 1.0, (steps, args.channels)))
         x = np.load(path, mmap_mode="r")
         chunks = (10**4, max(args.channels // args.workers, 1))
         last = plenvask.dask.simulate(da.from_array(x, chunks=chunks), running=True)[-1]
@@ -95,7 +98,7 @@ def main():
         print(f"{args.workers} worker processes: {seconds:.2f} s, "
               f"anonymous memory +{grown / 2**30:.2f} GiB")
     finally:
-        os.remove(path)
+        shutil.rmtree(folder)
 
 
 if __name__ == "__main__":

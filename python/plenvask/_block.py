@@ -8,7 +8,7 @@ from . import _plenvask
 from ._chunked import block_chunks, in_memory
 from ._labels import EARLIER_STEPS, labelled
 from ._params import flag, param_values
-from ._result import RunSettings, run_settings
+from ._result import RunSettings, run_settings, settings_of
 from ._session import (OutputArrays, block_path, finish_session, open_session, refuse_masked,
                        run_steps)
 from ._snapshot import Snapshot
@@ -67,7 +67,7 @@ class Block:
                                accuracy_check=flag("accuracy_check", accuracy_check),
                                want_reset=None)
         self._attach(session, complex, single, reset_type_name(reset_type))
-        self._settings = run_settings(statistic, running, frames, params, block)
+        self._settings = settings_of(values, frames, block)
 
     def _attach(self, session, complex_input, single, reset_type):
         """Takes a started session, its data input's complexity and precision

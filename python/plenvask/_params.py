@@ -3,17 +3,11 @@
 (params) for any block."""
 
 import numbers
-import os
 
 import numpy as np
 
 from . import _plenvask
-from ._session import default_block
-
-
-def block_path(block):
-    """The library file of block (None: the package's default block)."""
-    return default_block() if block is None else os.fspath(block)
+from ._session import block_path
 
 
 def named_params(block):

@@ -7,7 +7,8 @@ from typing import Optional
 import numpy as np
 
 from . import _plenvask
-from ._params import block_path, flag, named_params, param_values
+from ._params import flag, named_params, param_values
+from ._session import block_path
 
 
 @dataclasses.dataclass(frozen=True)

@@ -30,9 +30,8 @@ class FileWriteError : public InputError {
 
 // Replaces the file at path (or the one its symlinks lead to) with bytes,
 // or creates it; a file replaced keeps its permission bits. Refuses,
-// touching nothing, a path that names a directory,
-// a FIFO, a device or a socket. Throws FileWriteError naming path; the
-// temporary file is then gone.
+// touching nothing, a path that names a directory, a FIFO, a device or a
+// socket. Throws FileWriteError naming path; the temporary file is then gone.
 void replaceFileWhole(const std::string& path, std::string_view bytes);
 
 }  // namespace plenvask::sim
