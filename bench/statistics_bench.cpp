@@ -238,10 +238,11 @@ void registerCase(const Case& c) {
     benchmark::RegisterBenchmark(("boost/" + name).c_str(), boostBench<T>, c);
   }
   // Steps of whole vectors of channels only (of the block's path): the free
-  // divider leaves a remainder alone.
+  // divider leaves a remainder alone. A frame of one row is a sample-based
+  // step, in the sample lanes.
   const StatsKernelsOf<T>& widest = kernelsOf<T>(widestStatsKernels());
-  const auto lanes =
-      static_cast<size_t>(c.mode == Mode::RunningFrame ? widest.columnLanes : widest.sampleLanes);
+  const bool columnLanes = c.mode == Mode::RunningFrame && c.rows > 1;
+  const auto lanes = static_cast<size_t>(columnLanes ? widest.columnLanes : widest.sampleLanes);
   if (c.running() && channelsOf(c) % lanes == 0)
     benchmark::RegisterBenchmark(("nodiv/" + name).c_str(), freeDividerBench<T>, c);
 }

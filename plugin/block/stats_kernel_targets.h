@@ -27,17 +27,17 @@
   ROW(emulated, EMULATED, TESTS, __VA_ARGS__)
 // clang-format on
 
-// Whether this build has the targets of a kind: MELQUARVENT_BUILDS_KIND(...)
-// keeps its arguments where it does and drops them where it does not;
-// MELQUARVENT_HAS_KIND_TARGETS is 1 where it does, 0 where not.
+// Whether this build has the plug-in's targets of a kind:
+// MELQUARVENT_PLUGIN_TARGET_KIND(...) keeps its arguments where it does and
+// drops them where it does not; MELQUARVENT_HAS_KIND_TARGETS is 1 where it
+// does, 0 where not.
 #if defined(__x86_64__) && !defined(MELQUARVENT_PORTABLE_KERNELS_ONLY)
-#define MELQUARVENT_BUILDS_X86(...) __VA_ARGS__
+#define MELQUARVENT_PLUGIN_TARGET_X86(...) __VA_ARGS__
 #define MELQUARVENT_HAS_X86_TARGETS 1
 #else
-#define MELQUARVENT_BUILDS_X86(...)
+#define MELQUARVENT_PLUGIN_TARGET_X86(...)
 #define MELQUARVENT_HAS_X86_TARGETS 0
 #endif
-#define MELQUARVENT_BUILDS_ANY(...) __VA_ARGS__
 #define MELQUARVENT_HAS_ANY_TARGETS 1
 
 // EACH(name, NAME) for every target of the plug-in that this build has.
@@ -45,7 +45,6 @@
   MELQUARVENT_KERNEL_TARGETS(MELQUARVENT_PLUGIN_TARGET_ROW, EACH)
 #define MELQUARVENT_PLUGIN_TARGET_ROW(name, NAME, KIND, EACH) \
   MELQUARVENT_PLUGIN_TARGET_##KIND(EACH(name, NAME))
-#define MELQUARVENT_PLUGIN_TARGET_X86(...) MELQUARVENT_BUILDS_X86(__VA_ARGS__)
 #define MELQUARVENT_PLUGIN_TARGET_ANY(...) __VA_ARGS__
 #define MELQUARVENT_PLUGIN_TARGET_TESTS(...)
 

@@ -26,7 +26,7 @@
 namespace {
 
 template <class V>
-struct WideRecords {
+struct WideRecords : PlainRecords<V> {
   static constexpr int L = LANES<V>;
   static_assert(std::is_same_v<Elem<V>, double> ? L == 8 : L == 8 || L == 16,
                 "eight doubles, or eight or sixteen floats");
@@ -86,11 +86,6 @@ struct WideRecords {
   }
   static void storeComplex(double* record, const ComplexSums<V>& s) {
     storeRecords<COMPLEX_FIELDS_PER_CHANNEL>(record, {s.sumRe, s.sumIm, s.sumSq});
-  }
-  static ComplexValue<V> complexSamples(const Elem<V>* p) {
-    V parts[2];
-    loadFields(p, parts);
-    return {parts[0], parts[1]};
   }
 };
 

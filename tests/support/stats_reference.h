@@ -1,7 +1,7 @@
 // A plain, scalar statement of the block's statistics on plain arrays: the
-// yardstick that the block's output step is compared with, bit for bit, and
-// the benchmark's scalar loop. The loops and their arithmetic are those of
-// plain_loops.h, built as scalar code.
+// yardstick that the block's output step is compared with, bit for bit. The
+// loops and their arithmetic are those of plain_loops.h, built as scalar
+// code (the benchmark's plain peers build the same loops in bench/).
 //
 // Inputs are column-major rows x cols arrays; a complex element is two
 // consecutive values (real part first). Every operation is one rounded IEEE
