@@ -15,6 +15,7 @@ are not run.
 
 import os
 import pathlib
+import signal
 import subprocess
 
 import pytest
@@ -64,6 +65,20 @@ def test_the_readme_and_the_docs_have_examples():
     assert "README.md" in documents and "docs/plenvask-sim.md" in documents, documents
 
 
+def run_command(command, folder, env, timeout=60):
+    """What a console command prints, standard error included. It reads no
+    terminal, and on a timeout every process it started is killed."""
+    process = subprocess.Popen(["bash", "-o", "pipefail", "-c", command], cwd=folder, env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True, start_new_session=True)
+    try:
+        return process.communicate(timeout=timeout)[0]
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.communicate()
+        raise
+
+
 @pytest.mark.parametrize("block", BLOCKS, ids=[block.name for block in BLOCKS])
 def test_example_gives_its_output(block, tmp_path):
     # A build without the Python package (the sanitizers') has no figures.
@@ -75,10 +90,7 @@ def test_example_gives_its_output(block, tmp_path):
     env = dict(os.environ, PATH=PROGRAM_DIR + os.pathsep + os.environ["PATH"],
                PYTHONPATH=os.pathsep.join(PACKAGE_DIRS + [os.environ.get("PYTHONPATH", "")]))
     for command, expected in commands_of(block.lines):
-        run = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=tmp_path, env=env,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                             timeout=60, check=False)
-        actual = run.stdout.splitlines()
+        actual = run_command(command, tmp_path, env).splitlines()
         assert matches(expected, actual), (
             f"{block.name}: $ {command}\n--- expected\n" + "\n".join(expected)
             + "\n--- got\n" + "\n".join(actual))

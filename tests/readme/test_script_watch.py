@@ -20,9 +20,11 @@ SERVE = textwrap.dedent("""\
 
 # name: (script, timeout, expected status, expected to listen beyond loopback)
 CASES = {
-    "a child process listening on every address": (
+    # 127.0.0.2 is beyond the watch's loopback addresses, yet no other
+    # machine can reach it: the test opens no server to the network.
+    "a child process listening beyond the loopback address": (
         "import subprocess, sys\n"
-        "subprocess.run([sys.executable, 'serve.py', '0.0.0.0', '1'], check=True)\n",
+        "subprocess.run([sys.executable, 'serve.py', '127.0.0.2', '1'], check=True)\n",
         60, 0, True),
     "a server on the loopback address": (
         "import subprocess, sys\n"
