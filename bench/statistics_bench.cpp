@@ -263,14 +263,14 @@ void describeMachine() {
       ++found;
     }
   }
-  benchmark::AddCustomContext("kernel_path", widestStatsKernels().name);
+  benchmark::AddCustomContext("kernel_path", KERNEL_PATH_NAMES[widestStatsKernels().path]);
   // The lanes of each path's vectors: doubles, and floats of the sample-based
   // kernels and of those that transpose ("avx2:4,8,8 portable:2,4,4").
   std::string lanes, others;
   for (int32_t path = 0; path < KERNEL_PATH_COUNT; ++path) {
     const StatsKernels* kernels = statsKernelsFor(static_cast<KernelPath>(path));
     if (kernels == nullptr) continue;
-    lanes += std::string(lanes.empty() ? "" : " ") + kernels->name + ":" +
+    lanes += std::string(lanes.empty() ? "" : " ") + KERNEL_PATH_NAMES[kernels->path] + ":" +
              std::to_string(kernels->f64.sampleLanes) + "," +
              std::to_string(kernels->f32.sampleLanes) + "," +
              std::to_string(kernels->f32.columnLanes);

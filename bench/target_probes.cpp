@@ -2,8 +2,6 @@
 // the free divider of the path the block runs.
 #include "target_probes.h"
 
-#include <cstdlib>
-
 #include "block/stats_kernel_targets.h"
 
 namespace bench {
@@ -25,15 +23,8 @@ const TargetProbes* probesFor(KernelPath path) {
 namespace {
 
 // The block runs the kernels of one of the plug-in's paths.
-const TargetProbes& findBlockPathProbes() {
-  for (int32_t path = 0; path < KERNEL_PATH_COUNT; ++path)
-    if (statsKernelsFor(static_cast<KernelPath>(path)) == &widestStatsKernels())
-      return *probesFor(static_cast<KernelPath>(path));
-  std::abort();
-}
-
 const TargetProbes& blockPathProbes() {
-  static const TargetProbes& probes = findBlockPathProbes();
+  static const TargetProbes& probes = *probesFor(widestStatsKernels().path);
   return probes;
 }
 

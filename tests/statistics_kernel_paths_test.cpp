@@ -515,7 +515,8 @@ const StatsKernels* widestAvailable() {
 
 // The output step uses the widest path the processor has.
 TEST(KernelPaths, TheStepUsesTheWidestPathTheProcessorRuns) {
-  EXPECT_EQ(&widestStatsKernels(), widestAvailable()) << widestStatsKernels().name;
+  EXPECT_EQ(&widestStatsKernels(), widestAvailable())
+      << KERNEL_PATH_NAMES[widestStatsKernels().path];
 }
 
 TEST(KernelPaths, UnknownPathHasNoKernels) {

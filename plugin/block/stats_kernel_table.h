@@ -13,9 +13,9 @@ namespace {
 // sample-based kernels), FloatColumns (of floats, for those that transpose)
 // and Division (the policy that divides by a step's shared counts).
 template <class Target>
-constexpr StatsKernels targetKernels(const char* name, bool (*runsHere)()) {
+constexpr StatsKernels targetKernels(KernelPath path, bool (*runsHere)()) {
   using Division = typename Target::Division;
-  return {name, runsHere, kernelsOver<typename Target::Double, typename Target::Double, Division>(),
+  return {path, runsHere, kernelsOver<typename Target::Double, typename Target::Double, Division>(),
           kernelsOver<typename Target::Float, typename Target::FloatColumns, Division>()};
 }
 

@@ -42,8 +42,24 @@ struct StatsKernelsOf {
   void (*sharedQuotients)(const T* a, uint32_t b, T* q, size_t count, int32_t fcn);
 };
 
+// One path for each kernel target of block/stats_kernel_targets.h, in its
+// order (widest first).
+enum KernelPath : int32_t {
+#define MELQUARVENT_KERNEL_PATH(name, NAME, KIND, ...) KERNEL_PATH_##NAME,
+  MELQUARVENT_KERNEL_TARGETS(MELQUARVENT_KERNEL_PATH)
+#undef MELQUARVENT_KERNEL_PATH
+      KERNEL_PATH_COUNT
+};
+
+// Each path's target name, in the order of KernelPath.
+inline constexpr const char* KERNEL_PATH_NAMES[] = {
+#define MELQUARVENT_KERNEL_PATH_NAME(name, NAME, KIND, ...) #name,
+    MELQUARVENT_KERNEL_TARGETS(MELQUARVENT_KERNEL_PATH_NAME)
+#undef MELQUARVENT_KERNEL_PATH_NAME
+};
+
 struct StatsKernels {
-  const char* name;
+  KernelPath path;  // its name: KERNEL_PATH_NAMES[path]
   // Whether this processor has the target's instructions and the operating
   // system keeps the state of their registers; read once, by the choice of
   // kernels.
@@ -62,22 +78,6 @@ template <>
 inline const StatsKernelsOf<float>& kernelsOf<float>(const StatsKernels& kernels) {
   return kernels.f32;
 }
-
-// One path for each kernel target of block/stats_kernel_targets.h, in its
-// order (widest first).
-enum KernelPath : int32_t {
-#define MELQUARVENT_KERNEL_PATH(name, NAME, KIND, ...) KERNEL_PATH_##NAME,
-  MELQUARVENT_KERNEL_TARGETS(MELQUARVENT_KERNEL_PATH)
-#undef MELQUARVENT_KERNEL_PATH
-      KERNEL_PATH_COUNT
-};
-
-// Each path's target name, in the order of KernelPath.
-inline constexpr const char* KERNEL_PATH_NAMES[] = {
-#define MELQUARVENT_KERNEL_PATH_NAME(name, NAME, KIND, ...) #name,
-    MELQUARVENT_KERNEL_TARGETS(MELQUARVENT_KERNEL_PATH_NAME)
-#undef MELQUARVENT_KERNEL_PATH_NAME
-};
 
 // The kernels of a path, or null when the plug-in's build or this processor
 // lacks it (the test programs look up their own targets themselves).

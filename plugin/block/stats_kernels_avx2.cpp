@@ -17,7 +17,7 @@ bool avx2RunsHere() {
 // clang-format on
 
 extern constinit const StatsKernels AVX2_STATS_KERNELS =
-    targetKernels<KernelTarget>("avx2", avx2RunsHere);
+    targetKernels<KernelTarget>(KERNEL_PATH_AVX2, avx2RunsHere);
 
 #include "block/stats_target_end.h"
 

@@ -18,7 +18,7 @@ bool avx512RunsHere() {
 // clang-format on
 
 extern constinit const StatsKernels AVX512_STATS_KERNELS =
-    targetKernels<KernelTarget>("avx512", avx512RunsHere);
+    targetKernels<KernelTarget>(KERNEL_PATH_AVX512, avx512RunsHere);
 
 #include "block/stats_target_end.h"
 

@@ -6,4 +6,4 @@
 // clang-format on
 
 extern constinit const StatsKernels PORTABLE_STATS_KERNELS =
-    targetKernels<KernelTarget>("portable", runsOnAnyProcessor);
+    targetKernels<KernelTarget>(KERNEL_PATH_PORTABLE, runsOnAnyProcessor);

@@ -7,4 +7,4 @@
 // clang-format on
 
 extern constinit const StatsKernels EMULATED_STATS_KERNELS =
-    targetKernels<KernelTarget>("emulated", runsOnAnyProcessor);
+    targetKernels<KernelTarget>(KERNEL_PATH_EMULATED, runsOnAnyProcessor);
