@@ -15,6 +15,7 @@
 #include "sim/engine/plugin_library.h"
 #include "sim/profiles/accuracy_report.h"
 #include "sim/profiles/block_profile.h"
+#include "sim/run/session.h"
 
 namespace py = pybind11;
 
@@ -48,13 +49,21 @@ std::string outputLabel(const std::string& path, const std::vector<double>& para
   return profile != nullptr ? profile->outputLabel(params) : "output";
 }
 
+// A port's dimensions from a step shape: (W), (rows, columns) or () for one.
+plenvask::kit::Dims stepDims(const std::vector<int32_t>& shape) {
+  return shape.size() == 2 ? plenvask::kit::Dims::matrix(shape[0], shape[1])
+                           : plenvask::kit::Dims::vector(shape.empty() ? 1 : shape[0]);
+}
+
 // The name of an output element as the host's messages and tables give it:
 // y3, or y(2,1) for an output of (rows, columns).
 std::string outputElementName(const std::vector<int32_t>& shape, size_t element) {
-  const plenvask::kit::Dims dims = shape.size() == 2
-                                       ? plenvask::kit::Dims::matrix(shape[0], shape[1])
-                                       : plenvask::kit::Dims::vector(shape.empty() ? 1 : shape[0]);
-  return plenvask::sim::outputElementName(dims, element);
+  return plenvask::sim::outputElementName(stepDims(shape), element);
+}
+
+// The same of a data input's element: x3, or x(2,1).
+std::string inputElementName(const std::vector<int32_t>& dims, size_t element) {
+  return plenvask::sim::inputElementName(stepDims(dims), element);
 }
 
 // A reset value as the reset input's type holds it, by the host's one rule;
@@ -107,6 +116,11 @@ PYBIND11_MODULE(_plenvask, module) {
   module.def("output_element_name", &outputElementName, py::arg("shape"), py::arg("element"),
              "The name of element (column-major, from 0) of an output of this step shape, as "
              "the host's messages give it: y3, or y(2,1) for (rows, columns).");
+  module.def("input_element_name", &inputElementName, py::arg("dims"), py::arg("element"),
+             "The name of element (column-major, from 0) of a data input of these dimensions "
+             "(a width, or rows and columns), as the host's messages give it: x3, or x(2,1).");
+  module.def("first_nan_text", &plenvask::sim::firstNaNText, py::arg("element"),
+             "The warning of the data input's first NaN, in the input's element named.");
   module.attr("ACCURACY_TOLD") = plenvask::sim::ACCURACY_TOLD;
   module.def("more_differences_text", &plenvask::sim::moreDifferencesText, py::arg("more"),
              "The accuracy check's closing count of the differences beyond those told.");

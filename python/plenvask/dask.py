@@ -25,10 +25,14 @@ from ._errors import collected_warnings, warn_block
 from ._labels import labelled
 from ._params import flag
 from ._result import run_settings
-from ._simulate import run_signal
+from ._simulate import run_signal, step_dims
 from ._snapshot import Snapshot
 
 __all__ = ["simulate"]
+
+# What a chunk warned at a step, in simulate's order at that step: the
+# block's own, the data input's first NaN, the accuracy check's differences.
+_BLOCK, _NAN, _DIFFERENCE = 0, 1, 2
 
 
 def _chunk(data, reset, state, settings, keep_state):
@@ -52,8 +56,8 @@ def _state(pair):
 
 
 def _element(local, local_shape, offsets, whole):
-    """A chunk's output element (column-major, from 0) as the whole
-    output's."""
+    """A chunk's output or input element (column-major, from 0) as the
+    whole's."""
     if len(whole) < 2:
         return local + (offsets[0] if offsets else 0)
     row, column = local % local_shape[0], local // local_shape[0]
@@ -63,12 +67,11 @@ def _element(local, local_shape, offsets, whole):
 def _found(pair, place):
     """What a chunk warned at its steps, as the whole run says it: the
     run's step, and the whole output's element for a difference the
-    accuracy check found; (kind, step, order, text) each, kind 1 for the
-    check's differences. And the differences it counted beyond those told.
+    accuracy check found, the whole input's for its first NaN; (kind, step,
+    order, text) each. And the differences it counted beyond those told.
     Its set-up warnings and closing notes are the whole run's, told once."""
-    local_shape, offsets, whole = place["shape"], place["offsets"], place["whole"]
-    names = None
     found, more = [], 0
+    names = {}
     for seq, (step, text) in enumerate(pair[2]):
         if step is None:
             counted = [int(word) for word in text.split() if word.isdigit()]
@@ -76,36 +79,75 @@ def _found(pair, place):
                 more += counted[0]
             continue
         step += place["first"]
-        named, _, rest = text.partition(" is ")
-        local = None
-        if rest and named.startswith("output "):
-            if names is None:
-                count = int(np.prod(local_shape)) if local_shape else 1
-                names = {_plenvask.output_element_name(list(local_shape), e): e
-                         for e in range(count)}
-            local = names.get(named[len("output "):])
-        if local is None:
-            found.append((0, step, (place["chunk"], seq), text))
-        else:
-            element = _element(local, local_shape, offsets, whole)
-            found.append((1, step, (element, 0), "output " + _plenvask.output_element_name(
-                list(whole), element) + " is " + rest))
+        found.append(_difference(step, text, place["output"], names)
+                     or _first_nan(step, text, place["input"], names)
+                     or (_BLOCK, step, (place["chunk"], seq), text))
     return found, more
+
+
+def _local(names, kind, name, dims, name_of):
+    """The chunk's element of this name (None if none is), its names made
+    once per chunk and kind."""
+    if kind not in names:
+        count = int(np.prod(dims)) if dims else 1
+        names[kind] = {name_of(list(dims), e): e for e in range(count)}
+    return names[kind].get(name)
+
+
+def _difference(step, text, place, names):
+    """A difference the accuracy check found, in the whole output's
+    element; None for another warning."""
+    named, _, rest = text.partition(" is ")
+    if not (rest and named.startswith("output ")):
+        return None
+    local = _local(names, _DIFFERENCE, named[len("output "):], place["shape"],
+                   _plenvask.output_element_name)
+    if local is None:
+        return None
+    element = _element(local, place["shape"], place["offsets"], place["whole"])
+    return (_DIFFERENCE, step, (element, 0), "output " + _plenvask.output_element_name(
+        list(place["whole"]), element) + " is " + rest)
+
+
+def _first_nan(step, text, place, names):
+    """The chunk's first NaN of the data input, in the whole input's
+    element; None for another warning."""
+    # The text around the element's name.
+    head, _, tail = _plenvask.first_nan_text("\0").partition("\0")
+    if not (text.startswith(head) and text.endswith(tail)):
+        return None
+    dims = step_dims((1, ) + place["sizes"], place["frames"])
+    whole = step_dims((1, ) + place["whole"], place["frames"])
+    local = _local(names, _NAN, text[len(head):len(text) - len(tail)], dims,
+                   _plenvask.input_element_name)
+    if local is None:
+        return None
+    offsets = place["offsets"] + [0] * (len(dims) - len(place["offsets"]))
+    element = _element(local, dims, offsets, whole)
+    return (_NAN, step, (element, 0),
+            _plenvask.first_nan_text(_plenvask.input_element_name(whole, element)))
 
 
 def _report(chunks, notes):
     """The whole run's warnings from every chunk's, in simulate's order: by
-    step, the block's before the check's, the check's by element, the first
-    ACCURACY_TOLD of these told and the rest counted; then the closing
-    notes."""
+    step, the block's, then the data input's first NaN, then the check's by
+    element; the earliest of the NaNs told (each chunk tells its own), the
+    first ACCURACY_TOLD of the differences told and the rest counted; then
+    the closing notes."""
     found = sorted((item for items, _ in chunks for item in items),
                    key=lambda item: (item[1], item[0], item[2]))
     more = sum(counted for _, counted in chunks)
-    told, differences = [], 0
+    told, differences, nan_told = [], 0, False
     for kind, step, _, text in found:
-        differences += kind
-        if kind == 0 or differences <= _plenvask.ACCURACY_TOLD:
-            told.append((step, text))
+        if kind == _NAN:
+            if nan_told:
+                continue
+            nan_told = True
+        elif kind == _DIFFERENCE:
+            differences += 1
+            if differences > _plenvask.ACCURACY_TOLD:
+                continue
+        told.append((step, text))
     more += max(0, differences - _plenvask.ACCURACY_TOLD)
     if more:
         told.append((None, _plenvask.more_differences_text(more)))
@@ -124,7 +166,8 @@ def _probe(x, reset, settings):
     looking at x's values: its set-up warnings and closing notes (as
     (step, text) lists), the output of a step, and whether the run carries
     a state from step to step (the block's work vectors, or the accuracy
-    check's reference), from runs on zeros of x's step shape and type."""
+    check's reference), from runs on zeros of x's step shape and type. A
+    run of no steps ends without a note, as simulate's does."""
     def run(steps, keep_state):
         data = np.zeros((steps, ) + x.shape[1:], dtype=x.dtype)
         probe_reset = None if reset is None else np.zeros(steps, dtype=reset.dtype)
@@ -136,8 +179,18 @@ def _probe(x, reset, settings):
     _, state, setup = run(0, True)
     output, _, whole = run(1, False)
     notes = [(step, text) for step, text in whole[len(setup):] if step is None]
+    if not x.shape[0]:
+        notes = []
     snapshot = Snapshot(state)
     return output, bool(snapshot.work) or snapshot.accuracy_check, setup, notes
+
+
+def _input_place(x, channels, frames):
+    """Where a chunk of channels lies in the data input: its sizes and
+    offsets along x's axes after the steps, and the whole's sizes."""
+    return {"sizes": tuple(c[k] for c, k in zip(x.chunks[1:], channels)),
+            "offsets": [sum(c[:k]) for c, k in zip(x.chunks[1:], channels)],
+            "whole": x.shape[1:], "frames": frames}
 
 
 def simulate(x, statistic=None, running=None, reset=None, frames=False, single=None, block=None,
@@ -226,8 +279,9 @@ def simulate(x, statistic=None, running=None, reset=None, frames=False, single=N
             tasks[(name, i) + out_index] = (_output, run_key, shape)
             last = ((name, i) + out_index, run_key, shape)
             # A resumed run counts its steps on from the state's.
-            place = {"first": 0 if stateful else starts[i], "shape": shape[1:],
-                     "offsets": offsets, "whole": out_step, "chunk": order}
+            place = {"first": 0 if stateful else starts[i], "chunk": order,
+                     "output": {"shape": shape[1:], "offsets": offsets, "whole": out_step},
+                     "input": _input_place(x, channels, settings["frames"])}
             tasks[(found_name, i) + channels] = (_found, run_key, place)
             if keep:
                 tasks[(state_name, i) + channels] = (_state, run_key)

@@ -122,6 +122,11 @@ def warnings_of(run):
             if isinstance(w.message, plenvask.BlockWarning)]
 
 
+# NaNs at the same step in two chunks of channels, the whole input's first
+# in the later chunk (x(6,1) before x(1,2)), and more in later chunks of steps.
+NANS = SIGNAL[:40].copy()
+NANS[[9, 9, 30, 35], [5, 0, 2, 5], [0, 1, 3, 0]] = np.nan
+
 # name: (x, simulate's keywords): runs whose set-up, steps or end warn
 WARNING_CASES = {
     "accuracy of running std, more than three channels": (
@@ -129,6 +134,7 @@ WARNING_CASES = {
     "accuracy of each step's columns of a matrix": (1e8 + RNG.normal(0, 1e-3, (30, 3, 4)), {}),
     "rows reduced, told at the end": (SIGNAL[:40, :, 0], {}),
     "one sample per step, told at the set-up": (SIGNAL[:40, 0, 0], {}),
+    "the data input's first NaN, once": (NANS, {"running": True}),
 }
 
 
@@ -142,3 +148,11 @@ def test_dask_warns_what_simulate_warns_once_in_its_order(case, chunks):
         told = warnings_of(lambda: plenvask.dask.simulate(chunked(x, chunks),
                                                           **keywords).compute())
     assert told == expected
+
+
+@pytest.mark.parametrize("chunks", CHUNKINGS.values(), ids=CHUNKINGS.keys())
+def test_a_run_without_steps_tells_no_closing_note(chunks):
+    x = SIGNAL[:0, :, 0]
+    assert warnings_of(lambda: plenvask.simulate(x)) == []
+    with dask.config.set(scheduler="synchronous"):
+        assert warnings_of(lambda: plenvask.dask.simulate(chunked(x, chunks)).compute()) == []

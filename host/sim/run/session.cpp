@@ -131,8 +131,12 @@ void Session::tellFirstNaN(long step, const StepFeed& feed) {
   const size_t element = data.complex ? part / 2 : part;
   std::string name = feed.elementName(element);
   if (name.empty()) name = inputElementName(setup_.feed.dataDims, element);
-  stepWarning(step, "the data input's first NaN, in " + name +
-                        ": a running statistic stays NaN after it until a reset");
+  stepWarning(step, firstNaNText(name));
+}
+
+std::string firstNaNText(const std::string& element) {
+  return "the data input's first NaN, in " + element +
+         ": a running statistic stays NaN after it until a reset";
 }
 
 void Session::checkWarning(long step, const std::string& text) {

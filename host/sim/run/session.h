@@ -227,6 +227,9 @@ class Session {
 inline constexpr long LAST_STEP = std::numeric_limits<long>::max();
 // Throws InputError when more steps after step made would pass LAST_STEP.
 void checkStepRoom(long made, uint64_t more);
+// The warning of the data input's first NaN, in the input's element named
+// (x3, x(2,1) or a column's name): "the data input's first NaN, in x3: ...".
+std::string firstNaNText(const std::string& element);
 
 // How the command line writes a setting: "--running 1", "--no-accuracy-check".
 class CommandLineSpelling : public Spelling {
