@@ -11,47 +11,28 @@ namespace plenvask::cli {
 
 namespace {
 
-const sim::ProgramText& programText() {
-  static const sim::ProgramText text = {
-      PROGRAM,
-      {"[OPTION]... --input FILE", "[OPTION]... --describe | --codegen FILE | --direct"},
-      "Runs a Plenvask plug-in block through a simulation fed from a signal file and writes the "
-      "block's output, one line per step.",
-      {sim::GROUP_SIGNAL, sim::GROUP_BLOCK, sim::GROUP_OUTPUT, GROUP_STATE, GROUP_INSPECTION},
-      "Values:\n"
-      "  V     a dialog parameter's value: a decimal, nan, inf or -inf (here 0 or 1)\n"
-      "  T     data type: double single int8 uint8 int16 uint16 int32 uint32 boolean\n"
-      "  FILE  a file's name; - reads standard input, or writes standard output\n"
-      "\n"
-      "Examples:\n"
-      "  printf '1 2 3 4\\n2 4 4 4\\n' | plenvask-sim --input -\n"
-      "      the variance of each of two steps (rows) of four values\n"
-      "  plenvask-sim --input in.txt --running 1 --reset-port 1 --reset reset.txt\n"
-      "      the running variance of in.txt, restarted where reset.txt is not 0\n"
-      "  plenvask-sim --input day2.txt --resume day1.state --save-state day2.state\n"
-      "      continues the run that saved day1.state over day2.txt, and saves its end\n"
-      "  plenvask-sim --describe --dims 3 --running 1\n"
-      "      the block's ports and work vectors, as JSON\n"
-      "\n"
-      "Accuracy:\n"
-      "  The block's one-pass sums lose digits where the data's mean is large against\n"
-      "  its spread, or over many samples in single precision; the accuracy check\n"
-      "  warns at the first output that lost them. Subtract a value near the mean\n"
-      "  before the block, or run in double precision (--double); --no-accuracy-check\n"
-      "  turns the check off.\n"
-      "\n"
-      "Exit status:\n"
-      "  0  the run completed (with warnings, if any)\n"
-      "  1  the block refused its parameters or its input, or raised an error\n"
-      "  2  a usage error, a file that cannot be read or written, a malformed line\n"
-      "  3  the run completed with warnings, and --warnings-as-errors was given\n",
-      "The two common jobs:\n"
-      "  plenvask-sim --input data.csv --header --running 1 --last\n"
-      "      the variance of each column of a file, over all its rows\n"
-      "  plenvask-sim --input data.csv --header --columns 2 --running 1 --fcn std\n"
-      "      the running standard deviation of one CSV column (the 2nd), at every row\n"
-      "  (without --running 1 each row, one step, is reduced to one value)\n"};
-  return text;
+// The program's help around its options, with the loaded block's words.
+sim::ProgramText programText(const sim::BlockProfile* profile) {
+  const sim::ProfileHelp help = profile != nullptr ? profile->help() : sim::ProfileHelp{};
+  return {PROGRAM,
+          {"[OPTION]... --input FILE", "[OPTION]... --describe | --codegen FILE | --direct"},
+          "Runs a Plenvask plug-in block through a simulation fed from a signal file and writes "
+          "the block's output, one line per step.",
+          {sim::GROUP_SIGNAL, sim::GROUP_BLOCK, sim::GROUP_OUTPUT, GROUP_STATE, GROUP_INSPECTION},
+          "Values:\n"
+          "  V     a dialog parameter's value: a decimal, nan, inf or -inf" +
+              help.valueRange +
+              "\n"
+              "  T     data type: double single int8 uint8 int16 uint16 int32 uint32 boolean\n"
+              "  FILE  a file's name; - reads standard input, or writes standard output\n"
+              "\n" +
+              help.examples + help.notes +
+              "Exit status:\n"
+              "  0  the run completed (with warnings, if any)\n"
+              "  1  the block refused its parameters or its input, or raised an error\n"
+              "  2  a usage error, a file that cannot be read or written, a malformed line\n"
+              "  3  the run completed with warnings, and --warnings-as-errors was given\n",
+          help.opening};
 }
 
 void addOwnRows(std::vector<sim::OptionRow>& rows, Options& o) {
@@ -177,7 +158,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   rules.check = [&](const std::set<std::string>& given, const std::vector<std::string>&) {
     checkModes(options, given, rows);
   };
-  const sim::ReadCommandLine read = sim::readCommandLine(programText(), rows, rules, args);
+  const sim::ReadCommandLine read =
+      sim::readCommandLine(programText(which.profile), rows, rules, args);
   CommandLine commandLine;
   commandLine.exitStatus = read.status();
   switch (read.action) {

@@ -30,30 +30,32 @@ class FigureSpelling : public sim::CommandLineSpelling {
   }
 };
 
-const sim::ProgramText& programText() {
-  static const sim::ProgramText text = {
-      PROGRAM,
-      {"[OPTION]... --input FILE --output FILE"},
-      "Runs a Plenvask plug-in block through a simulation fed from a signal file, as "
-      "plenvask-sim does with the same options, and draws its input and output on two axes: "
-      "PNG, SVG or PDF. The output is labelled with the statistic and mode the block's "
-      "parameters select (the output of a block without named parameters as \"output\"); "
-      "channels are named by the header's names, else from 1 as plenvask-sim's output names "
-      "them (x1, x2, ... and y1, y2, ..., or x(k,j) and y(k,j) for a matrix), complex values' "
-      "real parts solid and imaginary parts dotted; the reset steps are dashed lines. With "
-      "--time-column the steps are drawn at their time stamps where every one reads as a "
-      "date and time or a number.",
-      {sim::GROUP_SIGNAL, sim::GROUP_BLOCK, sim::GROUP_OUTPUT, GROUP_FIGURE},
-      "Values:\n"
-      "  V     a dialog parameter's value: a decimal, nan, inf or -inf (here 0 or 1)\n"
-      "  T     data type: double single int8 uint8 int16 uint16 int32 uint32 boolean\n"
-      "  FILE  a file's name; - reads standard input\n"
-      "\n"
-      "Exit status:\n"
-      "  0  the figure was written (with warnings, if any)\n"
-      "  1  the block refused its parameters or its input, or raised an error\n"
-      "  2  a usage error, a file that cannot be read or written, a malformed line\n"};
-  return text;
+// The program's help around its options, with the loaded block's words.
+sim::ProgramText programText(const sim::BlockProfile* profile) {
+  const sim::ProfileHelp help = profile != nullptr ? profile->help() : sim::ProfileHelp{};
+  return {PROGRAM,
+          {"[OPTION]... --input FILE --output FILE"},
+          "Runs a Plenvask plug-in block through a simulation fed from a signal file, as "
+          "plenvask-sim does with the same options, and draws its input and output on two axes: "
+          "PNG, SVG or PDF. The output is labelled with the statistic and mode the block's "
+          "parameters select (the output of a block without named parameters as \"output\"); "
+          "channels are named by the header's names, else from 1 as plenvask-sim's output names "
+          "them (x1, x2, ... and y1, y2, ..., or x(k,j) and y(k,j) for a matrix), complex values' "
+          "real parts solid and imaginary parts dotted; the reset steps are dashed lines. With "
+          "--time-column the steps are drawn at their time stamps where every one reads as a "
+          "date and time or a number.",
+          {sim::GROUP_SIGNAL, sim::GROUP_BLOCK, sim::GROUP_OUTPUT, GROUP_FIGURE},
+          "Values:\n"
+          "  V     a dialog parameter's value: a decimal, nan, inf or -inf" +
+              help.valueRange +
+              "\n"
+              "  T     data type: double single int8 uint8 int16 uint16 int32 uint32 boolean\n"
+              "  FILE  a file's name; - reads standard input\n"
+              "\n"
+              "Exit status:\n"
+              "  0  the figure was written (with warnings, if any)\n"
+              "  1  the block refused its parameters or its input, or raised an error\n"
+              "  2  a usage error, a file that cannot be read or written, a malformed line\n"};
 }
 
 bool endsWithFigureFormat(const std::string& name) {
@@ -138,7 +140,7 @@ PlotCommand::PlotCommand(const std::vector<std::string>& args, std::string defau
   const std::vector<sim::OptionRow> table = rows(which);
   rules.check = [this, &table](const std::set<std::string>& given,
                                const std::vector<std::string>&) { check(given, table); };
-  read_ = sim::readCommandLine(programText(), table, rules, args);
+  read_ = sim::readCommandLine(programText(which.profile), table, rules, args);
 }
 
 std::vector<sim::OptionRow> PlotCommand::rows(const sim::SharedRows& which) {

@@ -209,6 +209,11 @@ TEST(Options, TheBlocksProfileGivesItsParameters) {
   const std::string help = parse({"--block", "b/running_mean.so", "--help"}).out;
   EXPECT_EQ(help.find("--fcn V"), std::string::npos) << help;
   EXPECT_NE(help.find("--param V"), std::string::npos) << help;
+  // The help's words around the options are the block's too: none of
+  // another block's jobs, examples, accuracy or values.
+  for (const char* other : {"The two common jobs", "Examples:", "Accuracy:", "(here 0 or 1)"})
+    EXPECT_EQ(help.find(other), std::string::npos) << other;
+  EXPECT_NE(help.find("Exit status:"), std::string::npos) << help;
 }
 
 TEST(Options, ValuesFollowTheOptionOrAnEqualsSign) {

@@ -87,6 +87,15 @@ class StepCheck {
   virtual void restore(const std::vector<double>& state) = 0;
 };
 
+// What a program's help says of a block beyond its options, each part laid
+// out already; empty where the block has nothing to say.
+struct ProfileHelp {
+  std::string valueRange;  // after a parameter value's kinds: " (here 0 or 1)"
+  std::string opening;     // plenvask-sim's, before the options: the common jobs
+  std::string examples;    // plenvask-sim's "Examples:" section, its heading included
+  std::string notes;       // plenvask-sim's sections after the examples: "Accuracy:"
+};
+
 class BlockProfile {
  public:
   virtual ~BlockProfile() = default;
@@ -111,6 +120,8 @@ class BlockProfile {
   virtual std::vector<std::string> closingNotes(const ProfileFacts&, const Spelling&) const {
     return {};
   }
+  // The help's words of the block, beside its options.
+  virtual ProfileHelp help() const { return {}; }
   // The check of the block's arithmetic against an accurate reference;
   // null for a block the host has none for.
   virtual std::unique_ptr<StepCheck> accuracyCheck(const ProfileFacts&, const Spelling&,

@@ -37,6 +37,33 @@ class MelquarventProfile : public BlockProfile {
     return param(params, RUNNING) != 0.0 ? "running " + statistic : statistic;
   }
 
+  ProfileHelp help() const override {
+    return {" (here 0 or 1)",
+            "The two common jobs:\n"
+            "  plenvask-sim --input data.csv --header --running 1 --last\n"
+            "      the variance of each column of a file, over all its rows\n"
+            "  plenvask-sim --input data.csv --header --columns 2 --running 1 --fcn std\n"
+            "      the running standard deviation of one CSV column (the 2nd), at every row\n"
+            "  (without --running 1 each row, one step, is reduced to one value)\n",
+            "Examples:\n"
+            "  printf '1 2 3 4\\n2 4 4 4\\n' | plenvask-sim --input -\n"
+            "      the variance of each of two steps (rows) of four values\n"
+            "  plenvask-sim --input in.txt --running 1 --reset-port 1 --reset reset.txt\n"
+            "      the running variance of in.txt, restarted where reset.txt is not 0\n"
+            "  plenvask-sim --input day2.txt --resume day1.state --save-state day2.state\n"
+            "      continues the run that saved day1.state over day2.txt, and saves its end\n"
+            "  plenvask-sim --describe --dims 3 --running 1\n"
+            "      the block's ports and work vectors, as JSON\n"
+            "\n",
+            "Accuracy:\n"
+            "  The block's one-pass sums lose digits where the data's mean is large against\n"
+            "  its spread, or over many samples in single precision; the accuracy check\n"
+            "  warns at the first output that lost them. Subtract a value near the mean\n"
+            "  before the block, or run in double precision (--double); --no-accuracy-check\n"
+            "  turns the check off.\n"
+            "\n"};
+  }
+
   std::string resetInputSetting(const Spelling& spelling) const override {
     return "in running mode with " + spelling.param(params_[RESET_PORT], "1");
   }
