@@ -121,6 +121,12 @@ TEST(StateFile, BeginsWithItsMagicAndVersion) {
   EXPECT_EQ(bytes.substr(0, 12), std::string("PLVSTATE\x02\x00\x00\x00", 12));
 }
 
+// The tests' checksum, which the reader takes, is the documented CRC-32:
+// its check value of "123456789".
+TEST(StateFile, TheChecksumIsTheDocumentedCrc32) {
+  EXPECT_EQ(testsupport::stateChecksum("123456789"), 0xCBF43926u);
+}
+
 TEST(StateFile, RefusesTheFileCutAtEveryLength) {
   const std::string bytes = encodeState(sampleState());
   for (size_t length = 0; length < bytes.size(); ++length) {
