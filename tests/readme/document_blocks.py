@@ -44,3 +44,13 @@ def blocks_of(path):
 def blocks(kind):
     """Every block of the given kind, in every document."""
     return [block for path in documents() for block in blocks_of(path) if block.kind == kind]
+
+
+def installed_environment():
+    """A user's environment of the installed tree: its programs first on
+    the PATH, and its Python package, where the build has one, on the
+    PYTHONPATH."""
+    tree = pathlib.Path(os.environ["README_INSTALLED_TREE"])
+    packages = [str(path) for path in sorted(tree.glob("lib/python3*/site-packages"))]
+    return dict(os.environ, PATH=f"{tree / 'bin'}{os.pathsep}{os.environ['PATH']}",
+                PYTHONPATH=os.pathsep.join(packages), PYTHONDONTWRITEBYTECODE="1")

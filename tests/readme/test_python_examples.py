@@ -16,7 +16,7 @@ import pathlib
 
 import pytest
 
-from document_blocks import SOURCE_DIR, blocks
+from document_blocks import SOURCE_DIR, blocks, installed_environment
 from script_watch import run_script
 
 TIMEOUT = 120
@@ -27,11 +27,9 @@ SESSION_DOCUMENTS = sorted({block.document for block in SESSIONS})
 
 
 def environment():
-    tree = pathlib.Path(os.environ["README_INSTALLED_TREE"])
-    packages = sorted(tree.glob("lib/python3*/site-packages"))
-    assert packages, f"no site-packages folder in {tree}"
-    return dict(os.environ, PATH=f"{tree / 'bin'}{os.pathsep}{os.environ['PATH']}",
-                PYTHONPATH=str(packages[0]), PYTHONDONTWRITEBYTECODE="1")
+    env = installed_environment()
+    assert env["PYTHONPATH"], f"no site-packages folder in {os.environ['README_INSTALLED_TREE']}"
+    return env
 
 
 def run_in_fresh_folder(folder, name, text, arguments, where, timeout=TIMEOUT):

@@ -14,19 +14,14 @@ are not run.
 """
 
 import os
-import pathlib
 import signal
 import subprocess
 
 import pytest
 
-from document_blocks import SOURCE_DIR, blocks
+from document_blocks import SOURCE_DIR, blocks, installed_environment
 
-PROGRAM_DIR = os.environ["README_PROGRAM_DIR"]
 EXAMPLES_DIR = SOURCE_DIR / "examples"
-# The installed package, where the install put it under the tree's prefix.
-PACKAGE_DIRS = [str(path) for path in
-                sorted(pathlib.Path(PROGRAM_DIR).parent.glob("lib/python3*/site-packages"))]
 
 
 def commands_of(lines):
@@ -87,8 +82,7 @@ def test_example_gives_its_output(block, tmp_path):
             for command, _ in commands_of(block.lines)):
         pytest.skip("the build has no Python package")
     (tmp_path / "examples").symlink_to(EXAMPLES_DIR)
-    env = dict(os.environ, PATH=PROGRAM_DIR + os.pathsep + os.environ["PATH"],
-               PYTHONPATH=os.pathsep.join(PACKAGE_DIRS + [os.environ.get("PYTHONPATH", "")]))
+    env = installed_environment()
     for command, expected in commands_of(block.lines):
         actual = run_command(command, tmp_path, env).splitlines()
         assert matches(expected, actual), (
